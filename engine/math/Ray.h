@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/math/Vector3.h"
+
+namespace engine {
+
+struct Ray {
+    Vector3 origin;
+    Vector3 direction = Vector3::forward;  // unit length (normalised on construction)
+
+    constexpr Ray() = default;
+    Ray(const Vector3& origin_, const Vector3& direction_) : origin(origin_), direction(direction_.normalized()) {}
+
+    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+}  // namespace engine
