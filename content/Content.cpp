@@ -1,0 +1,16 @@
+#include "content/Content.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+namespace content {
+
+void RegisterAll() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // The scene the failure paths fall back to: nothing in it.
+    engine::Engine::RegisterScene("Empty", [] {});
+}
+
+}  // namespace content

@@ -1,0 +1,47 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+GameObject::GameObject(std::string name, Scene* scene) : _name(std::move(name)), _scene(scene), _transform(*this) {}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string name, Scene* scene) {
+    Engine& engine = Engine::Current();
+    if (!scene) scene = &engine.activeScene();
+    std::unique_ptr<GameObject> owned(new GameObject(std::move(name), scene));
+    GameObject* raw = owned.get();
+    raw->_building = engine.building();
+    engine.RegisterObject(std::move(owned));
+    return raw;
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    Component* raw = component.get();
+    raw->_gameObject = this;
+    _components.push_back(std::move(component));
+    if (!_building && Engine::HasCurrent()) Engine::Current().ActivateComponent(*raw);
+}
+
+void GameObject::RefreshActiveInHierarchy() {
+    Transform* parent = _transform.parent();
+    _activeInHierarchy = _activeSelf && (!parent || parent->gameObject()._activeInHierarchy);
+    for (Transform* child : _transform.children()) child->gameObject().RefreshActiveInHierarchy();
+}
+
+void GameObject::SetActive(bool active) {
+    if (_activeSelf == active) return;
+    const bool wasActive = _activeInHierarchy;
+    _activeSelf = active;
+    RefreshActiveInHierarchy();
+    if (_building || !Engine::HasCurrent() || !IsAlive()) return;
+    Engine& engine = Engine::Current();
+    if (!wasActive && _activeInHierarchy)
+        engine.ActivateSubtree(*this);
+    else if (wasActive && !_activeInHierarchy)
+        engine.DeactivateSubtree(*this);
+}
+
+}  // namespace engine

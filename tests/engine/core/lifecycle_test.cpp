@@ -1,0 +1,248 @@
+#include <gmock/gmock.h>
+
+#include "CoreFixture.h"
+#include "engine/core/Event.h"
+#include "engine/core/Resources.h"
+
+using namespace engine;
+using ::testing::ElementsAre;
+
+using Lifecycle = CoreFixture;
+
+TEST_F(Lifecycle, InstantiateRunsCreationThenEnableThenStartBeforeFirstUpdate) {
+    auto& j = journal;
+    Template t{"Prefabs/Thing", [&](GameObject& root) {
+                   root.AddComponent<Journal>(&j, "a");
+                   GameObject* child = GameObject::Create("child");
+                   child->transform().SetParent(&root.transform(), false);
+                   child->AddComponent<Journal>(&j, "b");
+               }};
+    GameObject* go = Instantiate(t, Vector3(1, 2, 3), Quaternion::identity);
+    // Fields set right after instantiate are seen by Start.
+    go->GetComponent<Journal>()->startNote = "configured";
+    go->GetComponent<Journal>()->logUpdates = true;
+    EXPECT_THAT(j, ElementsAre("a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"));
+    EXPECT_EQ(go->transform().position(), Vector3(1, 2, 3));
+    EXPECT_EQ(go->name(), "Thing(Clone)");
+    j.clear();
+    Frames(1);
+    EXPECT_THAT(j, ElementsAre("a.Start:configured", "b.Start", "a.Update", "a.LateUpdate"));
+}
+
+TEST_F(Lifecycle, InactiveObjectDefersCreationUntilActivated) {
+    auto& j = journal;
+    GameObject* go = BuildObject("obj", [&](GameObject& o) {
+        o.AddComponent<Journal>(&j);
+        o.SetActive(false);
+    });
+    Frames(2);
+    EXPECT_TRUE(j.empty());
+    go->SetActive(true);
+    Frames(1);
+    go->SetActive(false);
+    go->SetActive(true);
+    EXPECT_THAT(j, ElementsAre("obj.Awake", "obj.OnEnable", "obj.Start", "obj.OnDisable", "obj.OnEnable"));
+}
+
+TEST_F(Lifecycle, DisabledComponentIsAwakenedButNotStartedUntilEnabled) {
+    auto& j = journal;
+    Journal* c = nullptr;
+    BuildObject("obj", [&](GameObject& o) {
+        c = o.AddComponent<Journal>(&j);
+        c->SetEnabled(false);
+    });
+    Frames(1);
+    EXPECT_THAT(j, ElementsAre("obj.Awake"));
+    c->SetEnabled(true);
+    EXPECT_THAT(j, ElementsAre("obj.Awake", "obj.OnEnable"));
+    Frames(1);
+    c->SetEnabled(false);
+    c->SetEnabled(true);
+    Frames(1);
+    EXPECT_THAT(j, ElementsAre("obj.Awake", "obj.OnEnable", "obj.Start", "obj.OnDisable", "obj.OnEnable"));
+}
+
+TEST_F(Lifecycle, DestroyIsDeferredAndHandlesReadAbsentAfterTheDestructionStep) {
+    struct Probe : Component {};
+    GameObject* go = GameObject::Create("victim");
+    Probe* probe = go->AddComponent<Probe>();
+    Ref<GameObject> handle(go);
+    Ref<Probe> probeHandle(probe);
+
+    struct Killer : Component {
+        Ref<GameObject> target;
+        bool liveAfterDestroyCall = false;
+        bool destroyingAfterCall = false;
+        void Update() override {
+            if (!target) return;
+            Object::Destroy(target.Get());
+            liveAfterDestroyCall = static_cast<bool>(target);
+            destroyingAfterCall = target->IsDestroying();
+        }
+    };
+    Killer* killer = GameObject::Create("killer")->AddComponent<Killer>();
+    killer->target = handle;
+    Frames(1);
+    EXPECT_TRUE(killer->liveAfterDestroyCall);  // still live for the rest of the frame
+    EXPECT_TRUE(killer->destroyingAfterCall);
+    EXPECT_FALSE(handle);
+    EXPECT_FALSE(probeHandle);
+    EXPECT_EQ(handle.Get(), nullptr);
+    EXPECT_THROW((void)handle->name(), MissingReferenceException);
+}
+
+TEST_F(Lifecycle, OwnHandleResolvesDuringDestructionStep) {
+    struct Probe : Component {
+        Ref<GameObject>* self = nullptr;
+        bool* seen = nullptr;
+        void OnDestroy() override { *seen = static_cast<bool>(*self); }
+    };
+    Ref<GameObject> self;
+    bool seen = false;
+    GameObject* go = GameObject::Create("victim");
+    self = go;
+    auto* p = go->AddComponent<Probe>();
+    p->self = &self;
+    p->seen = &seen;
+    Object::Destroy(go);  // outside a frame: runs at once
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(self);
+}
+
+TEST_F(Lifecycle, DelayedDestroyWaitsGameTimeAndChildrenGoWithParent) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child");
+    child->transform().SetParent(&parent->transform());
+    Ref<GameObject> p(parent), c(child);
+    Object::Destroy(parent, 0.5f);
+    RunSeconds(engine, 0.45f, kFrame);
+    EXPECT_TRUE(p);
+    RunSeconds(engine, 0.1f, kFrame);
+    EXPECT_FALSE(p);
+    EXPECT_FALSE(c);
+}
+
+TEST_F(Lifecycle, DestroyedSubscriberIsNeverCalled) {
+    Event<int> ev;
+    GameObject* a = GameObject::Create("a");
+    GameObject* b = GameObject::Create("b");
+    std::vector<std::string> calls;
+    ev.Subscribe(*a, [&](int v) { calls.push_back("a" + std::to_string(v)); });
+    ev.Subscribe(*b, [&](int v) { calls.push_back("b" + std::to_string(v)); });
+    auto free = ev.Subscribe([&](int v) { calls.push_back("free" + std::to_string(v)); });
+    ev.Invoke(1);
+    Object::Destroy(a);
+    ev.Invoke(2);
+    ev.Unsubscribe(free);
+    ev.Invoke(3);
+    EXPECT_THAT(calls, ElementsAre("a1", "b1", "free1", "b2", "free2", "b3"));
+    EXPECT_EQ(ev.SubscriberCount(), 1u);
+}
+
+TEST_F(Lifecycle, HandlersAddedOrRemovedDuringInvokeTakeEffectNextTime) {
+    Event<> ev;
+    std::vector<std::string> calls;
+    SubscriptionId second = 0;
+    ev.Subscribe([&] {
+        calls.push_back("first");
+        ev.Unsubscribe(second);
+        ev.Subscribe([&] { calls.push_back("added"); });
+    });
+    second = ev.Subscribe([&] { calls.push_back("second"); });
+    ev.Invoke();
+    ev.Invoke();
+    EXPECT_THAT(calls, ElementsAre("first", "first", "added"));
+}
+
+TEST_F(Lifecycle, TraversalOrderIsCreationOrderIncludingInactive) {
+    struct Mark : Component {
+        explicit Mark(int id) : id(id) {}
+        int id;
+    };
+    GameObject* root = BuildObject("root", [](GameObject& r) {
+        r.AddComponent<Mark>(0);
+        for (int i = 1; i <= 3; ++i) {
+            GameObject* c = GameObject::Create("c" + std::to_string(i));
+            c->transform().SetParent(&r.transform(), false);
+            c->AddComponent<Mark>(i * 10);
+            c->AddComponent<Mark>(i * 10 + 1);
+            if (i == 2) c->SetActive(false);
+            GameObject* g = GameObject::Create("g" + std::to_string(i));
+            g->transform().SetParent(&c->transform(), false);
+            g->AddComponent<Mark>(i * 100);
+        }
+    });
+    auto ids = [](const std::vector<Mark*>& v) {
+        std::vector<int> out;
+        for (auto* m : v) out.push_back(m->id);
+        return out;
+    };
+    EXPECT_THAT(ids(root->GetComponentsInChildren<Mark>(true)), ElementsAre(0, 10, 11, 100, 20, 21, 200, 30, 31, 300));
+    EXPECT_THAT(ids(root->GetComponentsInChildren<Mark>(false)), ElementsAre(0, 10, 11, 100, 30, 31, 300));
+    EXPECT_EQ(root->transform().Find("c2/g2")->gameObject().name(), "g2");
+    EXPECT_EQ(root->transform().Find("c9"), nullptr);
+    EXPECT_EQ(FindObjectOfType<Mark>()->id, 0);
+    EXPECT_EQ(root->transform().Find("c3/g3")->gameObject().GetComponentInParent<Mark>()->id, 300);
+}
+
+TEST_F(Lifecycle, ContactsReachDisabledComponents) {
+    struct Sensor : Component {
+        int enters = 0;
+        void OnTriggerEnter(Collider&) override { ++enters; }
+    };
+    GameObject* go = GameObject::Create("sensor");
+    auto* a = go->AddComponent<Sensor>();
+    auto* b = go->AddComponent<Sensor>();
+    b->SetEnabled(false);
+    DispatchTriggerEnter(*go, *reinterpret_cast<Collider*>(go));  // only forwarded, never read
+    EXPECT_EQ(a->enters, 1);
+    EXPECT_EQ(b->enters, 1);
+}
+
+TEST_F(Lifecycle, SetParentKeepsOrResetsWorldPose) {
+    GameObject* parent = GameObject::Create("p");
+    parent->transform().SetPosition(Vector3(10, 0, 0));
+    parent->transform().SetRotation(Quaternion::Euler(0, 90, 0));
+    GameObject* child = GameObject::Create("c");
+    child->transform().SetPosition(Vector3(10, 0, 5));
+    child->transform().SetParent(&parent->transform(), true);
+    EXPECT_EQ(child->transform().position(), Vector3(10, 0, 5));
+    EXPECT_EQ(child->transform().localPosition(), Vector3(-5, 0, 0));
+    GameObject* other = GameObject::Create("o");
+    other->transform().SetLocalPosition(Vector3(0, 0, 1));
+    other->transform().SetParent(&parent->transform(), false);
+    // Local (0,0,1) under a parent turned +90 about up points along +x.
+    EXPECT_EQ(other->transform().position(), Vector3(11, 0, 0));
+    EXPECT_EQ(parent->transform().InverseTransformPoint(Vector3(11, 0, 0)), Vector3(0, 0, 1));
+}
+
+TEST_F(Lifecycle, DeactivatingParentDisablesSubtreeOnce) {
+    auto& j = journal;
+    GameObject* parent = GameObject::Create("p");
+    parent->AddComponent<Journal>(&j);
+    GameObject* child = GameObject::Create("c");
+    child->transform().SetParent(&parent->transform());
+    child->AddComponent<Journal>(&j);
+    GameObject* hidden = GameObject::Create("h");
+    hidden->transform().SetParent(&parent->transform());
+    hidden->SetActive(false);
+    hidden->AddComponent<Journal>(&j);
+    j.clear();
+    parent->SetActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    parent->SetActive(true);
+    EXPECT_THAT(j, ElementsAre("p.OnDisable", "c.OnDisable", "p.OnEnable", "c.OnEnable"));
+}
+
+TEST_F(Lifecycle, InstanceIdsAreNegativeAndUnique) {
+    GameObject* a = GameObject::Create("a");
+    GameObject* b = GameObject::Create("b");
+    auto& j = journal;
+    auto* c = a->AddComponent<Journal>(&j);
+    EXPECT_LT(a->GetInstanceID(), 0);
+    EXPECT_LT(c->GetInstanceID(), 0);
+    EXPECT_NE(a->GetInstanceID(), b->GetInstanceID());
+    EXPECT_NE(a->GetInstanceID(), c->GetInstanceID());
+    EXPECT_EQ(c->TypeName(), "Journal");
+}
