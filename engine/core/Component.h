@@ -45,9 +45,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // The base versions note that the class does not override them, so the frame loop stops
+    // calling them.
+    virtual void Update() { _skipUpdate = true; }
+    virtual void FixedUpdate() { _skipFixedUpdate = true; }
+    virtual void LateUpdate() { _skipLateUpdate = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider&) {}
@@ -72,6 +74,10 @@ private:
     bool _started = false;
     bool _startQueued = false;
     bool _destroyed = false;     // OnDestroy ran
+    std::uint64_t _serial = 0;
+    bool _skipUpdate = false;
+    bool _skipFixedUpdate = false;
+    bool _skipLateUpdate = false;
 };
 
 // Contact delivery helpers for the physics module: every component of the object, in order.

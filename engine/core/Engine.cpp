@@ -67,6 +67,9 @@ Engine::~Engine() {
     _tasks.clear();
     for (auto& o : _objects)
         if (o->IsAlive() && !o->_transform.parent()) DestroyObjectNow(*o);
+    _deadObjects.clear();
+    _objectsWithDeadComponents.clear();
+    for (auto& list : _phases) list = PhaseList{};
     _objects.clear();
     _systems.clear();
     Settings::FlushIfDirty();
@@ -82,20 +85,56 @@ bool Engine::HasCurrent() { return g_current != nullptr; }
 
 // ---------------------------------------------------------------- frame
 
-template <class F>
-void Engine::ForEachLiveComponent(F&& f) {
-    // Index loops: objects and components made during the pass are appended, and run from
-    // the next pass on (their Start has not run yet).
-    const std::size_t objectCount = _objects.size();
-    for (std::size_t i = 0; i < objectCount; ++i) {
-        GameObject* o = _objects[i].get();
-        if (!o->IsAlive() || !o->_activeInHierarchy) continue;
-        for (std::size_t c = 0; c < o->_components.size(); ++c) {
-            Component* comp = o->_components[c].get();
-            if (comp->_destroyed || !comp->_enabled || !comp->_started) continue;
-            f(*comp);
-            if (!o->_activeInHierarchy) break;
+void Engine::RegisterComponent(Component& c) {
+    c._serial = _nextComponentSerial++;
+    for (auto& list : _phases) {
+        list.items.push_back(&c);
+        list.serials.push_back(c._serial);
+    }
+}
+
+void Engine::UnregisterComponent(Component& c) {
+    for (auto& list : _phases) {
+        auto it = std::lower_bound(list.serials.begin(), list.serials.end(), c._serial);
+        if (it == list.serials.end() || *it != c._serial) continue;
+        auto index = static_cast<std::size_t>(it - list.serials.begin());
+        if (list.items[index]) {
+            list.items[index] = nullptr;
+            ++list.holes;
         }
+    }
+}
+
+template <class F>
+void Engine::RunPhase(int phase, F&& call) {
+    PhaseList& list = _phases[phase];
+    // Index loop: components added during the pass are appended and wait for their Start.
+    const std::size_t count = list.items.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = list.items[i];
+        if (!c || c->_destroyed || !c->_enabled || !c->_started || !c->_gameObject->_activeInHierarchy) continue;
+        bool notOverridden = false;
+        try {
+            notOverridden = call(*c);
+        } catch (const std::exception& e) {
+            Log::Exception(std::string(e.what()));
+        }
+        if (notOverridden && list.items[i] == c) {
+            list.items[i] = nullptr;
+            ++list.holes;
+        }
+    }
+    if (list.holes > 0) {
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < list.items.size(); ++r) {
+            if (!list.items[r]) continue;
+            list.items[w] = list.items[r];
+            list.serials[w] = list.serials[r];
+            ++w;
+        }
+        list.items.resize(w);
+        list.serials.resize(w);
+        list.holes = 0;
     }
 }
 
@@ -126,13 +165,19 @@ void Engine::Step(float unscaledDeltaSeconds) {
     RunPendingStarts();
 
     _phase = FramePhase::Update;
-    ForEachLiveComponent([](Component& c) { c.Update(); });
+    RunPhase(0, [](Component& c) {
+        c.Update();
+        return c._skipUpdate;
+    });
 
     _phase = FramePhase::Tasks;
     RunTasks(false);
 
     _phase = FramePhase::LateUpdate;
-    ForEachLiveComponent([](Component& c) { c.LateUpdate(); });
+    RunPhase(2, [](Component& c) {
+        c.LateUpdate();
+        return c._skipLateUpdate;
+    });
 
     _phase = FramePhase::Render;
     for (auto& s : _systems) s->OnRender();
@@ -196,7 +241,10 @@ void Engine::RunFixedSteps() {
         _time.fixedAccumulator -= step;
         ++steps;
         _time.inFixedStep = true;
-        ForEachLiveComponent([](Component& c) { c.FixedUpdate(); });
+        RunPhase(1, [](Component& c) {
+            c.FixedUpdate();
+            return c._skipFixedUpdate;
+        });
         for (auto& s : _systems) s->OnPhysicsStep(_time.fixedDeltaTime);
         for (auto& s : _systems) s->OnAfterPhysicsStep();
         _time.inFixedStep = false;
@@ -323,7 +371,40 @@ std::size_t Engine::runningTaskCount() const {
 
 // ---------------------------------------------------------------- life-cycle
 
-void Engine::RegisterObject(std::unique_ptr<GameObject> object) { _objects.push_back(std::move(object)); }
+void Engine::RegisterObject(std::unique_ptr<GameObject> object) {
+    object->_serial = _nextSerial++;
+    _objectSerials.push_back(object->_serial);
+    _objects.push_back(std::move(object));
+}
+
+void Engine::FreeDeadObjects() {
+    if (!_deadObjects.empty()) {
+        for (GameObject* dead : _deadObjects) {
+            auto it = std::lower_bound(_objectSerials.begin(), _objectSerials.end(), dead->_serial);
+            if (it != _objectSerials.end() && *it == dead->_serial) {
+                auto index = static_cast<std::size_t>(it - _objectSerials.begin());
+                _objects[index].reset();
+            }
+        }
+        _deadObjects.clear();
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < _objects.size(); ++r) {
+            if (!_objects[r]) continue;
+            if (w != r) {
+                _objects[w] = std::move(_objects[r]);
+                _objectSerials[w] = _objectSerials[r];
+            }
+            ++w;
+        }
+        _objects.resize(w);
+        _objectSerials.resize(w);
+    }
+    for (GameObject* o : _objectsWithDeadComponents) {
+        std::erase_if(o->_components, [](const std::unique_ptr<Component>& c) { return c->_life->destroyed; });
+        o->_hasDestroyedComponents = false;
+    }
+    _objectsWithDeadComponents.clear();
+}
 
 void Engine::ActivateComponent(Component& c) {
     GameObject& o = c.gameObject();
@@ -458,14 +539,7 @@ void Engine::ProcessDestroyQueue() {
         }
     }
     // Free what was destroyed. Handles keep only the shared life state.
-    std::erase_if(_objects, [](const std::unique_ptr<GameObject>& o) { return o->_life->destroyed; });
-    for (auto& o : _objects) {
-        if (!o->_hasDestroyedComponents) continue;
-        std::erase_if(o->_components, [](const std::unique_ptr<Component>& c) { return c->_life->destroyed; });
-        o->_hasDestroyedComponents = false;
-    }
-    std::erase(_startQueue, nullptr);
-    std::erase_if(_startQueue, [](Component* c) { return c->_life->destroyed; });
+    FreeDeadObjects();
 }
 
 void Engine::DestroyComponentNow(Component& c) {
@@ -482,8 +556,13 @@ void Engine::DestroyComponentNow(Component& c) {
         }
     }
     c._life->destroyed = true;
-    c._gameObject->_hasDestroyedComponents = true;
-    std::erase(_startQueue, &c);
+    UnregisterComponent(c);
+    GameObject& owner = *c._gameObject;
+    if (!owner._hasDestroyedComponents && !owner._life->destroying) {
+        owner._hasDestroyedComponents = true;
+        _objectsWithDeadComponents.push_back(&owner);
+    }
+    if (c._startQueued) std::erase(_startQueue, &c);
 }
 
 void Engine::DestroyObjectNow(GameObject& o) {
@@ -497,6 +576,7 @@ void Engine::DestroyObjectNow(GameObject& o) {
     if (Transform* parent = o._transform._parent) std::erase(parent->_children, &o._transform);
     o._transform._parent = nullptr;
     o._life->destroyed = true;
+    _deadObjects.push_back(&o);
 }
 
 void Engine::MoveToPersistentScene(GameObject& root) {
@@ -558,8 +638,7 @@ void Engine::PerformSceneLoad(const std::string& name) {
         GameObject& o = *_objects[i];
         if (o._scene == old && o.IsAlive() && !o._transform._parent) DestroyObjectNow(o);
     }
-    std::erase_if(_objects, [](const std::unique_ptr<GameObject>& o) { return o->_life->destroyed; });
-    std::erase_if(_startQueue, [](Component* c) { return c->_life->destroyed; });
+    FreeDeadObjects();
     _delayedDestroys.erase(std::remove_if(_delayedDestroys.begin(), _delayedDestroys.end(),
                                           [](const DelayedDestroy& d) { return d.life->destroyed; }),
                            _delayedDestroys.end());

@@ -119,6 +119,7 @@ public:
     void ActivateSubtree(GameObject& object);
     void DeactivateSubtree(GameObject& object);
     void ActivateComponent(Component& component);
+    void AttachComponent(Component& component) { RegisterComponent(component); }
     void DeactivateComponent(Component& component);
     bool building() const { return _buildDepth > 0; }
     void BeginBuild() { ++_buildDepth; }
@@ -143,13 +144,29 @@ private:
     void PerformSceneLoad(const std::string& name);
     void AdvanceAsyncLoads();
 
-    template <class F>
-    void ForEachLiveComponent(F&& f);
-
     TimeState _time;
     FramePhase _phase = FramePhase::Idle;
     std::vector<std::unique_ptr<EngineSystem>> _systems;
     std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<std::uint64_t> _objectSerials;  // parallel to _objects, ascending: finds a slot without touching objects
+    std::vector<GameObject*> _deadObjects;
+    std::vector<GameObject*> _objectsWithDeadComponents;
+    std::uint64_t _nextSerial = 1;
+    void FreeDeadObjects();
+    // Per-phase call lists (Update, FixedUpdate, LateUpdate) in component creation order, with
+    // their serials for removal by binary search. A component drops out of a list the first
+    // time it turns out not to override that step.
+    struct PhaseList {
+        std::vector<Component*> items;
+        std::vector<std::uint64_t> serials;
+        std::size_t holes = 0;
+    };
+    PhaseList _phases[3];
+    std::uint64_t _nextComponentSerial = 1;
+    void RegisterComponent(Component& c);
+    void UnregisterComponent(Component& c);
+    template <class F>
+    void RunPhase(int phase, F&& call);
     std::vector<Component*> _startQueue;
     std::vector<std::unique_ptr<TaskEntry>> _tasks;
     std::vector<Object*> _destroyQueue;

@@ -22,7 +22,9 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->_gameObject = this;
     _components.push_back(std::move(component));
-    if (!_building && Engine::HasCurrent()) Engine::Current().ActivateComponent(*raw);
+    if (!Engine::HasCurrent()) return;
+    Engine::Current().AttachComponent(*raw);
+    if (!_building) Engine::Current().ActivateComponent(*raw);
 }
 
 void GameObject::RefreshActiveInHierarchy() {

@@ -114,6 +114,7 @@ private:
     bool _activeInHierarchy = true;
     bool _building = false;  // filled by a template or scene builder: life-cycle waits
     bool _hasDestroyedComponents = false;
+    std::uint64_t _serial = 0;
     Scene* _scene;
     Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;

@@ -1,0 +1,103 @@
+// Cost of one engine frame with 2 000 objects of three components each, with 5 % of the
+// objects destroyed and replaced every frame; and the memory an object with its components
+// costs.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/math/Random.h"
+
+namespace {
+
+// Counts heap bytes so the per-object figure is measured, not estimated.
+std::size_t g_liveBytes = 0;
+
+struct Mover : engine::Component {
+    engine::Vector3 velocity{1, 0, 0.5f};
+    void Update() override {
+        auto& t = transform();
+        t.SetLocalPosition(t.localPosition() + velocity * 0.016f);
+    }
+};
+struct Spinner : engine::Component {
+    float angle = 0;
+    void Update() override { angle += 1.0f; }
+};
+struct Counter : engine::Component {
+    int frames = 0;
+    void LateUpdate() override { ++frames; }
+};
+
+engine::GameObject* MakeObject(int i) {
+    auto* go = engine::GameObject::Create("obj" + std::to_string(i));
+    go->AddComponent<Mover>();
+    go->AddComponent<Spinner>();
+    go->AddComponent<Counter>();
+    return go;
+}
+
+// Destroys and replaces 5 % of the objects each frame from its Update, as game code would.
+struct Churner : engine::Component {
+    std::vector<engine::Ref<engine::GameObject>> live;
+    int next = 0;
+    std::size_t cursor = 0;
+    void Update() override {
+        const std::size_t churn = live.size() / 20;
+        for (std::size_t k = 0; k < churn; ++k) {
+            cursor = (cursor + 7) % live.size();
+            engine::Object::Destroy(live[cursor].Get());
+            live[cursor] = MakeObject(next++);
+        }
+    }
+};
+
+void BM_FrameWithChurn(benchmark::State& state) {
+    engine::Log::SetStderrEnabled(false);
+    const int objects = static_cast<int>(state.range(0));
+    engine::Engine engine;
+    auto* churner = engine::GameObject::Create("churner")->AddComponent<Churner>();
+    for (int i = 0; i < objects; ++i) churner->live.emplace_back(MakeObject(i));
+    churner->next = objects;
+    engine.Step(1.0f / 60.0f);
+    for (auto _ : state) engine.Step(1.0f / 60.0f);
+    state.counters["objects"] = static_cast<double>(engine.objectCount());
+}
+BENCHMARK(BM_FrameWithChurn)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_MemoryPerObject(benchmark::State& state) {
+    engine::Log::SetStderrEnabled(false);
+    double perObject = 0;
+    for (auto _ : state) {
+        engine::Engine engine;
+        std::size_t before = g_liveBytes;
+        for (int i = 0; i < 2000; ++i) MakeObject(i);
+        std::size_t after = g_liveBytes;
+        perObject = static_cast<double>(after - before) / 2000.0;
+    }
+    state.counters["bytes_per_object"] = perObject;
+}
+BENCHMARK(BM_MemoryPerObject)->Iterations(3);
+
+}  // namespace
+
+// Heap accounting: a size header in front of each block.
+void* operator new(std::size_t n) {
+    auto* p = static_cast<std::size_t*>(std::malloc(n + sizeof(std::max_align_t)));
+    if (!p) throw std::bad_alloc();
+    *p = n;
+    g_liveBytes += n;
+    return reinterpret_cast<char*>(p) + sizeof(std::max_align_t);
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    auto* base = reinterpret_cast<std::size_t*>(static_cast<char*>(p) - sizeof(std::max_align_t));
+    g_liveBytes -= *base;
+    std::free(base);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+BENCHMARK_MAIN();

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs what is missing, builds everything and runs every test; then rebuilds the engine
+# tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them again.
+# Soak tests and benchmarks are left out (ctest -L soak runs the soak tests).
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 4)
+"$root/scripts/install-deps.sh"
+
+"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir "$root/build" -j "$jobs" -LE soak --output-on-failure
+
+# Sanitizer pass over the engine's tests.
+"$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQUORVEX_SANITIZE=ON -DQUORVEX_BENCH=OFF \
+    -- engine_tests
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "$root/build-asan/tests/engine" -j "$jobs" -LE soak --output-on-failure
+echo "all tests passed"
