@@ -1,0 +1,163 @@
+#include "backend/relay/RelayEnet.h"
+
+#include <mutex>
+
+#include "backend/relay/RelayLog.h"
+#include "backend/relay/RelayTransport.h"
+#include "backend/relay/RelayWire.h"
+
+namespace backend::detail {
+
+namespace {
+
+std::mutex& LibraryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+int& LibraryUsers() {
+    static int users = 0;
+    return users;
+}
+
+class EnetClientTransport : public RelayClientTransport {
+public:
+    ~EnetClientTransport() override { Close(); }
+
+    void Open(const std::string& host, int port) override {
+        if (!_library.Ok()) {
+            _failed = true;
+            return;
+        }
+        ENetAddress address{};
+        if (port <= 0 || port > 65535 || enet_address_set_host(&address, host.c_str()) != 0) {
+            RelayLog(RelayLogLevel::Error, "relay client: cannot resolve relay address " + host + ":" + std::to_string(port));
+            _failed = true;
+            return;
+        }
+        address.port = static_cast<enet_uint16>(port);
+        _host = enet_host_create(nullptr, 1, EnetChannelCount, 0, 0);
+        if (_host == nullptr) {
+            RelayLog(RelayLogLevel::Error, "relay client: cannot create an ENet host");
+            _failed = true;
+            return;
+        }
+        _host->maximumPacketSize = MaxFrameBytes;
+        _peer = enet_host_connect(_host, &address, EnetChannelCount, 0);
+        if (_peer == nullptr) {
+            _failed = true;
+        }
+    }
+
+    bool SendFrame(std::span<const std::uint8_t> frame, DeliveryIntent intent) override {
+        if (_peer == nullptr || _peer->state != ENET_PEER_STATE_CONNECTED) {
+            return false;
+        }
+        if (!EnetSend(_peer, frame.data(), frame.size(), intent)) {
+            return false;
+        }
+        enet_host_flush(_host);
+        return true;
+    }
+
+    void Close() override {
+        if (_peer != nullptr) {
+            enet_peer_disconnect_now(_peer, 0);
+            _peer = nullptr;
+        }
+        if (_host != nullptr) {
+            enet_host_destroy(_host);
+            _host = nullptr;
+        }
+        _failed = false;
+    }
+
+    void Poll(std::vector<TransportEvent>& events) override {
+        if (_failed) {
+            _failed = false;
+            Close();
+            events.push_back(TransportEvent{TransportEvent::Kind::Closed, {}});
+            return;
+        }
+        if (_host == nullptr) {
+            return;
+        }
+        ENetEvent event;
+        while (_host != nullptr && enet_host_service(_host, &event, 0) > 0) {
+            switch (event.type) {
+                case ENET_EVENT_TYPE_CONNECT:
+                    events.push_back(TransportEvent{TransportEvent::Kind::Connected, {}});
+                    break;
+                case ENET_EVENT_TYPE_RECEIVE:
+                    events.push_back(TransportEvent{
+                        TransportEvent::Kind::Frame,
+                        std::vector<std::uint8_t>(event.packet->data, event.packet->data + event.packet->dataLength)});
+                    enet_packet_destroy(event.packet);
+                    break;
+                case ENET_EVENT_TYPE_DISCONNECT:
+                    _peer = nullptr;
+                    enet_host_destroy(_host);
+                    _host = nullptr;
+                    events.push_back(TransportEvent{TransportEvent::Kind::Closed, {}});
+                    break;
+                case ENET_EVENT_TYPE_NONE: break;
+            }
+        }
+    }
+
+private:
+    EnetLibrary _library;
+    ENetHost* _host = nullptr;
+    ENetPeer* _peer = nullptr;
+    bool _failed = false;
+};
+
+}  // namespace
+
+EnetLibrary::EnetLibrary() {
+    std::lock_guard lock(LibraryMutex());
+    if (LibraryUsers() == 0 && enet_initialize() != 0) {
+        RelayLog(RelayLogLevel::Error, "relay: ENet failed to initialise");
+        return;
+    }
+    ++LibraryUsers();
+    _ok = true;
+}
+
+EnetLibrary::~EnetLibrary() {
+    if (!_ok) {
+        return;
+    }
+    std::lock_guard lock(LibraryMutex());
+    if (--LibraryUsers() == 0) {
+        enet_deinitialize();
+    }
+}
+
+bool EnetSend(ENetPeer* peer, const void* data, std::size_t size, DeliveryIntent intent) {
+    enet_uint32 flags = 0;
+    enet_uint8 channel = 1;
+    switch (intent) {
+        case DeliveryIntent::Reliable:
+            flags = ENET_PACKET_FLAG_RELIABLE;
+            channel = 0;
+            break;
+        case DeliveryIntent::Unreliable: flags = ENET_PACKET_FLAG_UNSEQUENCED; break;
+        case DeliveryIntent::UnreliableSequenced: flags = 0; break;
+    }
+    ENetPacket* packet = enet_packet_create(data, size, flags);
+    if (packet == nullptr) {
+        return false;
+    }
+    if (enet_peer_send(peer, channel, packet) != 0) {
+        enet_packet_destroy(packet);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<RelayClientTransport> MakeEnetClientTransport() {
+    return std::make_unique<EnetClientTransport>();
+}
+
+}  // namespace backend::detail
