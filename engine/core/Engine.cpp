@@ -73,7 +73,7 @@ Engine::~Engine() {
     _objects.clear();
     _systems.clear();
     Settings::FlushIfDirty();
-    g_current = _previous;
+    if (g_current == this) g_current = _previous;
 }
 
 Engine& Engine::Current() {
@@ -82,6 +82,9 @@ Engine& Engine::Current() {
 }
 
 bool Engine::HasCurrent() { return g_current != nullptr; }
+
+Engine::Scope::Scope(Engine& engine) : _saved(g_current) { g_current = &engine; }
+Engine::Scope::~Scope() { g_current = _saved; }
 
 // ---------------------------------------------------------------- frame
 

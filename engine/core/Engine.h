@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -82,6 +83,27 @@ public:
         return nullptr;
     }
 
+    // Storage for scene singletons, one per type and engine, so that several engines (clients
+    // of one match in a test) can run in one process.
+    template <class T>
+    T& SingletonSlot() {
+        auto& slot = _singletonSlots[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
+    // Makes this engine the current one until the scope ends (for code run between frames).
+    class Scope {
+    public:
+        explicit Scope(Engine& engine);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Engine* _saved;
+    };
+
     // Objects in creation order, live or pending destruction.
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return _objects; }
     std::size_t objectCount() const { return _objects.size(); }
@@ -147,6 +169,7 @@ private:
     TimeState _time;
     FramePhase _phase = FramePhase::Idle;
     std::vector<std::unique_ptr<EngineSystem>> _systems;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> _singletonSlots;
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<std::uint64_t> _objectSerials;  // parallel to _objects, ascending: finds a slot without touching objects
     std::vector<GameObject*> _deadObjects;
