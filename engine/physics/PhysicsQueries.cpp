@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/physics/BulletBindings.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -262,22 +263,34 @@ bool SphereTouches(const ColliderBinding& b, const btVector3& p, float radius) {
 
 namespace {
 
-bool Gjk(const btCollisionShape* a, const btTransform& pa, const btCollisionShape* b, const btTransform& pb) {
+bool Gjk(const btConvexShape* a, const btTransform& pa, const btConvexShape* b, const btTransform& pb) {
     // Distance works on the shapes without their margins; the margins are the rest of the way.
-    const auto* ca = static_cast<const btConvexShape*>(a);
-    const auto* cb = static_cast<const btConvexShape*>(b);
     btGjkEpaSolver2::sResults r;
     btVector3 guess = pb.getOrigin() - pa.getOrigin();
     if (guess.fuzzyZero()) guess = btVector3(1, 0, 0);
-    const bool separated = btGjkEpaSolver2::Distance(ca, pa, cb, pb, guess, r);
-    return !separated || r.distance <= ca->getMargin() + cb->getMargin();
+    const bool separated = btGjkEpaSolver2::Distance(a, pa, b, pb, guess, r);
+    return !separated || r.distance <= a->getMargin() + b->getMargin();
 }
 
+// The convex shape to test a collider with. Boxes get a copy without margin, whose corners are
+// sharp; spheres and capsules are exact already (their margin is their radius).
+struct ExactConvex {
+    const btConvexShape* shape;
+    std::optional<btBoxShape> box;
+    explicit ExactConvex(const ColliderBinding& b) : shape(static_cast<const btConvexShape*>(b.shape.get())) {
+        if (b.world.kind == ShapeKind::Box) {
+            box.emplace(b.world.halfExtents);
+            box->setMargin(0.0f);
+            shape = &*box;
+        }
+    }
+};
+
 struct MeshConvex : btTriangleCallback {
-    const btCollisionShape* convex;
+    const btConvexShape* convex;
     btTransform pose;  // in the mesh's frame
     bool hit = false;
-    MeshConvex(const btCollisionShape* c, const btTransform& p) : convex(c), pose(p) {}
+    MeshConvex(const btConvexShape* c, const btTransform& p) : convex(c), pose(p) {}
     void processTriangle(btVector3* tri, int, int) override {
         if (hit) return;
         btTriangleShape t(tri[0], tri[1], tri[2]);
@@ -291,7 +304,8 @@ bool ConvexTouchesMesh(const ColliderBinding& convex, const ColliderBinding& mes
     const btTransform local = mesh.world.pose.inverse() * convex.world.pose;
     btVector3 lo, hi;
     convex.shape->getAabb(local, lo, hi);
-    MeshConvex cb(convex.shape.get(), local);
+    ExactConvex exact(convex);
+    MeshConvex cb(exact.shape, local);
     static_cast<btBvhTriangleMeshShape*>(mesh.shape.get())->processAllTriangles(&cb, lo, hi);
     return cb.hit;
 }
@@ -305,7 +319,8 @@ bool ShapesOverlap(const ColliderBinding& a, const ColliderBinding& b) {
     if (A.kind == ShapeKind::Mesh && B.kind == ShapeKind::Mesh) return false;
     if (A.kind == ShapeKind::Mesh) return ConvexTouchesMesh(b, a);
     if (B.kind == ShapeKind::Mesh) return ConvexTouchesMesh(a, b);
-    return Gjk(a.shape.get(), A.pose, b.shape.get(), B.pose);
+    ExactConvex ea(a), eb(b);
+    return Gjk(ea.shape, A.pose, eb.shape, B.pose);
 }
 
 }  // namespace detail

@@ -165,12 +165,14 @@ bool PhysicsWorld::Impl::ObjectsMayTouch(const btCollisionObject& a, const btCol
         Rigidbody* body = nullptr;
         const ColliderBinding* single = nullptr;
         bool dynamic = false;
+        bool empty = false;  // a body whose colliders are all triggers (or none)
     };
     auto describe = [](const btCollisionObject& o) {
         Side s;
         if (o.getUserIndex() == detail::kBodyObject) {
             s.body = static_cast<Rigidbody*>(o.getUserPointer());
             s.dynamic = !s.body->_isKinematic;
+            s.empty = s.body->_binding->solids.empty();
         } else if (o.getUserIndex() == detail::kColliderObject) {
             s.single = static_cast<Collider*>(o.getUserPointer())->_binding.get();
             s.body = s.single->body;
@@ -178,6 +180,7 @@ bool PhysicsWorld::Impl::ObjectsMayTouch(const btCollisionObject& a, const btCol
         return s;
     };
     const Side sa = describe(a), sb = describe(b);
+    if (sa.empty || sb.empty) return false;
     if (sa.body && sa.body == sb.body) return false;
     if (!sa.body && !sb.body) return false;
     const bool triggerA = sa.single && sa.single->trigger;

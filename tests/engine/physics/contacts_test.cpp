@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "PhysicsFixture.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/LayerMask.h"
@@ -322,4 +325,56 @@ TEST_F(ContactsTest, AddingABodyToAStaticColliderSetsItMoving) {
     Steps(100);
     EXPECT_NEAR(piece->transform().position().y, 0.5f, 0.05f);
     EXPECT_GT(piece->transform().position().z, 0.1f);
+}
+
+TEST_F(ContactsTest, TriggerOverlapIsExactForEveryShapePair) {
+    // A kinematic sensor of each kind beside a trigger box of size 2 at the origin (or a mesh
+    // floor at y = -1), just inside or just outside.
+    GameObject* floor = Object("floor", Vector3(0, -1, 20));
+    floor->AddComponent<MeshCollider>()->SetMesh(
+        {Vector3(-5, 0, -5), Vector3(-5, 0, 5), Vector3(5, 0, 5), Vector3(5, 0, -5)}, {0, 1, 2, 0, 2, 3});
+    floor->GetComponent<MeshCollider>()->SetIsTrigger(true);
+    TriggerZone();
+    struct Case {
+        const char* what;
+        ShapeKind kind;
+        Vector3 at;
+        float turn;  // degrees about up
+        bool inside;
+    };
+    const float d = 1.0f + std::sqrt(0.5f);  // centre of a unit box turned 45 degrees, edge on the face
+    const Case cases[] = {
+        {"box just in", ShapeKind::Box, Vector3(1.495f, 0, 0), 0, true},
+        {"box just out", ShapeKind::Box, Vector3(1.505f, 0, 0), 0, false},
+        {"turned box edge just in", ShapeKind::Box, Vector3(d - 0.005f, 0, 0), 45, true},
+        {"turned box edge just out", ShapeKind::Box, Vector3(d + 0.005f, 0, 0), 45, false},
+        {"box corner diagonal out", ShapeKind::Box, Vector3(1.51f, 1.51f, 1.51f), 0, false},
+        {"box corner diagonal in", ShapeKind::Box, Vector3(1.49f, 1.49f, 1.49f), 0, true},
+        {"capsule side just in", ShapeKind::Capsule, Vector3(1.495f, 0, 0), 0, true},
+        {"capsule side just out", ShapeKind::Capsule, Vector3(1.505f, 0, 0), 0, false},
+        {"capsule cap just in", ShapeKind::Capsule, Vector3(0, 1.995f, 0), 0, true},
+        {"capsule cap just out", ShapeKind::Capsule, Vector3(0, 2.005f, 0), 0, false},
+        {"box on the mesh just in", ShapeKind::Box, Vector3(0, -0.505f, 20), 0, true},
+        {"box on the mesh just out", ShapeKind::Box, Vector3(0, -0.495f, 20), 0, false},
+        {"box below the mesh just in", ShapeKind::Box, Vector3(0, -1.495f, 20), 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* go = Object("sensor", c.at);
+        go->transform().SetRotation(Quaternion::AngleAxis(c.turn, Vector3::up));
+        if (c.kind == ShapeKind::Box)
+            go->AddComponent<BoxCollider>(Vector3(1, 1, 1));
+        else
+            go->AddComponent<CapsuleCollider>(0.5f, 2.0f);
+        go->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        auto* log = go->AddComponent<ContactLog>();
+        Steps(1);
+        if (c.inside) {
+            ASSERT_EQ(log->events.size(), 1u);
+            EXPECT_EQ(log->events[0].rfind("TriggerEnter ", 0), 0u);
+        } else {
+            EXPECT_THAT(log->events, IsEmpty());
+        }
+        Object::Destroy(go);
+    }
 }
