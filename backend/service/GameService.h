@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/service/Crypto.h"
+#include "backend/service/MatchRelayRegistry.h"
+#include "backend/service/Matchmaker.h"
+
+namespace backend {
+
+struct ServiceSettings {
+    // ":memory:" or a database file (see DefaultDatabasePath()).
+    std::string DatabasePath = ":memory:";
+    PasswordHashCost HashCost = PasswordHashCost::Interactive;
+    // Client versions the version gate lets in.
+    std::vector<std::string> ApplicationVersions = {"1.0"};
+    std::vector<MatchRule> MatchRules = {MatchRule{}};
+    // Units in a match (players and the bots that fill it): bounds what a result may claim.
+    int OnlineMatchUnits = 20;
+    int OfflineMatchUnits = 21;
+    int MaxPickUpsPerMatch = 1000;
+    int SkinCount = 16;
+    double MatchLifetimeSeconds = 3600.0;
+    std::size_t MaxPlayerDataBytes = 16 * 1024;
+    // Milliseconds since 1970-01-01 UTC; empty means the system clock. Tests step their own.
+    std::function<std::int64_t()> ClockMs;
+};
+
+using ConnectionId = std::uint64_t;
+// Receives the messages the service pushes to one connection, on the service's thread.
+using PushSink = std::function<void(const nlohmann::json& message)>;
+
+// The game backend: accounts, sessions, event requests, matchmaking and pushed messages.
+// Single-threaded: every call comes from the thread that owns it (the game's main thread in
+// process, the server loop over loopback). Requests and answers are the JSON of Protocol.h.
+class GameService {
+public:
+    // Throws DatabaseError when the database cannot be opened.
+    explicit GameService(ServiceSettings settings = {});
+    ~GameService();
+    GameService(const GameService&) = delete;
+    GameService& operator=(const GameService&) = delete;
+
+    ConnectionId OpenConnection(PushSink sink);
+    // Ends its session (leaving any search); nothing more is pushed to it.
+    void CloseConnection(ConnectionId connection);
+
+    // Every request gets an answer; malformed ones an answer with errors.
+    nlohmann::json HandleRequest(ConnectionId connection, const nlohmann::json& request);
+    nlohmann::json HandleRequestText(ConnectionId connection, std::string_view text);
+
+    // Advances matchmaking and match expiry to the clock's now.
+    void Update();
+
+    // Not owned; must outlive the service or be reset to null first.
+    void SetRelayRegistry(IMatchRelayRegistry* registry);
+
+    const ServiceSettings& Settings() const;
+    std::int64_t NowMs() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+// The account database in the user's data folder.
+std::string DefaultDatabasePath();
+
+// False when the JSON text nests deeper than `maxDepth` (checked before parsing outside input).
+bool JsonDepthWithin(std::string_view text, int maxDepth);
+
+}  // namespace backend
