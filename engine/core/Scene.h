@@ -46,6 +46,7 @@ private:
 
 // Lets a task `co_await` an operation: resumes once it is done.
 struct WaitForOperation {
+    explicit WaitForOperation(std::shared_ptr<AsyncOperation> o) : op(std::move(o)) {}
     std::shared_ptr<AsyncOperation> op;
     bool await_ready() const { return !op || op->isDone(); }
     void await_suspend(Task::Handle h) const {

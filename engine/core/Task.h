@@ -7,6 +7,10 @@
 // The first step runs synchronously inside StartCoroutine. Waits resume in the frame's task
 // phase (after Update), never in the frame they were entered; WaitForEndOfFrame resumes after
 // rendering. A task dies with its component and when its object is deactivated.
+//
+// Every awaiter here has a constructor on purpose: GCC 12 destroys an aggregate-initialised
+// temporary in a co_await operand twice, which breaks awaiters that own anything. Awaiters
+// written elsewhere must do the same.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -76,6 +80,7 @@ private:
 };
 
 struct Task::Awaiter {
+    explicit Awaiter(Task t) : task(std::move(t)) {}
     Task task;
     bool await_ready() const noexcept { return !task.h() || task.h().done(); }
     bool await_suspend(Handle parent) {
@@ -103,6 +108,7 @@ double TaskRealTime();
 }  // namespace detail
 
 struct NextFrame {
+    NextFrame() {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Task::Handle h) const {
         h.promise().wait = TaskWait::NextFrame;
@@ -113,6 +119,7 @@ struct NextFrame {
 
 // Game time: stretched by the time scale.
 struct WaitForSeconds {
+    explicit WaitForSeconds(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Task::Handle h) const {
@@ -125,6 +132,7 @@ struct WaitForSeconds {
 
 // Real time: unaffected by the time scale.
 struct WaitForSecondsRealtime {
+    explicit WaitForSecondsRealtime(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Task::Handle h) const {
@@ -137,6 +145,7 @@ struct WaitForSecondsRealtime {
 
 // Checked when entered, then once per frame in the task phase.
 struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;
     bool await_ready() const { return predicate(); }
     void await_suspend(Task::Handle h) {
@@ -148,6 +157,7 @@ struct WaitUntil {
 };
 
 struct WaitWhile {
+    explicit WaitWhile(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;
     bool await_ready() const { return !predicate(); }
     void await_suspend(Task::Handle h) {
@@ -160,6 +170,7 @@ struct WaitWhile {
 };
 
 struct WaitForEndOfFrame {
+    WaitForEndOfFrame() {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Task::Handle h) const {
         h.promise().wait = TaskWait::EndOfFrame;
