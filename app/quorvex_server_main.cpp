@@ -1,25 +1,79 @@
-// The stand-in game backend and relay, served on loopback.
-#include <iostream>
+// The stand-in game backend and its match relay, served on loopback. Matches the service
+// forms are opened on the relay, so two games pointed at this server play online together.
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "backend/bridge/RelayRegistryBridge.h"
+#include "backend/relay/RelayServer.h"
+#include "backend/relay/RelayServerMain.h"
+#include "backend/service/Log.h"
+#include "backend/service/ServiceServerMain.h"
 
 namespace {
-void PrintUsage() {
-    std::cout << "usage: quorvex-server [--help]\n"
-                 "Serves the stand-in game backend and the match relay on 127.0.0.1.\n";
+std::atomic<bool> g_stop{false};
+
+void OnSignal(int) { g_stop = true; }
+
+void PrintUsage(const char* self) {
+    std::printf(
+        "usage: %s [--relay-port N] [service options]\n"
+        "Serves the stand-in game backend (default port 27650, status pages on 3000) and the\n"
+        "match relay (default port 7790) on 127.0.0.1 until interrupted.\n"
+        "service options:\n"
+        "  --database PATH   --host ADDRESS   --port N   --http-port N   --ready-file PATH\n"
+        "  --version TEXT (repeatable: accepted client versions)   --match-wait SECONDS\n"
+        "  --match-min N   --match-max N\n",
+        self);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<std::string> serviceArgs;
+    int relayPort = 7790;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
-            PrintUsage();
+            PrintUsage(argv[0]);
             return 0;
         }
-        std::cerr << "unknown argument: " << a << "\n";
-        PrintUsage();
+        if (a == "--relay-port" && i + 1 < argc) {
+            relayPort = std::atoi(argv[++i]);
+            continue;
+        }
+        serviceArgs.push_back(a);
+    }
+    std::string error;
+    auto options = backend::ParseServiceServerArgs(serviceArgs, error);
+    if (!options) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        PrintUsage(argv[0]);
         return 2;
     }
-    PrintUsage();
-    return 0;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    backend::RelayServer relay;
+    backend::RelayRegistryBridge bridge(relay, "127.0.0.1", static_cast<std::uint16_t>(relayPort));
+    std::atomic<int> relayResult{0};
+    std::stop_source relayStop;
+    std::thread relayThread([&] {
+        backend::RelayServerOptions relayOptions;
+        relayOptions.Port = static_cast<std::uint16_t>(relayPort);
+        relayOptions.Stop = relayStop.get_token();
+        relayOptions.OnListening = [&](std::uint16_t port) {
+            bridge.SetPort(port);
+            backend::Log(backend::LogLevel::Info, "relay listening on 127.0.0.1:" + std::to_string(port));
+        };
+        relayResult = backend::RunRelayServer(relay, relayOptions);
+        if (relayResult != 0) g_stop = true;
+    });
+    const int serviceResult = backend::RunServiceServer(*options, g_stop, &bridge);
+    relayStop.request_stop();
+    relayThread.join();
+    return serviceResult != 0 ? serviceResult : relayResult.load();
 }
