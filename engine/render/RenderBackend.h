@@ -1,0 +1,48 @@
+#pragma once
+// A rendering backend: a window (or none) with 2D drawing. RenderSystem projects the world
+// through the camera and draws it with the 2D calls; the backend only puts pixels on screen.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/render/Draw2D.h"
+#include "engine/render/Screen.h"
+
+namespace engine {
+
+struct WindowOptions {
+    std::string title = "Quorvex";
+    int width = 1280;
+    int height = 720;
+    bool fullScreen = false;
+    bool resizable = true;  // v-sync follows QualitySettings::vSyncCount()
+};
+
+class RenderBackend : public Draw2D {
+public:
+    // True when nothing is shown (no window).
+    virtual bool headless() const = 0;
+
+    // Window events: resizing, closing, the tool interface's input. Called at the frame start.
+    virtual void PumpEvents() {}
+    virtual void BeginFrame(const Color& clear) = 0;
+    // A Dear ImGui frame around `body` (NewFrame, body, Render). No-op without a window.
+    virtual void DrawImGui(const std::function<void()>& /*body*/) {}
+    // Writes the frame drawn so far to a PNG file; false (logged) when it cannot.
+    virtual bool CaptureFrame(const std::string& path) = 0;
+    virtual void Present() = 0;
+
+    virtual Resolution displayResolution() const = 0;
+    virtual void SetResolution(int width, int height, bool fullScreen, int refreshRate) = 0;
+    virtual bool fullScreen() const = 0;
+    virtual void SetFullScreen(bool fullScreen) = 0;
+    virtual void SetVSync(int count) = 0;
+    virtual void SetTitle(const std::string&) {}
+};
+
+// No window: a virtual screen of the given size; draw calls are counted, captures refused.
+std::unique_ptr<RenderBackend> CreateNullRenderBackend(int width = 1280, int height = 720);
+// A window with SDL2's renderer; nullptr (logged) when there is no display.
+std::unique_ptr<RenderBackend> CreateSdlRenderBackend(const WindowOptions& options);
+
+}  // namespace engine

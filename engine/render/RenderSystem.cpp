@@ -1,0 +1,289 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/WorldDraw.h"
+
+namespace engine {
+
+RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend) : _backend(std::move(backend)) {
+    if (!_backend) _backend = CreateNullRenderBackend();
+}
+
+RenderSystem::~RenderSystem() {
+    for (Renderer* r : _renderers) r->_registered = false;
+}
+
+RenderSystem* RenderSystem::Current() {
+    return Engine::HasCurrent() ? Engine::Current().GetSystem<RenderSystem>() : nullptr;
+}
+
+template <class T>
+void RenderSystem::Add(std::vector<T*>& list, T& item) {
+    if (std::find(list.begin(), list.end(), &item) == list.end()) list.push_back(&item);
+}
+template <class T>
+void RenderSystem::Remove(std::vector<T*>& list, T& item) {
+    std::erase(list, &item);
+}
+
+void RenderSystem::Register(Camera& c) { Add(_cameras, c); }
+void RenderSystem::Unregister(Camera& c) { Remove(_cameras, c); }
+void RenderSystem::Register(Renderer& r) {
+    Add(_renderers, r);
+    r._registered = true;
+}
+void RenderSystem::Unregister(Renderer& r) {
+    Remove(_renderers, r);
+    r._registered = false;
+}
+void RenderSystem::Register(Light& l) { Add(_lights, l); }
+void RenderSystem::Unregister(Light& l) { Remove(_lights, l); }
+void RenderSystem::Register(Projector& p) { Add(_projectors, p); }
+void RenderSystem::Unregister(Projector& p) { Remove(_projectors, p); }
+void RenderSystem::Register(ParticleSystem& p) { Add(_particleSystems, p); }
+void RenderSystem::Unregister(ParticleSystem& p) { Remove(_particleSystems, p); }
+
+SubscriptionId RenderSystem::AddOverlay(int order, OverlayFn draw) {
+    const SubscriptionId id = detail::NextSubscriptionId();
+    _overlays.push_back(Overlay{id, order, std::move(draw), nullptr});
+    return id;
+}
+
+SubscriptionId RenderSystem::AddOverlay(const Object& owner, int order, OverlayFn draw) {
+    const SubscriptionId id = detail::NextSubscriptionId();
+    _overlays.push_back(Overlay{id, order, std::move(draw), owner.lifeState()});
+    return id;
+}
+
+void RenderSystem::RemoveOverlay(SubscriptionId id) {
+    std::erase_if(_overlays, [id](const Overlay& o) { return o.id == id; });
+}
+
+void RenderSystem::QueueInstanced(PrimitiveShape shape, const Color& color, std::shared_ptr<Texture2D> texture,
+                                  int renderQueue, std::span<const Matrix4x4> matrices) {
+    // Batches are reused from frame to frame so steady instanced drawing does not allocate.
+    if (_instancedUsed == _instanced.size()) _instanced.emplace_back();
+    InstancedBatch& b = _instanced[_instancedUsed++];
+    b.shape = shape;
+    b.color = color;
+    b.texture = std::move(texture);
+    b.queue = renderQueue;
+    b.matrices.assign(matrices.begin(), matrices.end());
+}
+
+void RenderSystem::QueueDebugShape(const DebugShape& shape) { _debug.push_back(shape); }
+
+void RenderSystem::RequestScreenshot(const std::string& path) { _screenshotRequests.push_back(path); }
+
+void RenderSystem::OnInput() { _backend->PumpEvents(); }
+
+void RenderSystem::UpdateVisibility() {
+    std::vector<const Camera*> cams;
+    for (Camera* c : _cameras)
+        if (c->isActiveAndEnabled()) cams.push_back(c);
+    const std::vector<Renderer*> list = _renderers;
+    for (Renderer* r : list) {
+        if (!r->_registered) continue;  // unregistered by a listener earlier in this pass
+        bool visible = false;
+        if (r->isActiveAndEnabled() && !cams.empty()) {
+            const Bounds b = r->bounds();
+            for (const Camera* c : cams)
+                if (c->CanSee(b)) {
+                    visible = true;
+                    break;
+                }
+        }
+        r->SetVisible(visible);
+    }
+}
+
+void RenderSystem::OnRender() {
+    ++_framesRendered;
+    _stats = FrameStats{};
+    _stats.frame = Time::frameCount();
+    const double now = Engine::Current().time().unscaledTime;
+
+    {
+        const std::vector<Renderer*> list = _renderers;
+        for (Renderer* r : list)
+            if (auto* trail = dynamic_cast<TrailRenderer*>(r)) trail->Sample(Time::time());
+    }
+    UpdateVisibility();
+
+    Camera* camera = Camera::main();
+    if (!camera)
+        for (Camera* c : _cameras)
+            if (c->isActiveAndEnabled()) {
+                camera = c;
+                break;
+            }
+
+    _backend->ResetCounts();
+    Color clear = Color::black;
+    if (camera) {
+        const WorldLighting light = WorldLighting::FromSettings();
+        clear = camera->backgroundColor * light.tint;
+        clear.a = 1.0f;
+    }
+    _backend->BeginFrame(clear);
+    if (camera) DrawWorld(*camera);
+
+    // Debug shapes are drawn at least once, then kept while their time lasts.
+    _drawnDebug = _debug;
+    _stats.debugShapes = static_cast<int>(_drawnDebug.size());
+    std::erase_if(_debug, [now](const DebugShape& s) { return s.until <= now; });
+    _instancedUsed = 0;
+
+    std::erase_if(_overlays, [](const Overlay& o) { return o.owner && o.owner->destroyed; });
+    std::vector<Overlay> overlays = _overlays;
+    std::stable_sort(overlays.begin(), overlays.end(), [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
+    for (auto& o : overlays) {
+        if (o.owner && o.owner->destroyed) continue;
+        o.draw(*_backend);
+        _backend->SetClipRect(nullptr);
+    }
+
+    _backend->DrawImGui([this] { imGui.Invoke(); });
+
+    std::vector<std::string> requests;
+    requests.swap(_screenshotRequests);
+    for (const auto& path : requests)
+        if (_backend->CaptureFrame(path)) _captured.push_back(path);
+
+    _backend->Present();
+    _stats.draw = _backend->counts();
+}
+
+void RenderSystem::DrawWorld(const Camera& camera) {
+    WorldDraw draw(*_backend, camera, WorldLighting::FromSettings());
+
+    enum class Kind { Renderer, Particles, Projector, Instance };
+    struct Item {
+        int queue;
+        int order;
+        bool solid;
+        float top;
+        float depth;
+        Kind kind;
+        const void* ptr;
+        std::size_t batch;
+        std::size_t index;
+        Vector3 center;
+        float radius;
+    };
+    std::vector<Item> items;
+    auto add = [&](int queue, int order, const Bounds& b, Kind kind, const void* ptr, std::size_t batch = 0,
+                   std::size_t index = 0) {
+        const bool flat = b.size().y < 0.1f;
+        items.push_back(Item{queue, order, !flat, b.max().y, draw.Depth(b.center), kind, ptr, batch, index, {}, 0.0f});
+    };
+
+    for (Renderer* r : _renderers) {
+        if (!r->isActiveAndEnabled()) continue;
+        const Bounds b = r->bounds();
+        if (camera.CanSee(b)) add(r->renderQueue(), r->sortingOrder, b, Kind::Renderer, r);
+    }
+    for (ParticleSystem* ps : _particleSystems) {
+        if (!ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
+        const Bounds b = ps->bounds();
+        if (camera.CanSee(b)) add(3000, 0, b, Kind::Particles, ps);
+    }
+    for (Projector* p : _projectors) {
+        if (!p->isActiveAndEnabled() || !p->material) continue;
+        Vector3 c;
+        float radius = 0.0f;
+        if (!p->GroundDisc(c, radius)) continue;
+        const Bounds b(c + Vector3(0, 0.001f, 0), Vector3(radius * 2, 0, radius * 2));
+        if (!camera.CanSee(b)) continue;
+        add(p->material->renderQueue(), 0, b, Kind::Projector, p);
+        items.back().center = c;
+        items.back().radius = radius;
+    }
+    for (std::size_t bi = 0; bi < _instancedUsed; ++bi) {
+        const InstancedBatch& batch = _instanced[bi];
+        const Bounds local = PrimitiveBounds(batch.shape);
+        for (std::size_t i = 0; i < batch.matrices.size(); ++i) {
+            const Matrix4x4& m = batch.matrices[i];
+            Bounds b(m.MultiplyPoint3x4(local.center), Vector3::zero);
+            const Vector3 lo = local.min(), hi = local.max();
+            for (int k = 0; k < 8; ++k)
+                b.Encapsulate(m.MultiplyPoint3x4(Vector3((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z)));
+            if (camera.CanSee(b)) add(batch.queue, 0, b, Kind::Instance, nullptr, bi, i);
+        }
+    }
+
+    // Queue first; within it ground-flat things (lowest first) under solid ones (far first).
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.solid != b.solid) return !a.solid;
+        if (!a.solid && a.top != b.top) return a.top < b.top;
+        return a.depth > b.depth;
+    });
+
+    for (const Item& it : items) {
+        switch (it.kind) {
+            case Kind::Renderer:
+                static_cast<const Renderer*>(it.ptr)->Draw(draw);
+                ++_stats.renderersDrawn;
+                break;
+            case Kind::Particles: {
+                const auto* ps = static_cast<const ParticleSystem*>(it.ptr);
+                for (const auto& p : ps->particles()) draw.Disc(ps->WorldPosition(p), p.size * 0.5f, p.color);
+                _stats.particlesDrawn += ps->particleCount();
+                break;
+            }
+            case Kind::Projector: {
+                const auto* p = static_cast<const Projector*>(it.ptr);
+                const auto tex = p->material->mainTexture();
+                draw.GroundDisc(it.center + Vector3(0, 0.001f, 0), it.radius, p->material->color(), tex.get());
+                break;
+            }
+            case Kind::Instance: {
+                const InstancedBatch& b = _instanced[it.batch];
+                draw.Shape(b.shape, b.matrices[it.index], b.color, b.texture.get());
+                ++_stats.instancesDrawn;
+                break;
+            }
+        }
+    }
+
+    // Debug shapes on top of everything.
+    for (const DebugShape& s : _debug) {
+        switch (s.kind) {
+            case DebugShapeKind::Line: draw.Line(s.a, s.b, s.color, s.color, 0.0f, 0.0f); break;
+            case DebugShapeKind::Sphere: draw.Disc(s.a, s.radius, s.color, true); break;
+            case DebugShapeKind::WireSphere:
+                draw.WireCircle(s.a, Vector3::right, Vector3::up, s.radius, s.color);
+                draw.WireCircle(s.a, Vector3::right, Vector3::forward, s.radius, s.color);
+                draw.WireCircle(s.a, Vector3::up, Vector3::forward, s.radius, s.color);
+                break;
+            case DebugShapeKind::Cube:
+                draw.Shape(PrimitiveShape::Box, Matrix4x4::TRS(s.a, Quaternion::identity, s.b), s.color);
+                break;
+            case DebugShapeKind::WireCube: {
+                const Vector3 h = s.b * 0.5f;
+                auto corner = [&](int i) {
+                    return s.a + Vector3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
+                };
+                for (int i = 0; i < 8; ++i)
+                    for (int bit : {1, 2, 4})
+                        if (!(i & bit)) draw.Line(corner(i), corner(i | bit), s.color, s.color, 0.0f, 0.0f);
+                break;
+            }
+        }
+    }
+    draw.Flush();
+}
+
+}  // namespace engine

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/HeadlessRunner.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Handheld.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// What a script saw in Update, frame by frame.
+struct KeyFrame {
+    long long frame;
+    bool held, down, up;
+    bool operator==(const KeyFrame&) const = default;
+};
+
+class KeyProbe : public Component {
+public:
+    explicit KeyProbe(std::vector<KeyFrame>* out) : _out(out) {}
+    void Update() override {
+        _out->push_back(KeyFrame{Time::frameCount(), Input::GetKey("q"), Input::GetKeyDown(KeyCode::Q), Input::GetKeyUp("q")});
+    }
+
+private:
+    std::vector<KeyFrame>* _out;
+};
+
+class InputFrames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetStderrEnabled(false);
+        input = InstallInput(engine, true);
+    }
+    void TearDown() override { Log::SetStderrEnabled(true); }
+    void Frames(int n) { RunFrames(engine, n, kFrame); }
+    ScriptedInput& script() { return input->script(); }
+
+    Engine engine;
+    InputSystem* input = nullptr;
+};
+
+}  // namespace
+
+TEST_F(InputFrames, ScriptedKeyGivesDownHeldUpFrameByFrame) {
+    std::vector<KeyFrame> seen;
+    GameObject::Create("Probe")->AddComponent<KeyProbe>(&seen);
+    script().HoldKey(KeyCode::Q, 2, 3);  // down in frame 2, up in frame 5
+    script().PressKey(KeyCode::Q, 7);    // a tap inside one frame
+    script().ReleaseKey(KeyCode::Q, 7);
+    Frames(8);
+    const std::vector<KeyFrame> expected{
+        {1, false, false, false}, {2, true, true, false}, {3, true, false, false}, {4, true, false, false},
+        {5, false, false, true},  {6, false, false, false}, {7, false, true, true}, {8, false, false, false},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(script().finished());
+}
+
+TEST_F(InputFrames, ButtonsMapToTheirKeysAndMouseButtons) {
+    script().PressMouseButton(0, 1);
+    script().PressKey(KeyCode::LeftAlt, 2);
+    Frames(1);
+    EXPECT_TRUE(Input::GetButtonDown("Fire1"));
+    EXPECT_TRUE(Input::GetButton("Fire1"));
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetKey(KeyCode::Mouse0));
+    EXPECT_FALSE(Input::GetButton("Fire2"));
+    Frames(1);
+    EXPECT_FALSE(Input::GetButtonDown("Fire1"));
+    EXPECT_TRUE(Input::GetButton("Fire1"));
+    EXPECT_TRUE(Input::GetButtonDown("Fire2"));
+    EXPECT_TRUE(Input::anyKey());
+}
+
+TEST_F(InputFrames, UnknownNamesThrow) {
+    EXPECT_THROW(Input::GetKey("not a key"), std::invalid_argument);
+    EXPECT_THROW(Input::GetButton("Fire9"), std::invalid_argument);
+    EXPECT_THROW(Input::GetAxis("Sideways"), std::invalid_argument);
+    EXPECT_EQ(KeyCodeFromName("Left Shift"), KeyCode::LeftShift);
+    EXPECT_EQ(KeyName(KeyCode::F5), "f5");
+}
+
+TEST_F(InputFrames, HorizontalAxisEasesInSnapsOnReversalAndFallsBack) {
+    script().PressKey(KeyCode::D, 1);
+    Frames(1);
+    EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.05f, 1e-4f);  // 3 per second
+    EXPECT_FLOAT_EQ(Input::GetAxisRaw("Horizontal"), 1.0f);
+    Frames(9);
+    EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.5f, 1e-4f);
+    Frames(15);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 1.0f);
+    // Reversing jumps through zero.
+    script().ReleaseKey(KeyCode::D, Time::frameCount() + 1);
+    script().PressKey(KeyCode::LeftArrow, Time::frameCount() + 1);
+    Frames(1);
+    EXPECT_NEAR(Input::GetAxis("Horizontal"), -0.05f, 1e-4f);
+    // Both directions held cancel out; letting go falls back to rest.
+    script().PressKey(KeyCode::RightArrow, Time::frameCount() + 1);
+    Frames(1);
+    EXPECT_FLOAT_EQ(Input::GetAxisRaw("Horizontal"), 0.0f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.0f);
+    script().ReleaseKey(KeyCode::RightArrow, Time::frameCount() + 1);
+    script().ReleaseKey(KeyCode::LeftArrow, Time::frameCount() + 1);
+    script().PressKey(KeyCode::W, Time::frameCount() + 1);
+    Frames(40);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.0f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 1.0f);
+}
+
+TEST_F(InputFrames, MouseAxesAreThisFramesMovement) {
+    script().MoveMouse(Vector2(100, 100), 1);
+    script().MoveMouse(Vector2(130, 90), 2);
+    script().Scroll(Vector2(0, 2), 2);
+    Frames(1);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0.0f);  // the first position is not a movement
+    Frames(1);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 3.0f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), -1.0f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse ScrollWheel"), 0.2f);
+    EXPECT_EQ(Input::mousePosition(), Vector3(130, 90, 0));
+    Frames(1);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0.0f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse ScrollWheel"), 0.0f);
+    EXPECT_TRUE(Input::mousePresent());
+}
+
+TEST_F(InputFrames, TheMouseStandsInForOneTouch) {
+    script().MoveMouse(Vector2(10, 20), 1);
+    script().PressMouseButton(0, 2);
+    script().MoveMouse(Vector2(15, 26), 3);
+    script().ReleaseMouseButton(0, 5);
+    struct Expect {
+        int count;
+        TouchPhase phase;
+        Vector2 delta;
+    };
+    const Expect frames[] = {
+        {0, TouchPhase::Began, {}},
+        {1, TouchPhase::Began, {0, 0}},
+        {1, TouchPhase::Moved, {5, 6}},
+        {1, TouchPhase::Stationary, {0, 0}},
+        {1, TouchPhase::Ended, {0, 0}},
+        {0, TouchPhase::Began, {}},
+    };
+    for (const Expect& e : frames) {
+        Frames(1);
+        ASSERT_EQ(Input::touchCount(), e.count) << "frame " << Time::frameCount();
+        if (e.count == 0) continue;
+        const Touch t = Input::GetTouch(0);
+        EXPECT_EQ(t.fingerId, 0);
+        EXPECT_EQ(t.phase, e.phase) << "frame " << Time::frameCount();
+        EXPECT_EQ(t.deltaPosition, e.delta) << "frame " << Time::frameCount();
+    }
+    EXPECT_THROW(Input::GetTouch(0), std::out_of_range);
+}
+
+TEST_F(InputFrames, ScriptedTouchesWithTimingAndATapInsideOneFrame) {
+    script().Drag(3, Vector2(0, 0), Vector2(30, 0), 1, 3);  // down f1, moves f2..f4, up f5
+    script().TouchDown(4, Vector2(50, 50), 2);
+    script().TouchUp(4, Vector2(50, 50), 2);
+    Frames(1);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 3);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    Frames(1);
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(10, 0));
+    EXPECT_NEAR(Input::GetTouch(0).deltaTime, kFrame, 1e-5f);
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Began);  // the tap is seen beginning...
+    Frames(1);
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Ended);  // ...and ending a frame later
+    Frames(2);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(30, 0));
+    EXPECT_EQ(Input::GetTouch(0).rawPosition, Vector2(0, 0));
+    Frames(1);
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST(InputWithoutSystem, ReadsAsIdle) {
+    Log::SetStderrEnabled(false);
+    Engine engine;
+    RunFrames(engine, 1, kFrame);
+    EXPECT_FALSE(Input::GetKey(KeyCode::Space));
+    EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 0.0f);
+    EXPECT_EQ(Input::touchCount(), 0);
+    Log::SetStderrEnabled(true);
+}
+
+TEST(HandheldVibration, IsCountedAndLogged) {
+    Log::SetStderrEnabled(false);
+    std::vector<std::string> lines;
+    const auto id = Log::MessageReceived().Subscribe([&](const std::string& text, const std::string&, LogType) {
+        lines.push_back(text);
+    });
+    Handheld::ResetVibrationCounters();
+    ASSERT_TRUE(Handheld::canVibrate());
+    Handheld::Vibrate(15 / 2);
+    Handheld::Vibrate(-3);
+    EXPECT_EQ(Handheld::vibrationCount(), 2);
+    EXPECT_EQ(Handheld::lastVibrationMilliseconds(), 0);
+    EXPECT_EQ(Handheld::totalVibrationMilliseconds(), 7);
+    EXPECT_EQ(lines.front(), "vibrate 7 ms");
+    Handheld::SetCanVibrate(false);
+    EXPECT_FALSE(Handheld::canVibrate());
+    Handheld::SetCanVibrate(true);
+    Handheld::ResetVibrationCounters();
+    Log::MessageReceived().Unsubscribe(id);
+    Log::SetStderrEnabled(true);
+}
+
+TEST(SdlInput, KeyAndWheelEventsFillTheSameState) {
+    Log::SetStderrEnabled(false);
+    Engine engine;
+    InputSystem* input = InstallInput(engine, false);
+    if (!input->hasDevice()) GTEST_SKIP() << "SDL2 events unavailable";
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.keysym.sym = SDLK_q;
+    SDL_PushEvent(&down);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 1;
+    SDL_PushEvent(&wheel);
+    RunFrames(engine, 1, kFrame);
+    EXPECT_TRUE(Input::GetKeyDown("q"));
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse ScrollWheel"), 0.1f);
+    // Repeats of a held key are not new presses; the script still plays alongside.
+    SDL_Event repeat = down;
+    repeat.key.repeat = 1;
+    SDL_PushEvent(&repeat);
+    input->script().PressKey(KeyCode::Space, Time::frameCount() + 1);
+    RunFrames(engine, 1, kFrame);
+    EXPECT_TRUE(Input::GetKey("q"));
+    EXPECT_FALSE(Input::GetKeyDown("q"));
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+    SDL_Event up = down;
+    up.type = SDL_KEYUP;
+    SDL_PushEvent(&up);
+    RunFrames(engine, 1, kFrame);
+    EXPECT_TRUE(Input::GetKeyUp("q"));
+    Log::SetStderrEnabled(true);
+}
