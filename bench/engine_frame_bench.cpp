@@ -84,7 +84,9 @@ BENCHMARK(BM_MemoryPerObject)->Iterations(3);
 
 }  // namespace
 
-// Heap accounting: a size header in front of each block.
+// Heap accounting: a size header in front of each block. GCC flags free() inside a
+// replaced operator delete as a mismatch; here it is the matching release of malloc().
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     auto* p = static_cast<std::size_t*>(std::malloc(n + sizeof(std::max_align_t)));
     if (!p) throw std::bad_alloc();
