@@ -1,23 +1,23 @@
 // The game. With a display it opens a window; with --headless (or no display) it runs the
 // same frame loop without one for a bounded number of frames and exits.
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <thread>
 
+#include "app/EngineSetup.h"
 #include "content/Content.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/HeadlessRunner.h"
 #include "engine/core/Log.h"
+#include "engine/render/Rendering.h"
 
 namespace {
 void PrintUsage() {
     std::cout << "usage: quorvex [--headless] [--frames N] [--scene NAME]\n"
                  "  --headless   run without a window (the default when there is no display)\n"
-                 "  --frames N   frames to run headless (default 600, 10 s at 60 fps)\n"
+                 "  --frames N   frames to run (headless default 600, 10 s at 60 fps; a window runs until closed)\n"
                  "  --scene NAME scene to start in\n";
 }
 }  // namespace
@@ -25,6 +25,7 @@ void PrintUsage() {
 int main(int argc, char** argv) {
     bool headless = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
     int frames = 600;
+    bool framesGiven = false;
     std::string scene = "Empty";
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
             headless = true;
         } else if (a == "--frames" && i + 1 < argc) {
             frames = std::atoi(argv[++i]);
+            framesGiven = true;
         } else if (a == "--scene" && i + 1 < argc) {
             scene = argv[++i];
         } else if (a == "--help" || a == "-h") {
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
     engine::Application::SetHeadless(headless);
     content::RegisterAll();
     engine::Engine engine;
+    app::InstallEngineModules(engine, headless);
     if (!engine::Engine::HasScene(scene)) {
         std::cerr << "no scene named " << scene << "\n";
         return 2;
@@ -58,15 +61,11 @@ int main(int argc, char** argv) {
     if (headless) {
         engine::RunFrames(engine, frames, frameSeconds);
     } else {
-        // Until the window backend lands, the windowed build paces the same loop in real time.
-        auto last = std::chrono::steady_clock::now();
-        for (int i = 0; i < frames && !engine::Application::quitRequested(); ++i) {
-            auto now = std::chrono::steady_clock::now();
-            float dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-            engine.Step(dt);
-            std::this_thread::sleep_until(now + std::chrono::duration<float>(frameSeconds));
-        }
+        // A window runs until it is closed (or --frames, when given).
+        if (engine::Application::targetFrameRate() <= 0) engine::Application::SetTargetFrameRate(60);
+        engine::FrameClock clock;
+        for (long long i = 0; !engine::Application::quitRequested() && (framesGiven ? i < frames : true); ++i)
+            engine.Step(clock.Tick());
     }
     engine.Quit();
     engine::Log::Info("quorvex: ran " + std::to_string(engine.time().frameCount) + " frames");
