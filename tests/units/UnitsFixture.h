@@ -1,0 +1,194 @@
+#pragma once
+// A small match scene for the unit tests: an engine with navigation and physics, a 40 m floor
+// (static collider and navigation source, top at y = 0), the match hub with its units
+// registry and level, the input controller with its two sticks, and stand-ins for the
+// components that later plug into the units (health, weapon slot, brain, animator).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshSource.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "foundation/GameControllers.h"
+#include "match/Level.h"
+#include "units/CharacterUnit.h"
+#include "units/FlyingUnit.h"
+#include "units/InputController.h"
+#include "units/Joystick.h"
+#include "units/TankUnit.h"
+#include "units/UnitHooks.h"
+#include "units/UnitsController.h"
+
+namespace unitstest {
+
+inline constexpr float kDt = 1.0f / 50.0f;
+
+// Heading in degrees of a rotation's forward, in (-180, 180].
+inline float Heading(const engine::Quaternion& q) {
+    const engine::Vector3 f = q * engine::Vector3::forward;
+    return std::atan2(f.x, f.z) * engine::Mathf::Rad2Deg;
+}
+
+inline bool Finite(const engine::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool Finite(const engine::Quaternion& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+struct Damage {
+    engine::Vector3 point;
+    float amount;
+    bool ignoreShield;
+    UnitBase* killer;
+    bool crit;
+};
+
+class HealthProbe : public engine::Component, public IUnitHealth {
+public:
+    float current = 100.0f;
+    float max = 100.0f;
+    std::vector<Damage> damage;
+    float CurrentHealth() const override { return current; }
+    float MaxHealth() const override { return max; }
+    void ApplyDamage(const engine::Vector3& p, float d, bool ignore, UnitBase* killer, bool crit) override {
+        damage.push_back({p, d, ignore, killer, crit});
+    }
+};
+
+class SlotProbe : public engine::Component, public IWeaponSlot {
+public:
+    bool attacking = false;
+    bool hasModule = false;
+    bool attackNow = false;
+    engine::Vector3 targeted;
+    int kills = 0;
+    bool controllable = false;
+    bool IsAttacking() const override { return attacking; }
+    bool HasActiveModule() const override { return hasModule; }
+    bool ActiveModuleOnAttackNow() const override { return attackNow; }
+    engine::Vector3 ActiveModuleTargeted() const override { return targeted; }
+    int DestroyedEnemiesCount() const override { return kills; }
+    void SetDestroyedEnemiesCount(int count) override { kills = count; }
+    void SetControllable(bool c) override { controllable = c; }
+};
+
+class BrainProbe : public engine::Component, public IUnitBrain {
+public:
+    bool controllable = false;
+    std::optional<engine::Vector3> nextPoint;
+    void SetControllable(bool c) override { controllable = c; }
+    void SetNextPoint(const engine::Vector3& p) override { nextPoint = p; }
+};
+
+class AnimatorProbe : public engine::Component, public IUnitAnimator {
+public:
+    std::string tag;
+    std::vector<std::string> played;
+    bool CurrentStateHasTag(std::string_view t) const override { return tag == t; }
+    void Play(std::string_view state) override { played.emplace_back(state); }
+};
+
+struct UnitSpec {
+    engine::Vector3 at;
+    UnitOwner owner = UnitOwner::Enemy;
+    bool agent = false;
+    bool body = false;
+    bool health = false;
+    float speed = 1.0f;
+    bool brain = false;
+};
+
+class UnitWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetStderrEnabled(false);
+        nav = eng.AddSystem<engine::NavigationSystem>();
+        engine::PhysicsWorld::Of(eng);
+
+        engine::GameObject* floor = engine::GameObject::Create("Floor");
+        floor->transform().SetPosition(engine::Vector3(0.0f, -0.5f, 0.0f));
+        floor->AddComponent<engine::BoxCollider>(engine::Vector3(40.0f, 1.0f, 40.0f));
+        floor->AddComponent<engine::NavMeshSource>()->SetBox(engine::Vector3::zero, engine::Vector3(40.0f, 1.0f, 40.0f));
+
+        engine::GameObject* hubObject = engine::GameObject::Create("GameControllers");
+        hub = hubObject->AddComponent<GameControllers>();
+        registry = hubObject->AddComponent<UnitsController>();
+        hub->UnitsController = registry;
+        engine::GameObject* levelObject = engine::GameObject::Create("Level");
+        level = levelObject->AddComponent<Level>();
+        levelHeight = engine::GameObject::Create("LevelHeight");
+        level->LevelHeight = levelHeight;
+        hub->Level = level;
+
+        engine::GameObject* inputObject = engine::GameObject::Create("InputController");
+        input = inputObject->AddComponent<InputController>();
+        moveStick = MakeStick("MoveStick", false);
+        aimStick = MakeStick("AimStick", true);
+        input->PositionStick = moveStick;
+        input->RotationStick = aimStick;
+
+        // The match runs: the end-of-match manager is there and not finished.
+        UnitHooks::Current().EndGameIsFinish = [this] { return std::optional<bool>(finished); };
+        Step();  // the sticks' first activation zeroes their axes
+    }
+
+    void TearDown() override { engine::Log::SetStderrEnabled(true); }
+
+    // A stick without a dot: its Axis is set by the test.
+    Joystick* MakeStick(const std::string& name, bool right) {
+        auto* stick = engine::GameObject::Create(name)->AddComponent<Joystick>();
+        stick->IsRight = right;
+        return stick;
+    }
+
+    bool Bake() { return nav->BakeScene(eng.activeScene()); }
+
+    template <class T>
+    T* MakeUnit(const UnitSpec& spec) {
+        T* unit = nullptr;
+        engine::BuildObject("UnitRoot", [&](engine::GameObject& root) {
+            root.transform().SetPosition(spec.at);
+            engine::GameObject* body = engine::GameObject::Create("Unit");
+            body->transform().SetParent(&root.transform(), false);
+            if (spec.agent) body->AddComponent<engine::NavMeshAgent>();
+            if (spec.body) {
+                body->AddComponent<engine::Rigidbody>();
+                body->AddComponent<engine::CapsuleCollider>(0.4f, 1.8f, 1, engine::Vector3(0.0f, 0.9f, 0.0f));
+            }
+            if (spec.health) body->AddComponent<HealthProbe>();
+            if (spec.brain) body->AddComponent<BrainProbe>();
+            unit = body->AddComponent<T>();
+            unit->Speed = spec.speed;
+            unit->SetIsPlayer(spec.owner);
+            unit->PlayerName = "unit";  // keeps the label logic out of the way
+        });
+        return unit;
+    }
+
+    void Step(int frames = 1, float dt = kDt) {
+        for (int i = 0; i < frames; ++i) eng.Step(dt);
+    }
+
+    engine::Engine eng;
+    engine::NavigationSystem* nav = nullptr;
+    GameControllers* hub = nullptr;
+    UnitsController* registry = nullptr;
+    Level* level = nullptr;
+    engine::GameObject* levelHeight = nullptr;
+    InputController* input = nullptr;
+    Joystick* moveStick = nullptr;
+    Joystick* aimStick = nullptr;
+    bool finished = false;
+};
+
+}  // namespace unitstest
