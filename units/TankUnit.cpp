@@ -16,7 +16,7 @@ void TankUnit::Update() {
 
 void TankUnit::UpdateAnimation() {
     engine::NavMeshAgent* agent = Agent();
-    IUnitAnimator* animator = _animator.Get();
+    engine::Animator* animator = _animator.Get();
     const Vector3 position = transform().position();
     const Vector3 forward = transform().forward();
     const Vector3 to = (Vector3(TargetPosition().x, position.y, TargetPosition().z) - position).normalized();
@@ -36,9 +36,10 @@ void TankUnit::UpdateAnimation() {
     const auto& corners = agent->path().corners();
     const bool rests = engine::Mathf::Approximately(speed, 0.0f) && !corners.empty() &&
                        Vector3::Distance(position, corners.front()) < 0.1f;
-    if (const char* state = ChooseAnimation(speed, rests, b, a, isRotating, animator->CurrentStateHasTag("MoveForward"),
-                                            animator->CurrentStateHasTag("Idle")))
-        animator->Play(state);
+    const engine::AnimatorStateInfo current = animator->GetCurrentAnimatorStateInfo(0);
+    if (const char* state = ChooseAnimation(speed, rests, b, a, isRotating, current.IsTag("MoveForward"),
+                                            current.IsTag("Idle")))
+        animator->Play(state, 0);
 }
 
 const char* TankUnit::ChooseAnimation(float agentSpeed, bool restsOnFirstCorner, float b, float a, bool rotating,

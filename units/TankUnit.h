@@ -1,6 +1,7 @@
 #pragma once
 // A ground vehicle that steers on the navigation mesh and plays turn and drive animations
 // ("MoveForward", "Idle", "RotateRight", "RotateLeft"; tags "MoveForward" and "Idle").
+#include "engine/animation/Animator.h"
 #include "units/UnitBase.h"
 
 class TankUnit : public UnitBase {
@@ -11,7 +12,8 @@ public:
     engine::Vector3 currentFacing;  // kept for the template; not used
     bool isRotating = false;
 
-    void SetAnimator(HookRef<IUnitAnimator> animator) { _animator = std::move(animator); }
+    // Set on the template.
+    void SetAnimator(engine::Animator* animator) { _animator = animator; }
 
     // The state to play this frame, or nullptr: from the agent's speed, whether it rests on
     // its first corner, the unsigned (b) and signed (a) angle from forward to the target,
@@ -30,5 +32,5 @@ protected:
 
 private:
     void UpdateAnimation();
-    HookRef<IUnitAnimator> _animator;
+    engine::Ref<engine::Animator> _animator;
 };

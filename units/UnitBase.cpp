@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
@@ -110,6 +111,18 @@ void UnitBase::Start() {
     for (NetworkBehaviour* b : transform().root().gameObject().GetComponentsInChildren<NetworkBehaviour>(true))
         _syncBehaviours.emplace_back(b);
 }
+
+engine::AudioSource* UnitBase::SourceOfAudio() {
+    if (!_audioSource) {
+        engine::Log::Info(gameObject().name() + " not has AudioSource , i add it :)");
+        engine::AudioSource* source = gameObject().AddComponent<engine::AudioSource>();
+        source->SetSpatialBlend(1.0f);
+        _audioSource = source;
+    }
+    return _audioSource.Get();
+}
+
+void UnitBase::SetSourceOfAudio(engine::AudioSource* source) { _audioSource = source; }
 
 // ---------------------------------------------------------------- the frame
 
@@ -346,9 +359,11 @@ void UnitBase::SetDriver(UnitBase* driver) {
             case UnitOwner::Player:
                 UnitsController::Add(registry->PlayerUnits, this);
                 UnitsController::Remove(registry->PlayerUnits, driver);
-                if (InputController* input = InputController::Instance()) input->IsCharacter = false;
+                if (InputController* input = InputController::Instance()) {
+                    input->IsCharacter = false;
+                    input->Character.Reset();
+                }
                 registry->SetActiveUnit(this);
-                if (InputController* input = InputController::Instance()) input->Character.Reset();
                 break;
             case UnitOwner::Enemy:
                 UnitsController::Add(registry->EnemyUnits, this);

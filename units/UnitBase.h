@@ -22,6 +22,7 @@
 #include "units/UnitTypes.h"
 
 namespace engine {
+class AudioSource;
 class NavMeshAgent;
 class Rigidbody;
 }  // namespace engine
@@ -67,6 +68,9 @@ public:
     void SetTargetPosition(const engine::Vector3& p) { _targetPosition = p; }
     float RefSpeed() const { return _refSpeed; }
     void SetRefSpeed(float speed) { _refSpeed = speed; }
+    // The unit's audio source; one with full 3D blend is added (and logged) when it has none.
+    engine::AudioSource* SourceOfAudio();
+    void SetSourceOfAudio(engine::AudioSource* source);
     // Shooting (0.5..1) and collision (0.45..1) slow-down factors.
     float ShootingSpeedFactor() const { return _newSpeed; }
     float CollisionSpeedFactor() const { return _newSpeed2; }
@@ -136,6 +140,7 @@ protected:
     ObjectType _objectType = ObjectType::Null;
     engine::Ref<engine::NavMeshAgent> _agent;
     engine::Ref<engine::Rigidbody> _rb;
+    engine::Ref<engine::AudioSource> _audioSource;
     HookRef<IUnitHealth> _health;
     HookRef<IUnitBrain> _aiBrain;
     UnitOwner _isPlayer = UnitOwner::Player;

@@ -1,13 +1,12 @@
 #pragma once
 // Seams between the units and the parts of the match that are built on top of them (health,
-// weapon slot, bot brain, animator, session and end-of-match managers, camera shake, bot
+// weapon slot, bot brain, session and end-of-match managers, camera shake, bot
 // names, account, props, emotes, spawner). A unit works without any of them; each one plugs
 // in by implementing an interface below on its component, or by filling a service of
 // UnitHooks in its own creation step.
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
@@ -47,14 +46,6 @@ public:
     virtual ~IUnitBrain() = default;
     virtual void SetControllable(bool controllable) = 0;
     virtual void SetNextPoint(const engine::Vector3& point) = 0;
-};
-
-// The animation controller of a unit, layer 0.
-class IUnitAnimator {
-public:
-    virtual ~IUnitAnimator() = default;
-    virtual bool CurrentStateHasTag(std::string_view tag) const = 0;
-    virtual void Play(std::string_view state) = 0;
 };
 
 // A weak handle to a component known by one of the interfaces above: reads absent once the

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -90,13 +92,16 @@ public:
     void SetNextPoint(const engine::Vector3& p) override { nextPoint = p; }
 };
 
-class AnimatorProbe : public engine::Component, public IUnitAnimator {
-public:
-    std::string tag;
-    std::vector<std::string> played;
-    bool CurrentStateHasTag(std::string_view t) const override { return tag == t; }
-    void Play(std::string_view state) override { played.emplace_back(state); }
-};
+// The tank's animator: the four states it plays, with their tags, all looping.
+inline std::shared_ptr<engine::AnimatorController> TankAnimatorController() {
+    auto c = std::make_shared<engine::AnimatorController>("Tank");
+    auto& base = c->AddLayer("Base Layer");
+    base.AddState("Idle", 1.0f, true).tag = "Idle";
+    base.AddState("MoveForward", 1.0f, true).tag = "MoveForward";
+    base.AddState("RotateRight", 1.0f, true);
+    base.AddState("RotateLeft", 1.0f, true);
+    return c;
+}
 
 struct UnitSpec {
     engine::Vector3 at;

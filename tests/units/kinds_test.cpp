@@ -3,6 +3,7 @@
 #include "UnitsFixture.h"
 #include "engine/core/Time.h"
 #include "engine/math/Spring.h"
+#include "engine/navigation/NavMeshObstacle.h"
 #include "engine/physics/Collision.h"
 
 using namespace engine;
@@ -185,21 +186,16 @@ TEST_F(UnitKinds, TankAnimationChoice) {
 TEST_F(UnitKinds, TankDrivesAndIdlesOnTheMesh) {
     ASSERT_TRUE(Bake());
     auto* tank = MakeUnit<TankUnit>({Vector3(-5, 0, 0), UnitOwner::Bot, true, false, false, 4.0f});
-    auto* animator = tank->gameObject().AddComponent<AnimatorProbe>();
+    auto* animator = tank->gameObject().AddComponent<Animator>(TankAnimatorController());
     tank->SetAnimator(animator);
     Step();
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
     ASSERT_TRUE(tank->Agent()->SetDestination(Vector3(5, 0, 0)));
     tank->SetTargetPosition(Vector3(5, 0, 0));
     Step(30);
-    ASSERT_FALSE(animator->played.empty());
-    EXPECT_EQ(animator->played.back(), "MoveForward");
-    animator->tag = "MoveForward";
-    animator->played.clear();
-    Step(10);
-    EXPECT_TRUE(animator->played.empty()) << "no restart while the state carries the tag";
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("MoveForward"));
     Step(500);
-    ASSERT_FALSE(animator->played.empty());
-    EXPECT_EQ(animator->played.back(), "Idle");
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
     EXPECT_LT(Vector3::Distance(tank->transform().position(), Vector3(5, 0, 0)), 0.1f);
 }
 
@@ -219,7 +215,7 @@ TEST_F(UnitKinds, TankOffTheMeshRunsNothing) {
 TEST_F(UnitKinds, DegenerateFramesStayFinite) {
     ASSERT_TRUE(Bake());
     auto* tank = MakeUnit<TankUnit>({Vector3(-5, 0, 3), UnitOwner::Bot, true, false, false, 4.0f});
-    tank->SetAnimator(tank->gameObject().AddComponent<AnimatorProbe>());
+    tank->SetAnimator(tank->gameObject().AddComponent<Animator>(TankAnimatorController()));
     auto* navFlyer = MakeUnit<FlyingUnit>({Vector3(-5, 1, -3), UnitOwner::Bot, true, false, false, 4.0f});
     auto* physicsFlyer = MakeUnit<FlyingUnit>({Vector3(4, 1, 0), UnitOwner::Enemy, false, true});
     auto* bot = MakeUnit<CharacterUnit>({Vector3(5, 0, 5), UnitOwner::Bot, true, false, false, 4.0f});
@@ -247,4 +243,33 @@ TEST_F(UnitKinds, DegenerateFramesStayFinite) {
     Step(20);
     EXPECT_NEAR(Heading(bot->transform().rotation()), heading, 0.01f);
     for (UnitBase* u : all) EXPECT_TRUE(Finite(u->transform().position())) << u->TypeName();
+}
+
+// The physics steps cast 0.1 m ahead from 0.2 m up: a trigger with a navigation obstacle
+// under it turns the move back off its face; a bare trigger does not.
+TEST_F(UnitKinds, PhysicsMoveBouncesOffObstacleTriggers) {
+    auto makeTrigger = [&](float z, bool obstacle) {
+        GameObject* o = GameObject::Create("Fence");
+        o->transform().SetPosition(Vector3(0, 0.5f, z));
+        o->AddComponent<BoxCollider>(Vector3(4, 1, 0.1f))->SetIsTrigger(true);
+        if (obstacle) {
+            GameObject* below = GameObject::Create("Obstacle");
+            below->transform().SetParent(&o->transform(), false);
+            below->AddComponent<NavMeshObstacle>();
+        }
+    };
+    makeTrigger(0.1f, true);     // its face 0.05 m ahead of the first pair
+    makeTrigger(10.1f, false);   // and of the second
+    auto* walker = MakeUnit<Exposed<CharacterUnit>>({Vector3(0, 0, 0), UnitOwner::Enemy, false, true});
+    auto* flyer = MakeUnit<Exposed<FlyingUnit>>({Vector3(1, 0, 0), UnitOwner::Enemy, false, true});
+    auto* freeWalker = MakeUnit<Exposed<CharacterUnit>>({Vector3(0, 0, 10), UnitOwner::Enemy, false, true});
+    Step();
+    walker->CalculatePosition(Vector3(0, 0, 2));
+    EXPECT_LT(walker->Rb()->velocity().z, -1.9f) << "reflected";
+    flyer->vel = Vector3(0, 0, 2);
+    flyer->CalculatePosition(Vector3(0, 0, 2));
+    EXPECT_LT(flyer->Rb()->velocity().z, 0.0f) << "reflected";
+    EXPECT_GT(flyer->vel.z, 0.0f) << "the smoothed course keeps its own direction";
+    freeWalker->CalculatePosition(Vector3(0, 0, 2));
+    EXPECT_NEAR(freeWalker->Rb()->velocity().z, 2.0f, 1e-4f) << "a trigger without an obstacle is no fence";
 }

@@ -145,3 +145,21 @@ TEST_F(Movement, CharacterSpeedFollowsTheStick) {
         Object::Destroy(&unit->transform().root().gameObject());
     }
 }
+
+TEST_F(Movement, SetTargetSendsTheAgentToTheSampledPoint) {
+    ASSERT_TRUE(Bake());
+    std::vector<std::string> lines;
+    Log::MessageReceived().Subscribe([&](const std::string& text, const std::string&, LogType) { lines.push_back(text); });
+    CharacterUnit* unit = MakeUnit<CharacterUnit>({Vector3(-3, 0, -3), UnitOwner::Bot, true});
+    Step();
+    unit->SetTarget(Vector3(4, 0, 2));
+    EXPECT_LT(FlatDistance(unit->TargetPosition(), Vector3(4, 0, 2)), 0.05f);
+    EXPECT_LT(FlatDistance(unit->Agent()->destination(), Vector3(4, 0, 2)), 0.05f);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("Trace: ", 0), 0u);
+
+    unit->SetTarget(Vector3(60, 0, 60));  // nowhere near the mesh: nothing changes
+    EXPECT_LT(FlatDistance(unit->TargetPosition(), Vector3(4, 0, 2)), 0.05f);
+    EXPECT_LT(FlatDistance(unit->Agent()->destination(), Vector3(4, 0, 2)), 0.05f);
+    Log::MessageReceived().Clear();
+}

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "UnitsFixture.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
+
+#include <algorithm>
 
 using namespace engine;
 using namespace unitstest;
@@ -156,4 +159,18 @@ TEST_F(UnitModel, NameLabel) {
     bot->gameObject().SetActive(false);
     bot->UpdateNickName();
     EXPECT_FALSE(bot->NickNameText->enabled()) << "an inactive unit's label is off";
+}
+
+TEST_F(UnitModel, MissingAudioSourceIsAddedOnFirstUse) {
+    std::vector<std::string> lines;
+    Log::MessageReceived().Subscribe([&](const std::string& text, const std::string&, LogType) { lines.push_back(text); });
+    CharacterUnit* unit = MakeUnit<CharacterUnit>({});
+    EXPECT_EQ(unit->gameObject().GetComponent<AudioSource>(), nullptr);
+    AudioSource* source = unit->SourceOfAudio();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source, unit->gameObject().GetComponent<AudioSource>());
+    EXPECT_FLOAT_EQ(source->spatialBlend(), 1.0f);
+    EXPECT_EQ(unit->SourceOfAudio(), source) << "added once";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Unit not has AudioSource , i add it :)"), 1);
+    Log::MessageReceived().Clear();
 }
