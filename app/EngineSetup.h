@@ -1,6 +1,6 @@
 #pragma once
 // Installs every engine module the game uses, in frame order: input, physics, navigation,
-// animation, audio, rendering.
+// animation, audio, rendering, UI.
 #include "engine/animation/AnimationSystem.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
@@ -8,6 +8,7 @@
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Rendering.h"
+#include "engine/ui/UISystem.h"
 
 namespace app {
 
@@ -18,6 +19,7 @@ inline void InstallEngineModules(engine::Engine& engine, bool headless) {
     engine::InstallAnimation(engine);
     engine::InstallAudio(engine, headless);
     engine::InstallRendering(engine, headless);
+    engine::ui::InstallUI(engine);  // after rendering and input: it draws as an overlay and reads pointers
 }
 
 }  // namespace app

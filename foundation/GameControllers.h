@@ -9,7 +9,9 @@ class GameSessionManager;
 class UnitsController;
 class SpawnManager;
 class UIController;
+namespace Extentions::Pool {
 class PoolManager;
+}
 class SoundManager;
 class Level;
 class TimeOfDay;
@@ -23,7 +25,7 @@ public:
     engine::Ref<::UnitsController> UnitsController;
     engine::Ref<::SpawnManager> SpawnManager;
     engine::Ref<::UIController> UIController;
-    engine::Ref<::PoolManager> PoolManager;
+    engine::Ref<Extentions::Pool::PoolManager> PoolManager;
     engine::Ref<::SoundManager> SoundManager;
     engine::Ref<::Level> Level;
     engine::Ref<::TimeOfDay> TimeOfDay;

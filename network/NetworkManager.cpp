@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/math/Random.h"
 #include "network/NetworkEventManager.h"
+#include "network/Rpc.h"
 
 namespace GameSparks::NetworkFramework::Managers {
 
@@ -32,7 +33,10 @@ constexpr int kMaxComponentsPerInstantiate = 120;
 NetworkEventManager* Events() { return NetworkEventManager::Instance(); }
 }  // namespace
 
-NetworkManager::NetworkManager() : _reciveMessages(true), _isDebug(true), _rtParser(this) {}
+NetworkManager::NetworkManager() : _reciveMessages(true), _isDebug(true), _rtParser(this) {
+    // Remote calls are part of every manager, not only of binaries that declare a method.
+    Rpc::Install();
+}
 
 NetworkManager::~NetworkManager() = default;
 

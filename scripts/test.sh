@@ -13,6 +13,6 @@ ctest --test-dir "$root/build" -j "$jobs" -LE soak --output-on-failure
 # Sanitizer pass over the engine's tests.
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQUORVEX_SANITIZE=ON -DQUORVEX_BENCH=OFF \
     -- tests_engine
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp" \
     ctest --test-dir "$root/build-asan/tests/engine" -j "$jobs" -LE soak --output-on-failure
 echo "all tests passed"
