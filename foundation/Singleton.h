@@ -11,22 +11,28 @@
 
 namespace Extentions::Patterns {
 
+// The record and the two look-ups shared by the searching singleton bases. The record is
+// kept per engine (each client of a test match has its own).
 template <class T>
-class Singleton : public engine::Component {
-public:
-    static T* Instance() {
+struct SceneSingletonRecord {
+    static engine::Ref<T>& Slot() { return engine::Engine::Current().SingletonSlot<engine::Ref<T>>(); }
+    // Searches the scene when nothing live is recorded.
+    static T* Searched() {
         auto& instance = Slot();
         if (!instance) instance = engine::FindObjectOfType<T>();
         return instance.Get();
     }
+    static void Record() { Slot() = engine::FindObjectOfType<T>(); }
+};
+
+template <class T>
+class Singleton : public engine::Component {
+public:
+    static T* Instance() { return SceneSingletonRecord<T>::Searched(); }
 
 protected:
     // Derived managers that override it call this first.
-    void Awake() override { Slot() = engine::FindObjectOfType<T>(); }
-
-private:
-    // The recorded object, kept per engine (each client of a test match has its own).
-    static engine::Ref<T>& Slot() { return engine::Engine::Current().SingletonSlot<engine::Ref<T>>(); }
+    void Awake() override { SceneSingletonRecord<T>::Record(); }
 };
 
 }  // namespace Extentions::Patterns
@@ -36,13 +42,10 @@ namespace Utilities::Patterns {
 template <class T>
 class Singleton : public engine::Component {
 public:
-    static T* Instance() { return Slot().Get(); }
+    static T* Instance() { return Extentions::Patterns::SceneSingletonRecord<T>::Slot().Get(); }
 
 protected:
-    void Awake() override { Slot() = engine::FindObjectOfType<T>(); }
-
-private:
-    static engine::Ref<T>& Slot() { return engine::Engine::Current().SingletonSlot<engine::Ref<T>>(); }
+    void Awake() override { Extentions::Patterns::SceneSingletonRecord<T>::Record(); }
 };
 
 }  // namespace Utilities::Patterns

@@ -12,6 +12,7 @@
 #include "engine/math/Vector3.h"
 #include "network/NetworkPackage.h"
 #include "network/NetworkPlayer.h"
+#include "foundation/Singleton.h"
 
 namespace GameSparks::NetworkFramework::Managers {
 class NetworkManager;
@@ -83,22 +84,14 @@ namespace GameSparks::Network::Core {
 template <class T>
 class SingletonNetworkBehaviour : public NetworkBehaviour {
 public:
-    static T* Instance() {
-        auto& instance = Slot();
-        if (!instance) instance = engine::FindObjectOfType<T>();
-        return instance.Get();
-    }
+    static T* Instance() { return Extentions::Patterns::SceneSingletonRecord<T>::Searched(); }
 
 protected:
-    void Awake() override { Slot() = engine::FindObjectOfType<T>(); }
-
-private:
-    static engine::Ref<T>& Slot() { return engine::Engine::Current().SingletonSlot<engine::Ref<T>>(); }
+    void Awake() override { Extentions::Patterns::SceneSingletonRecord<T>::Record(); }
 };
 
 }  // namespace GameSparks::Network::Core
 
-#include "foundation/Singleton.h"
 
 // Editor-side list of the scene-placed networked components with their fixed ids; the
 // manager registers its live entries at each scene load.

@@ -489,8 +489,13 @@ void Engine::Destroy(Object* object, float delaySeconds) {
         return;
     }
     if (object->IsDestroying()) return;
-    object->_life->destroying = true;
-    if (auto* go = dynamic_cast<GameObject*>(object)) {
+    QueueDestroy(*object);
+    if (_phase == FramePhase::Idle) ProcessDestroyQueue();
+}
+
+void Engine::QueueDestroy(Object& object) {
+    object._life->destroying = true;
+    if (auto* go = dynamic_cast<GameObject*>(&object)) {
         // Children go with their parent.
         std::function<void(GameObject&)> mark = [&](GameObject& o) {
             o._life->destroying = true;
@@ -499,8 +504,7 @@ void Engine::Destroy(Object* object, float delaySeconds) {
         };
         mark(*go);
     }
-    _destroyQueue.push_back(object);
-    if (_phase == FramePhase::Idle) ProcessDestroyQueue();
+    _destroyQueue.push_back(&object);
 }
 
 void Engine::ProcessDestroyQueue() {
@@ -511,18 +515,7 @@ void Engine::ProcessDestroyQueue() {
         } else if (_time.time + 1e-9 >= it->dueTime) {
             Object* o = it->object;
             it = _delayedDestroys.erase(it);
-            if (!o->IsDestroying()) {
-                o->_life->destroying = true;
-                if (auto* go = dynamic_cast<GameObject*>(o)) {
-                    std::function<void(GameObject&)> mark = [&](GameObject& g) {
-                        g._life->destroying = true;
-                        for (auto& c : g._components) c->_life->destroying = true;
-                        for (Transform* child : g._transform._children) mark(*child->_gameObject);
-                    };
-                    mark(*go);
-                }
-                _destroyQueue.push_back(o);
-            }
+            if (!o->IsDestroying()) QueueDestroy(*o);
         } else {
             ++it;
         }

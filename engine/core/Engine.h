@@ -161,6 +161,7 @@ private:
     void ResumeEntry(TaskEntry& entry);
     void PurgeTasks();
     void ProcessDestroyQueue();
+    void QueueDestroy(Object& object);
     void DestroyObjectNow(GameObject& object);
     void DestroyComponentNow(Component& component);
     void PerformSceneLoad(const std::string& name);
