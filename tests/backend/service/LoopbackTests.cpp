@@ -274,13 +274,13 @@ TEST(ServiceLoopback, AnUnreachableServerIsReportedUnavailable) {
     EXPECT_FALSE(answer->Received());
 }
 
-// The server's own entry point in a child process, restarted on the same database.
+// quorvex-server in a child process (relay on a free port), restarted on the same database.
 class ServerProcess {
 public:
     ServerProcess(const std::filesystem::path& folder, const std::string& database) {
         _ready = folder / "ready.json";
         std::filesystem::remove(_ready);
-        std::vector<std::string> args = {QUORVEX_TEST_SERVER, "--database", database, "--port", "0",
+        std::vector<std::string> args = {QUORVEX_TEST_SERVER, "--relay-port", "0", "--database", database, "--port", "0",
                                          "--http-port", "0", "--ready-file", _ready.string(), "--version", "1.2"};
         std::vector<char*> argv;
         for (auto& arg : args) {
