@@ -11,6 +11,7 @@ function(quorvex_add_subdirectories)
 endfunction()
 
 # quorvex_add_test(name SOURCES a.cpp b.cpp LIBS x y [LABELS l])
+# One label per test target (test discovery flattens a list): unit (default), soak, display.
 # One GoogleTest executable; its cases are registered with CTest one by one.
 function(quorvex_add_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
