@@ -6,18 +6,17 @@
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Plane.h"
 #include "engine/math/Ray.h"
+#include "tests/engine/VectorExpect.h"
 
 using namespace engine;
+using engine_test::ExpectVec;
 
 namespace {
 
-void ExpectVec(const Vector3& actual, const Vector3& expected, float tol = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-    EXPECT_NEAR(actual.z, expected.z, tol);
-}
+// Matrix products round more than single vector operations.
+constexpr float kTol = 1e-4f;
 
-void ExpectMatrix(const Matrix4x4& a, const Matrix4x4& b, float tol = 1e-4f) {
+void ExpectMatrix(const Matrix4x4& a, const Matrix4x4& b, float tol = kTol) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_NEAR(a(r, c), b(r, c), tol) << "at " << r << "," << c;
 }
@@ -38,11 +37,11 @@ TEST(Matrix4x4Test, TrsScalesThenRotatesThenTranslates) {
     const Vector3 p(1, -2, 0.5f);
     for (const Case& c : cases) {
         const Matrix4x4 m = Matrix4x4::TRS(c.t, c.q, c.s);
-        ExpectVec(m.MultiplyPoint3x4(p), c.t + c.q * Vector3::Scale(c.s, p));
-        ExpectVec(m.MultiplyPoint(p), c.t + c.q * Vector3::Scale(c.s, p));
-        ExpectVec(m.MultiplyVector(p), c.q * Vector3::Scale(c.s, p));
+        ExpectVec(m.MultiplyPoint3x4(p), c.t + c.q * Vector3::Scale(c.s, p), kTol);
+        ExpectVec(m.MultiplyPoint(p), c.t + c.q * Vector3::Scale(c.s, p), kTol);
+        ExpectVec(m.MultiplyVector(p), c.q * Vector3::Scale(c.s, p), kTol);
         ExpectMatrix(m, Matrix4x4::Translate(c.t) * Matrix4x4::Rotate(c.q) * Matrix4x4::Scale(c.s));
-        ExpectVec(Vector3(m.GetColumn(3)), c.t);
+        ExpectVec(Vector3(m.GetColumn(3)), c.t, kTol);
     }
 }
 
@@ -52,7 +51,7 @@ TEST(Matrix4x4Test, InverseUndoesTransform) {
     ExpectMatrix(m * inv, Matrix4x4::identity);
     ExpectMatrix(inv * m, Matrix4x4::identity);
     const Vector3 p(5, 6, -7);
-    ExpectVec(inv.MultiplyPoint3x4(m.MultiplyPoint3x4(p)), p);
+    ExpectVec(inv.MultiplyPoint3x4(m.MultiplyPoint3x4(p)), p, kTol);
     EXPECT_NEAR(m.determinant(), 3.0f, 1e-4f);
     ExpectMatrix(Matrix4x4::Scale(Vector3(1, 0, 1)).inverse(), Matrix4x4::zero);
     // A projective matrix inverts too.
@@ -67,8 +66,8 @@ TEST(Matrix4x4Test, MultiplyPointDividesByW) {
     Matrix4x4 m = Matrix4x4::identity;
     m(3, 2) = 1.0f;  // w = z
     m(3, 3) = 0.0f;
-    ExpectVec(m.MultiplyPoint(Vector3(2, 4, 2)), Vector3(1, 2, 1));
-    ExpectVec(m.MultiplyPoint3x4(Vector3(2, 4, 2)), Vector3(2, 4, 2));
+    ExpectVec(m.MultiplyPoint(Vector3(2, 4, 2)), Vector3(1, 2, 1), kTol);
+    ExpectVec(m.MultiplyPoint3x4(Vector3(2, 4, 2)), Vector3(2, 4, 2), kTol);
     const Vector4 h = m * Vector4(2, 4, 2, 1);
     EXPECT_EQ(h, Vector4(2, 4, 2, 2));
 }

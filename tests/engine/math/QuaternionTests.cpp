@@ -3,16 +3,12 @@
 #include <cmath>
 
 #include "engine/math/Quaternion.h"
+#include "tests/engine/VectorExpect.h"
 
 using namespace engine;
+using engine_test::ExpectVec;
 
 namespace {
-
-void ExpectVec(const Vector3& actual, const Vector3& expected, float tol = 1e-5f) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-    EXPECT_NEAR(actual.z, expected.z, tol);
-}
 
 // Same rotation, allowing for q and -q.
 void ExpectSameRotation(const Quaternion& a, const Quaternion& b, float maxDegrees = 1e-2f) {

@@ -6,18 +6,10 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector4.h"
+#include "tests/engine/VectorExpect.h"
 
 using namespace engine;
-
-namespace {
-
-void ExpectVec(const Vector3& actual, const Vector3& expected, float tol = 1e-5f) {
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-    EXPECT_NEAR(actual.z, expected.z, tol);
-}
-
-}  // namespace
+using engine_test::ExpectVec;
 
 TEST(Convention, TurnOfMinus45AboutUpMapsStickXToForwardRight) {
     const Vector3 stick(Vector2(1.0f, 0.0f));
