@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -67,6 +68,11 @@ protected:
     void OnDestroy() override;
     // Called by shape setters.
     void ShapeChanged();
+    template <class T>
+    void SetShapeValue(T& field, T value) {
+        field = std::move(value);
+        ShapeChanged();
+    }
 
 private:
     friend class PhysicsWorld;

@@ -57,14 +57,8 @@ detail::ShapeSpec BoxCollider::shapeSpec() const {
     s.size = _size;
     return s;
 }
-void BoxCollider::SetCenter(const Vector3& c) {
-    _center = c;
-    ShapeChanged();
-}
-void BoxCollider::SetSize(const Vector3& s) {
-    _size = s;
-    ShapeChanged();
-}
+void BoxCollider::SetCenter(const Vector3& c) { SetShapeValue(_center, c); }
+void BoxCollider::SetSize(const Vector3& s) { SetShapeValue(_size, s); }
 
 detail::ShapeSpec SphereCollider::shapeSpec() const {
     detail::ShapeSpec s;
@@ -73,14 +67,8 @@ detail::ShapeSpec SphereCollider::shapeSpec() const {
     s.radius = _radius;
     return s;
 }
-void SphereCollider::SetCenter(const Vector3& c) {
-    _center = c;
-    ShapeChanged();
-}
-void SphereCollider::SetRadius(float r) {
-    _radius = r;
-    ShapeChanged();
-}
+void SphereCollider::SetCenter(const Vector3& c) { SetShapeValue(_center, c); }
+void SphereCollider::SetRadius(float r) { SetShapeValue(_radius, r); }
 
 detail::ShapeSpec CapsuleCollider::shapeSpec() const {
     detail::ShapeSpec s;
@@ -91,22 +79,10 @@ detail::ShapeSpec CapsuleCollider::shapeSpec() const {
     s.direction = _direction;
     return s;
 }
-void CapsuleCollider::SetCenter(const Vector3& c) {
-    _center = c;
-    ShapeChanged();
-}
-void CapsuleCollider::SetRadius(float r) {
-    _radius = r;
-    ShapeChanged();
-}
-void CapsuleCollider::SetHeight(float h) {
-    _height = h;
-    ShapeChanged();
-}
-void CapsuleCollider::SetDirection(int axis) {
-    _direction = axis;
-    ShapeChanged();
-}
+void CapsuleCollider::SetCenter(const Vector3& c) { SetShapeValue(_center, c); }
+void CapsuleCollider::SetRadius(float r) { SetShapeValue(_radius, r); }
+void CapsuleCollider::SetHeight(float h) { SetShapeValue(_height, h); }
+void CapsuleCollider::SetDirection(int axis) { SetShapeValue(_direction, axis); }
 
 detail::ShapeSpec MeshCollider::shapeSpec() const {
     detail::ShapeSpec s;
@@ -114,10 +90,7 @@ detail::ShapeSpec MeshCollider::shapeSpec() const {
     s.mesh = _mesh;
     return s;
 }
-void MeshCollider::SetSharedMesh(std::shared_ptr<const CollisionMesh> mesh) {
-    _mesh = std::move(mesh);
-    ShapeChanged();
-}
+void MeshCollider::SetSharedMesh(std::shared_ptr<const CollisionMesh> mesh) { SetShapeValue(_mesh, std::move(mesh)); }
 void MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<int> triangles) {
     auto m = std::make_shared<CollisionMesh>();
     m->vertices = std::move(vertices);

@@ -13,10 +13,12 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "tests/engine/VectorExpect.h"
 
 namespace physics_test {
 
 using namespace engine;
+using engine_test::ExpectVec;
 
 // Writes every contact callback as "<Kind> <other object's name>".
 class ContactLog : public Component {

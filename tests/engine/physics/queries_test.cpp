@@ -13,12 +13,6 @@ using ::testing::ElementsAre;
 
 namespace {
 
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 const char* NameOf(const RaycastHit& h) { return h.collider ? h.collider->gameObject().name().c_str() : "none"; }
 
 // Along +z from the origin: trigger "zone" at 3, box "crate" at 5, sphere "unit" (layer Player) at 10,
@@ -85,8 +79,8 @@ TEST_F(QueriesTest, RaycastHitsTheNearestColliderThatPassesMaskAndTriggerRule) {
         if (!found) continue;
         EXPECT_STREQ(NameOf(hit), c.expected);
         EXPECT_NEAR(hit.distance, c.distance, 2e-3f);
-        ExpectNear(hit.normal, c.normal, 1e-4f);
-        ExpectNear(hit.point, c.origin + c.direction.normalized() * hit.distance, 1e-3f);
+        ExpectVec(hit.normal, c.normal, 1e-4f);
+        ExpectVec(hit.point, c.origin + c.direction.normalized() * hit.distance, 1e-3f);
     }
 }
 
@@ -141,7 +135,7 @@ TEST_F(QueriesTest, MeshIsHitOnItsFrontFacesOnly) {
     ASSERT_TRUE(Physics::Raycast(Vector3(1, -5, 1), Vector3::down, hit));
     EXPECT_STREQ(NameOf(hit), "floor");
     EXPECT_NEAR(hit.distance, 5.0f, 1e-4f);
-    ExpectNear(hit.normal, Vector3::up, 1e-4f);
+    ExpectVec(hit.normal, Vector3::up, 1e-4f);
     EXPECT_FALSE(Physics::Raycast(Vector3(1, -15, 1), Vector3::up, 20.0f, LayerMask::GetMask("Default")));
     EXPECT_TRUE(Physics::CheckSphere(Vector3(4.5f, -9.6f, 4.5f), 0.5f));
     EXPECT_FALSE(Physics::CheckSphere(Vector3(4.5f, -9.4f, 4.5f), 0.5f));
@@ -200,8 +194,8 @@ TEST_F(QueriesTest, SphereCastReportsWhereTheSphereFirstTouches) {
                                     QueryTriggerInteraction::Ignore));
     EXPECT_STREQ(NameOf(hit), "crate");
     EXPECT_NEAR(hit.distance, 4.0f, 0.01f);
-    ExpectNear(hit.point, Vector3(0, 0, 4.5f), 0.01f);
-    ExpectNear(hit.normal, Vector3::back, 0.01f);
+    ExpectVec(hit.point, Vector3(0, 0, 4.5f), 0.01f);
+    ExpectVec(hit.normal, Vector3::back, 0.01f);
     // Passing beside the crate at 0.9 from its axis still grazes it with radius 0.5.
     ASSERT_TRUE(Physics::SphereCast(Vector3(0.9f, 0, 0), 0.5f, Vector3::forward, hit, 100.0f, -1,
                                     QueryTriggerInteraction::Ignore));

@@ -7,16 +7,6 @@
 
 using namespace physics_test;
 
-namespace {
-
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-}  // namespace
-
 using RigidbodyTest = PhysicsTest;
 
 TEST_F(RigidbodyTest, FreeFallFollowsTheFixedStepIntegrationExactly) {
@@ -106,7 +96,7 @@ TEST_F(RigidbodyTest, ExplosionPushesAwayWithLinearFalloffAndSparesBodiesOutside
         SCOPED_TRACE(c.what);
         Rigidbody* rb = Ball("ball", c.body);
         rb->AddExplosionForce(10.0f, Vector3::zero, c.radius, c.upwards, ForceMode::VelocityChange);
-        ExpectNear(rb->velocity(), c.velocity, 1e-4f);
+        ExpectVec(rb->velocity(), c.velocity, 1e-4f);
         Object::Destroy(&rb->gameObject());
         Steps(1);
     }
@@ -117,7 +107,7 @@ TEST_F(RigidbodyTest, ExplosionInTheDefaultForceModeActsOverOneStep) {
     rb->SetMass(4.0f);
     rb->AddExplosionForce(100.0f, Vector3::zero, 8.0f);
     Steps(1);
-    ExpectNear(rb->velocity(), Vector3(0, 0, 100.0f * 0.5f / 4.0f * dt()), 1e-5f);
+    ExpectVec(rb->velocity(), Vector3(0, 0, 100.0f * 0.5f / 4.0f * dt()), 1e-5f);
 }
 
 TEST_F(RigidbodyTest, DragDecaysVelocityExponentiallyPerSecond) {
