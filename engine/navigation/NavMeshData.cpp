@@ -154,6 +154,32 @@ struct NavMeshData::Impl {
     std::vector<LayerBlob> pending;  // layers not yet handed to the tile cache
 
     ~Impl() { Reset(); }
+    // Tile cache and mesh parameters, the same for a bake and for a loaded file.
+    void SetParams(const float* orig, const NavMeshBuildSettings& s, int tileCells, int maxTiles, int maxPolys,
+                   int tilesAcross, int tilesDeep) {
+        dtTileCacheParams& cp = cacheParams;
+        cp = {};
+        dtVcopy(cp.orig, orig);
+        cp.cs = s.cellSize;
+        cp.ch = s.cellHeight;
+        cp.width = tileCells;
+        cp.height = tileCells;
+        cp.walkableHeight = s.agentHeight;
+        cp.walkableRadius = s.agentRadius;
+        cp.walkableClimb = s.agentClimb;
+        cp.maxSimplificationError = s.maxSimplificationError;
+        cp.maxTiles = maxTiles;
+        cp.maxObstacles = s.maxObstacles;
+        dtNavMeshParams& mp = meshParams;
+        mp = {};
+        dtVcopy(mp.orig, orig);
+        mp.tileWidth = tileCells * s.cellSize;
+        mp.tileHeight = tileCells * s.cellSize;
+        mp.maxTiles = maxTiles;
+        mp.maxPolys = maxPolys;
+        tilesX = tilesAcross;
+        tilesZ = tilesDeep;
+    }
     void Reset() {
         for (auto& b : pending) dtFree(b.data);
         pending.clear();
@@ -360,31 +386,9 @@ bool NavMeshData::Bake(const NavMeshGeometry& geometry, const NavMeshBuildSettin
     if (_impl->pending.empty()) return Fail("no walkable surface in the geometry");
 
     const int maxTiles = static_cast<int>(dtNextPow2(static_cast<unsigned>(_impl->pending.size())));
-    dtTileCacheParams& cp = _impl->cacheParams;
-    cp = {};
-    dtVcopy(cp.orig, bmin);
-    cp.cs = s.cellSize;
-    cp.ch = s.cellHeight;
-    cp.width = ts;
-    cp.height = ts;
-    cp.walkableHeight = s.agentHeight;
-    cp.walkableRadius = s.agentRadius;
-    cp.walkableClimb = s.agentClimb;
-    cp.maxSimplificationError = s.maxSimplificationError;
-    cp.maxTiles = maxTiles;
-    cp.maxObstacles = s.maxObstacles;
-
-    dtNavMeshParams& mp = _impl->meshParams;
-    mp = {};
-    dtVcopy(mp.orig, bmin);
-    mp.tileWidth = tileWorld;
-    mp.tileHeight = tileWorld;
-    mp.maxTiles = maxTiles;
     const int tileBits = static_cast<int>(dtIlog2(static_cast<unsigned>(maxTiles)));
     if (tileBits > 14) return Fail("too many tiles; use a larger tile size");
-    mp.maxPolys = 1 << (22 - tileBits);
-    _impl->tilesX = tw;
-    _impl->tilesZ = th;
+    _impl->SetParams(bmin, s, ts, maxTiles, 1 << (22 - tileBits), tw, th);
     return BuildFromLayers();
 }
 
@@ -728,28 +732,7 @@ bool NavMeshData::Load(const std::string& path) {
     }
     if (r.left != 0) return Fail("navigation mesh file has trailing data");
 
-    dtTileCacheParams& cp = _impl->cacheParams;
-    cp = {};
-    dtVcopy(cp.orig, orig);
-    cp.cs = s.cellSize;
-    cp.ch = s.cellHeight;
-    cp.width = width;
-    cp.height = width;
-    cp.walkableHeight = s.agentHeight;
-    cp.walkableRadius = s.agentRadius;
-    cp.walkableClimb = s.agentClimb;
-    cp.maxSimplificationError = s.maxSimplificationError;
-    cp.maxTiles = maxTiles;
-    cp.maxObstacles = s.maxObstacles;
-    dtNavMeshParams& mp = _impl->meshParams;
-    mp = {};
-    dtVcopy(mp.orig, orig);
-    mp.tileWidth = width * s.cellSize;
-    mp.tileHeight = width * s.cellSize;
-    mp.maxTiles = maxTiles;
-    mp.maxPolys = maxPolys;
-    _impl->tilesX = tilesX;
-    _impl->tilesZ = tilesZ;
+    _impl->SetParams(orig, s, width, maxTiles, maxPolys, tilesX, tilesZ);
     _settings = s;
     _sourceHash = sourceHash;
     return BuildFromLayers();
