@@ -1,0 +1,134 @@
+// Cost of one frame of a fight: 20 bots in a ring, each firing an automatic rifle at the bot
+// across from it, with projectiles in flight, hits, damage and damage numbers.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "foundation/GameControllers.h"
+#include "units/CharacterUnit.h"
+#include "units/HealthUnitController.h"
+#include "units/UnitsController.h"
+#include "units/modules/CombatHooks.h"
+#include "units/modules/Module.h"
+#include "units/modules/ModuleController.h"
+#include "units/modules/Projectile.h"
+
+using namespace engine;
+using namespace Modules::Core;
+
+namespace {
+
+class Number : public Component, public IDamageText {
+public:
+    void SetTextColor(const Color&) override {}
+    void SetDamageText(const std::string&) override {}
+    void SetFontSize(float) override {}
+};
+
+struct Fight {
+    static constexpr int kUnits = 20;
+    static constexpr float kRing = 4.0f;
+
+    Engine engine;
+    std::shared_ptr<ModuleConfig> rifle = std::make_shared<ModuleConfig>();
+    std::shared_ptr<ProjectileConfig> bullet = std::make_shared<ProjectileConfig>();
+    Template bulletTemplate{"Bench/Bullet", [this](GameObject& root) {
+                                GameObject* body = GameObject::Create("Body");
+                                body->transform().SetParent(&root.transform(), false);
+                                root.AddComponent<SphereCollider>(0.1f)->SetIsTrigger(true);
+                                auto* rb = root.AddComponent<Rigidbody>();
+                                rb->SetIsKinematic(true);
+                                rb->SetUseGravity(false);
+                                root.AddComponent<Projectile>()->Config = bullet;
+                            }};
+    Template rifleTemplate{"Bench/Rifle", [this](GameObject& root) {
+                               auto* m = root.AddComponent<Module>();
+                               m->ModuleConfig = rifle;
+                               m->Projectile = &bulletTemplate;
+                               GameObject* point = GameObject::Create("FirePoint");
+                               point->transform().SetParent(&root.transform(), false);
+                               point->transform().SetLocalPosition(Vector3(0, 0, 0.5f));
+                               m->FirePoints.emplace_back(point);
+                           }};
+    Template numberTemplate{"Bench/Number", [](GameObject& root) { root.AddComponent<Number>(); }};
+    std::vector<HealthUnitController*> healths;
+    int hits = 0;
+
+    Fight() {
+        Log::SetStderrEnabled(false);
+        PhysicsWorld::Of(engine);
+        rifle->ModuleType = ObjectType::Rifle;
+        rifle->Cooldown = 0.11f;
+        rifle->Range = 10.0f;
+        rifle->Damage = Vector2(15.0f, 30.0f);
+        rifle->DefaultAmmoCount = 32767;  // a magazine that outlasts the run
+        GameObject* hubObject = GameObject::Create("GameControllers");
+        auto* hub = hubObject->AddComponent<GameControllers>();
+        auto* registry = hubObject->AddComponent<UnitsController>();
+        hub->UnitsController = registry;
+        std::vector<UnitBase*> units;
+        for (int i = 0; i < kUnits; ++i) {
+            const float a = 2.0f * Mathf::PI * static_cast<float>(i) / kUnits;
+            const Vector3 at(kRing * std::cos(a), 0.0f, kRing * std::sin(a));
+            BuildObject("Bot" + std::to_string(i), [&](GameObject& root) {
+                root.transform().SetPosition(at);
+                GameObject* body = GameObject::Create("Bot" + std::to_string(i));
+                body->transform().SetParent(&root.transform(), false);
+                body->AddComponent<CapsuleCollider>(0.4f, 1.8f, 1, Vector3(0, 0.9f, 0));
+                auto* health = body->AddComponent<HealthUnitController>();
+                health->SetMaxHealth(1e6f);  // nobody dies: the fight goes on
+                health->DamageText = &numberTemplate;
+                health->OnHealthDamage.Subscribe([this](const Vector3&) { ++hits; });
+                healths.push_back(health);
+                auto* unit = body->AddComponent<CharacterUnit>();
+                unit->SetIsPlayer(UnitOwner::Bot);
+                unit->PlayerName = "Bot" + std::to_string(i);
+                GameObject* point = GameObject::Create("ModulePoint");
+                point->transform().SetParent(&body->transform(), false);
+                point->transform().SetLocalPosition(Vector3(0, 1, 0));
+                auto* slot = body->AddComponent<ModuleController>();
+                slot->Unit = unit;
+                slot->SpawnPoint = point;
+                slot->ModuleParent = point;
+                slot->ModulesToSpawn = {ModuleTemplate{&rifleTemplate, rifle}};
+                unit->ModuleController = slot;
+                units.push_back(unit);
+            });
+            UnitsController::Add(registry->EnemyUnits, units.back());
+        }
+        for (int i = 0; i < kUnits; ++i) {
+            auto* slot = dynamic_cast<ModuleController*>(units[static_cast<std::size_t>(i)]->ModuleController.component());
+            slot->SpawnModule(ObjectType::Rifle);
+            // Aim at the bot across the ring, at chest height.
+            const UnitBase* target = units[static_cast<std::size_t>((i + kUnits / 2) % kUnits)];
+            slot->ActiveModule->SetTargeted(target->transform().position() + Vector3(0, 1, 0));
+        }
+    }
+};
+
+void BM_FightFrame(benchmark::State& state) {
+    Fight fight;
+    // Fill the projectile pools before measuring.
+    for (int i = 0; i < 150; ++i) fight.engine.Step(0.02f);
+    const int hitsBefore = fight.hits;
+    for (auto _ : state) fight.engine.Step(0.02f);
+    state.counters["hits_per_frame"] =
+        benchmark::Counter(static_cast<double>(fight.hits - hitsBefore) / static_cast<double>(state.iterations()));
+    state.counters["objects"] = static_cast<double>(fight.engine.objectCount());
+}
+BENCHMARK(BM_FightFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

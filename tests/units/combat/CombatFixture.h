@@ -1,0 +1,320 @@
+#pragma once
+// A small combat scene: an engine with physics and scripted input, the match hub with its
+// units registry, the input controller with two sticks, and templates for a rifle, a rocket
+// launcher, their projectiles and a damage number. The later match services (kill feed,
+// loot, end of match, camera shake) are recorded through the hooks.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/input/Handheld.h"
+#include "engine/input/InputSystem.h"
+#include "engine/math/Random.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "foundation/GameControllers.h"
+#include "units/CharacterUnit.h"
+#include "units/FlyingUnit.h"
+#include "units/HealthUnitController.h"
+#include "units/InputController.h"
+#include "units/Joystick.h"
+#include "units/UnitHooks.h"
+#include "units/UnitsController.h"
+#include "units/modules/CombatHooks.h"
+#include "units/modules/Module.h"
+#include "units/modules/ModuleController.h"
+#include "units/modules/Projectile.h"
+
+namespace combattest {
+
+using Modules::Core::Module;
+using Modules::Core::ModuleConfig;
+using Modules::Core::ModuleController;
+using Modules::Core::ModuleTemplate;
+using Modules::Core::MoveType;
+using Modules::Core::Projectile;
+using Modules::Core::ProjectileConfig;
+
+inline constexpr float kDt = 1.0f / 50.0f;
+
+// What a damage-number template was given.
+class DamageTextProbe : public engine::Component, public IDamageText {
+public:
+    engine::Color color;
+    std::string text;
+    float size = 0.0f;
+    void SetTextColor(const engine::Color& c) override { color = c; }
+    void SetDamageText(const std::string& t) override { text = t; }
+    void SetFontSize(float s) override { size = s; }
+};
+
+// A destructible prop that records its damage.
+class PropProbe : public engine::Component, public IDestructParent {
+public:
+    std::vector<float> fromProjectiles;
+    std::vector<float> fromHitters;
+    void ApplyDamage(float d, Projectile&) override { fromProjectiles.push_back(d); }
+    void ApplyDamage(float d, engine::GameObject&) override { fromHitters.push_back(d); }
+};
+
+struct KillRow {
+    std::string killer;
+    std::string killed;
+    KillstreakType kind;
+};
+struct EndCall {
+    UnitBase* killer;
+    int kills;
+    bool winner;
+    int rank;
+};
+struct Loot {
+    engine::Vector3 point;
+    int id;
+};
+
+// The parts of a unit the tests reach into.
+struct TestUnit {
+    UnitBase* unit = nullptr;
+    HealthUnitController* health = nullptr;
+    ModuleController* slot = nullptr;
+    engine::GameObject* root = nullptr;
+    Module* module() const { return slot ? slot->ActiveModule.Get() : nullptr; }
+};
+
+// Builds the combat templates; shared by the offline scene and the networked clients.
+struct CombatContent {
+    std::shared_ptr<ModuleConfig> rifle = std::make_shared<ModuleConfig>();
+    std::shared_ptr<ModuleConfig> launcher = std::make_shared<ModuleConfig>();
+    std::shared_ptr<ProjectileConfig> bullet = std::make_shared<ProjectileConfig>();
+    std::shared_ptr<ProjectileConfig> rocket = std::make_shared<ProjectileConfig>();
+    int rifleFirePoints = 1;
+
+    engine::Template bulletTemplate{"Projectiles/Bullet", [this](engine::GameObject& root) { BuildProjectile(root, bullet); }};
+    engine::Template rocketTemplate{"Projectiles/Rocket", [this](engine::GameObject& root) { BuildProjectile(root, rocket); }};
+    engine::Template rifleTemplate{"Modules/Rifle", [this](engine::GameObject& root) {
+                                       BuildModule(root, rifle, &bulletTemplate, rifleFirePoints);
+                                   }};
+    engine::Template launcherTemplate{"Modules/RocketLauncher", [this](engine::GameObject& root) {
+                                          BuildModule(root, launcher, &rocketTemplate, 1);
+                                      }};
+    engine::Template damageText{"UI/DamageText", [](engine::GameObject& root) { root.AddComponent<DamageTextProbe>(); }};
+
+    CombatContent(const CombatContent&) = delete;
+    CombatContent& operator=(const CombatContent&) = delete;
+    CombatContent() {
+        rifle->ModuleType = ObjectType::Rifle;
+        rifle->Cooldown = 0.11f;
+        rifle->Range = 10.0f;
+        rifle->Damage = engine::Vector2(15.0f, 30.0f);
+        rifle->CritChance = 0;
+        launcher->ModuleType = ObjectType::RocketLauncher;
+        launcher->Cooldown = 1.0f;
+        launcher->Range = 8.0f;
+        launcher->Damage = engine::Vector2(100.0f, 100.0f);
+        launcher->CritChance = 0;
+        rocket->DoRangeDamage = true;
+        rocket->Range = 5.0f;
+    }
+
+    static void BuildProjectile(engine::GameObject& root, const std::shared_ptr<ProjectileConfig>& config) {
+        engine::GameObject* body = engine::GameObject::Create("Body");
+        body->transform().SetParent(&root.transform(), false);
+        root.AddComponent<engine::SphereCollider>(0.1f)->SetIsTrigger(true);
+        auto* rb = root.AddComponent<engine::Rigidbody>();
+        rb->SetIsKinematic(true);
+        rb->SetUseGravity(false);
+        root.AddComponent<Projectile>()->Config = config;
+    }
+
+    static void BuildModule(engine::GameObject& root, const std::shared_ptr<ModuleConfig>& config,
+                            const engine::Template* projectile, int firePoints) {
+        auto* module = root.AddComponent<Module>();
+        module->ModuleConfig = config;
+        module->Projectile = projectile;
+        for (int i = 0; i < firePoints; ++i) {
+            engine::GameObject* point = engine::GameObject::Create("FirePoint" + std::to_string(i));
+            point->transform().SetParent(&root.transform(), false);
+            point->transform().SetLocalPosition(engine::Vector3(0.0f, 0.0f, 0.5f));
+            module->FirePoints.emplace_back(point);
+        }
+    }
+
+    std::vector<ModuleTemplate> Weapons() const {
+        return {ModuleTemplate{&rifleTemplate, rifle}, ModuleTemplate{&launcherTemplate, launcher}};
+    }
+
+    // A unit under a root of its own: capsule collider on the layer "Player", health beside
+    // the unit, a weapon slot whose modules sit 1 m up.
+    template <class T = CharacterUnit>
+    TestUnit BuildUnit(engine::GameObject& root, const std::string& name, UnitOwner owner,
+                       const engine::Quaternion& rotation = engine::Quaternion::identity) {
+        TestUnit made;
+        made.root = &root;
+        engine::GameObject* body = engine::GameObject::Create(name);
+        body->transform().SetParent(&root.transform(), false);
+        body->transform().SetLocalRotation(rotation);
+        body->SetLayer(engine::Layers::Player);
+        body->AddComponent<engine::CapsuleCollider>(0.4f, 1.8f, 1, engine::Vector3(0.0f, 0.9f, 0.0f));
+        made.health = body->AddComponent<HealthUnitController>();
+        made.health->DamageText = &damageText;
+        made.unit = body->AddComponent<T>();
+        made.unit->SetIsPlayer(owner);
+        made.unit->PlayerName = name;
+        engine::GameObject* modulePoint = engine::GameObject::Create("ModulePoint");
+        modulePoint->transform().SetParent(&body->transform(), false);
+        modulePoint->transform().SetLocalPosition(engine::Vector3(0.0f, 1.0f, 0.0f));
+        made.slot = body->AddComponent<ModuleController>();
+        made.slot->Unit = made.unit;
+        made.slot->SpawnPoint = modulePoint;
+        made.slot->ModuleParent = modulePoint;
+        made.slot->ModulesToSpawn = Weapons();
+        made.unit->ModuleController = made.slot;
+        return made;
+    }
+
+    template <class T = CharacterUnit>
+    TestUnit MakeUnit(const std::string& name, const engine::Vector3& at, UnitOwner owner,
+                      const engine::Quaternion& rotation = engine::Quaternion::identity) {
+        TestUnit made;
+        engine::BuildObject(name + "Root", [&](engine::GameObject& root) {
+            root.transform().SetPosition(at);
+            made = BuildUnit<T>(root, name, owner, rotation);
+        });
+        return made;
+    }
+
+    // The parts of a unit found under its root object.
+    static TestUnit Find(engine::GameObject& root) {
+        TestUnit found;
+        found.root = &root;
+        found.unit = root.GetComponentInChildren<UnitBase>(true);
+        found.health = root.GetComponentInChildren<HealthUnitController>(true);
+        found.slot = root.GetComponentInChildren<ModuleController>(true);
+        return found;
+    }
+};
+
+// Runs test code inside a frame, where destruction waits for the end of the frame as it does
+// for hits from contacts and frame steps.
+class FrameActions : public engine::Component {
+public:
+    std::vector<std::function<void()>> pending;
+    void Update() override {
+        auto due = std::move(pending);
+        pending.clear();
+        for (auto& action : due) action();
+    }
+};
+
+// Records the match services combat calls into.
+struct HookLog {
+    std::vector<KillRow> kills;
+    std::vector<EndCall> ends;
+    std::vector<bool> menuEnds;
+    std::vector<Loot> loot;
+    std::vector<engine::Vector3> destroySounds;
+    int shakes = 0;
+    std::optional<RedZoneState> zone;
+    bool gameEnded = false;
+
+    void Install() {
+        CombatHooks& c = CombatHooks::Current();
+        c.AddKillstreak = [this](const std::string& k, const std::string& v, KillstreakType t) { kills.push_back({k, v, t}); };
+        c.SpawnLoot = [this](const engine::Vector3& p, int id) { loot.push_back({p, id}); };
+        c.PlayDestroy = [this](const engine::Vector3& p) { destroySounds.push_back(p); };
+        c.EndGameManagerEnd = [this](UnitBase* k, int n, bool w, int r) { ends.push_back({k, n, w, r}); };
+        c.EndGameMenuEnd = [this](bool win) { menuEnds.push_back(win); };
+        c.RedZone = [this] { return zone; };
+        c.GameEnded = [this] { return gameEnded; };
+        UnitHooks& u = UnitHooks::Current();
+        u.ShakeOnce = [this](float, float, float, float) { ++shakes; };
+        u.EndGameIsFinish = [] { return std::optional<bool>(false); };
+    }
+};
+
+class CombatWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetStderrEnabled(false);
+        engine::Random::InitState(1234);
+        engine::Handheld::ResetVibrationCounters();
+        engine::PhysicsWorld::Of(eng);
+        inputSystem = eng.AddSystem<engine::InputSystem>();
+
+        engine::GameObject* hubObject = engine::GameObject::Create("GameControllers");
+        hub = hubObject->AddComponent<GameControllers>();
+        registry = hubObject->AddComponent<UnitsController>();
+        hub->UnitsController = registry;
+
+        engine::GameObject* inputObject = engine::GameObject::Create("InputController");
+        input = inputObject->AddComponent<InputController>();
+        moveStick = engine::GameObject::Create("MoveStick")->AddComponent<Joystick>();
+        aimStick = engine::GameObject::Create("AimStick")->AddComponent<Joystick>();
+        aimStick->IsRight = true;
+        input->PositionStick = moveStick;
+        input->RotationStick = aimStick;
+        log.Install();
+        actions = engine::GameObject::Create("FrameActions")->AddComponent<FrameActions>();
+    }
+
+    // Runs `action` in the next frame's update.
+    void InFrame(std::function<void()> action) {
+        actions->pending.push_back(std::move(action));
+        Step();
+    }
+
+    void TearDown() override { engine::Log::SetStderrEnabled(true); }
+
+    // Gives the aim stick its rectangles so that pointer events move it: a drag of 70.71
+    // canvas units is a full push.
+    void MakeAimStickTouchable() {
+        aimStick->Area = Joystick::StickRect{engine::Vector2::zero, engine::Vector2(200.0f, 200.0f)};
+        aimStick->JoystickDot = Joystick::StickRect{engine::Vector2::zero, engine::Vector2(100.0f, 100.0f)};
+        aimStick->JoystickFolder = Joystick::StickRect{engine::Vector2::zero, engine::Vector2(200.0f, 200.0f)};
+    }
+
+    TestUnit Player(const engine::Vector3& at = engine::Vector3::zero, const engine::Quaternion& rot = engine::Quaternion::identity) {
+        TestUnit p = content.MakeUnit("Player", at, UnitOwner::Player, rot);
+        UnitsController::Add(registry->PlayerUnits, p.unit);
+        registry->SetActiveUnit(p.unit);
+        return p;
+    }
+    TestUnit Enemy(const std::string& name, const engine::Vector3& at, UnitOwner owner = UnitOwner::Bot) {
+        TestUnit e = content.MakeUnit(name, at, owner);
+        UnitsController::Add(registry->EnemyUnits, e.unit);
+        if (owner == UnitOwner::Bot) UnitsController::Add(registry->BotUnits, e.unit);
+        return e;
+    }
+
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) eng.Step(kDt);
+    }
+    void StepSeconds(float seconds) { Step(static_cast<int>(seconds / kDt + 0.5f)); }
+
+    engine::Engine eng;
+    engine::InputSystem* inputSystem = nullptr;
+    GameControllers* hub = nullptr;
+    UnitsController* registry = nullptr;
+    InputController* input = nullptr;
+    Joystick* moveStick = nullptr;
+    Joystick* aimStick = nullptr;
+    CombatContent content;
+    HookLog log;
+    FrameActions* actions = nullptr;
+};
+
+// The stick direction (1, 0) in the world.
+inline const engine::Vector3 kAimRight(0.70710678f, 0.0f, 0.70710678f);
+
+}  // namespace combattest
