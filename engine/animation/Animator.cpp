@@ -94,9 +94,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 
 // ---------------------------------------------------------------- parameters
 
-const AnimatorControllerParameter* Animator::Parameter(std::string_view name, AnimatorControllerParameterType type,
-                                                       int& index) const {
-    index = _controller ? _controller->ParameterIndex(name) : -1;
+const Animator::Value* Animator::Slot(std::string_view name, AnimatorControllerParameterType type) const {
+    const int index = _controller ? _controller->ParameterIndex(name) : -1;
     if (index < 0) {
         WarnOnce("?" + std::string(name), "Animator on '" + gameObject().name() + "': parameter '" +
                                               std::string(name) + "' does not exist");
@@ -110,61 +109,56 @@ const AnimatorControllerParameter* Animator::Parameter(std::string_view name, An
                                               "' is a " + ParameterTypeName(p.type) + ", not a " + ParameterTypeName(type));
         return nullptr;
     }
-    return &p;
+    return &_values[static_cast<std::size_t>(index)];
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
-    int i;
-    if (!Parameter(name, AnimatorControllerParameterType::Float, i) || !std::isfinite(value)) return;
-    _values[static_cast<std::size_t>(i)].f = value;
-    _values[static_cast<std::size_t>(i)].velocity = 0.0f;
+    Value* v = Slot(name, AnimatorControllerParameterType::Float);
+    if (!v || !std::isfinite(value)) return;
+    v->f = value;
+    v->velocity = 0.0f;
 }
 
 void Animator::SetFloat(std::string_view name, float value, float dampTime, float deltaTime) {
-    int i;
-    if (!Parameter(name, AnimatorControllerParameterType::Float, i) || !std::isfinite(value)) return;
-    Value& v = _values[static_cast<std::size_t>(i)];
+    Value* v = Slot(name, AnimatorControllerParameterType::Float);
+    if (!v || !std::isfinite(value)) return;
     if (!(dampTime > 0.0f)) {
-        v.f = value;
-        v.velocity = 0.0f;
+        v->f = value;
+        v->velocity = 0.0f;
         return;
     }
-    v.f = Mathf::SmoothDamp(v.f, value, v.velocity, dampTime, Mathf::Infinity, deltaTime);
+    v->f = Mathf::SmoothDamp(v->f, value, v->velocity, dampTime, Mathf::Infinity, deltaTime);
 }
 
 float Animator::GetFloat(std::string_view name) const {
-    int i;
-    return Parameter(name, AnimatorControllerParameterType::Float, i) ? _values[static_cast<std::size_t>(i)].f : 0.0f;
+    const Value* v = Slot(name, AnimatorControllerParameterType::Float);
+    return v ? v->f : 0.0f;
 }
 
 void Animator::SetInteger(std::string_view name, int value) {
-    int i;
-    if (Parameter(name, AnimatorControllerParameterType::Int, i)) _values[static_cast<std::size_t>(i)].i = value;
+    if (Value* v = Slot(name, AnimatorControllerParameterType::Int)) v->i = value;
 }
 
 int Animator::GetInteger(std::string_view name) const {
-    int i;
-    return Parameter(name, AnimatorControllerParameterType::Int, i) ? _values[static_cast<std::size_t>(i)].i : 0;
+    const Value* v = Slot(name, AnimatorControllerParameterType::Int);
+    return v ? v->i : 0;
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
-    int i;
-    if (Parameter(name, AnimatorControllerParameterType::Bool, i)) _values[static_cast<std::size_t>(i)].b = value;
+    if (Value* v = Slot(name, AnimatorControllerParameterType::Bool)) v->b = value;
 }
 
 bool Animator::GetBool(std::string_view name) const {
-    int i;
-    return Parameter(name, AnimatorControllerParameterType::Bool, i) && _values[static_cast<std::size_t>(i)].b;
+    const Value* v = Slot(name, AnimatorControllerParameterType::Bool);
+    return v && v->b;
 }
 
 void Animator::SetTrigger(std::string_view name) {
-    int i;
-    if (Parameter(name, AnimatorControllerParameterType::Trigger, i)) _values[static_cast<std::size_t>(i)].b = true;
+    if (Value* v = Slot(name, AnimatorControllerParameterType::Trigger)) v->b = true;
 }
 
 void Animator::ResetTrigger(std::string_view name) {
-    int i;
-    if (Parameter(name, AnimatorControllerParameterType::Trigger, i)) _values[static_cast<std::size_t>(i)].b = false;
+    if (Value* v = Slot(name, AnimatorControllerParameterType::Trigger)) v->b = false;
 }
 
 // ---------------------------------------------------------------- layers and states

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/animation/AnimatorController.h"
@@ -119,8 +120,12 @@ private:
         std::vector<Transition> anyState;
     };
 
-    const AnimatorControllerParameter* Parameter(std::string_view name, AnimatorControllerParameterType type,
-                                                 int& index) const;
+    // The value of parameter `name` when it exists and takes `type` (a trigger reads as a bool
+    // too); otherwise null, with a warning the first time.
+    const Value* Slot(std::string_view name, AnimatorControllerParameterType type) const;
+    Value* Slot(std::string_view name, AnimatorControllerParameterType type) {
+        return const_cast<Value*>(std::as_const(*this).Slot(name, type));
+    }
     bool Resolve(std::string_view state, int layer, int& layerIndex, int& stateIndex) const;
     const AnimatorState& StateAt(int layer, int state) const;
     AnimatorStateInfo Info(int layer, int state, float time) const;
