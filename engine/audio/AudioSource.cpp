@@ -40,17 +40,23 @@ void AudioSource::SetMaxDistance(float value) { _maxDistance = Mathf::Max(0.0f, 
 void AudioSource::SetCustomCurve(AudioSourceCurveType, AnimationCurve curve) { _customRolloff = std::move(curve); }
 const AnimationCurve& AudioSource::GetCustomCurve(AudioSourceCurveType) const { return _customRolloff; }
 
-void AudioSource::Play() {
+AudioSystem* AudioSource::SystemToPlay() {
     if (!isActiveAndEnabled()) {
         Log::Warning("Can not play a disabled audio source ('" + gameObject().name() + "')");
-        return;
+        return nullptr;
     }
     AudioSystem* system = System();
     if (!system) {
         Log::Warning("AudioSource '" + gameObject().name() + "': no audio system in this engine");
-        return;
+        return nullptr;
     }
     _system = system;
+    return system;
+}
+
+void AudioSource::Play() {
+    AudioSystem* system = SystemToPlay();
+    if (!system) return;
     system->StopVoices(*this, false);
     if (!_clip) return;
     system->StartVoice(*this, _clip, false, 1.0f);
@@ -70,16 +76,8 @@ void AudioSource::UnPause() {
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale) {
     if (!clip) return;
-    if (!isActiveAndEnabled()) {
-        Log::Warning("Can not play a disabled audio source ('" + gameObject().name() + "')");
-        return;
-    }
-    AudioSystem* system = System();
-    if (!system) {
-        Log::Warning("AudioSource '" + gameObject().name() + "': no audio system in this engine");
-        return;
-    }
-    _system = system;
+    AudioSystem* system = SystemToPlay();
+    if (!system) return;
     system->StartVoice(*this, std::move(clip), true, Mathf::Max(0.0f, Finite(volumeScale, 1.0f)));
 }
 

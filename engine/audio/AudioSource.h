@@ -86,6 +86,8 @@ public:
 
 private:
     AudioSystem* System() const;
+    // The system to play on, kept from now on; null, with a warning, when this source cannot play.
+    AudioSystem* SystemToPlay();
 
     std::shared_ptr<AudioClip> _clip;
     std::shared_ptr<AudioMixerGroup> _group;
