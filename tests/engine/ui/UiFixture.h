@@ -66,6 +66,13 @@ protected:
     }
 
     void Frame(int n = 1) { RunFrames(engine, n, 1.0f / 60.0f); }
+    // A press and a release of the pointer at `at`, a frame each.
+    void Click(Vector2 at) {
+        input.Press(-1, at);
+        Frame();
+        input.Release(-1);
+        Frame();
+    }
 
     Engine engine;
     UISystem* ui = nullptr;

@@ -63,13 +63,6 @@ protected:
         return r->gameObject().AddComponent<Recorder>(&journal, name);
     }
 
-    void Click(Vector2 at) {
-        input.Press(-1, at);
-        Frame();
-        input.Release(-1);
-        Frame();
-    }
-
     Canvas* canvas = nullptr;
     std::vector<std::string> journal;
 };

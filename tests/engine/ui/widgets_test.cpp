@@ -17,13 +17,6 @@ class WidgetsTest : public UiTest {
 protected:
     WidgetsTest() { canvas = MakeCanvas(); }
 
-    void Click(Vector2 at) {
-        input.Press(-1, at);
-        Frame();
-        input.Release(-1);
-        Frame();
-    }
-
     Canvas* canvas = nullptr;
 };
 
