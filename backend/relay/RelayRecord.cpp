@@ -83,44 +83,38 @@ RelayRecord& RelayRecord::SetRecord(std::uint32_t index, RelayRecord value) {
     return *this;
 }
 
-std::optional<std::int32_t> RelayRecord::GetInt(std::uint32_t index) const {
+namespace {
+template <class T>
+std::optional<T> CopyOf(const T* value) {
+    return value != nullptr ? std::optional<T>(*value) : std::nullopt;
+}
+}  // namespace
+
+template <class T>
+const T* RelayRecord::FindAs(std::uint32_t index) const {
     const Value* v = Find(index);
-    if (v == nullptr || !std::holds_alternative<std::int32_t>(*v)) {
-        return std::nullopt;
-    }
-    return std::get<std::int32_t>(*v);
+    return v != nullptr ? std::get_if<T>(v) : nullptr;
+}
+
+std::optional<std::int32_t> RelayRecord::GetInt(std::uint32_t index) const {
+    return CopyOf(FindAs<std::int32_t>(index));
 }
 
 std::optional<float> RelayRecord::GetFloat(std::uint32_t index) const {
-    const Value* v = Find(index);
-    if (v == nullptr || !std::holds_alternative<float>(*v)) {
-        return std::nullopt;
-    }
-    return std::get<float>(*v);
+    return CopyOf(FindAs<float>(index));
 }
 
 std::optional<std::string> RelayRecord::GetString(std::uint32_t index) const {
-    const Value* v = Find(index);
-    if (v == nullptr || !std::holds_alternative<std::string>(*v)) {
-        return std::nullopt;
-    }
-    return std::get<std::string>(*v);
+    return CopyOf(FindAs<std::string>(index));
 }
 
 std::optional<RelayVector> RelayRecord::GetVector(std::uint32_t index) const {
-    const Value* v = Find(index);
-    if (v == nullptr || !std::holds_alternative<RelayVector>(*v)) {
-        return std::nullopt;
-    }
-    return std::get<RelayVector>(*v);
+    return CopyOf(FindAs<RelayVector>(index));
 }
 
 const RelayRecord* RelayRecord::GetRecord(std::uint32_t index) const {
-    const Value* v = Find(index);
-    if (v == nullptr || !std::holds_alternative<Nested>(*v)) {
-        return nullptr;
-    }
-    return &std::get<Nested>(*v).Get();
+    const auto* v = FindAs<Nested>(index);
+    return v != nullptr ? &v->Get() : nullptr;
 }
 
 RelaySlotType RelayRecord::TypeAt(std::uint32_t index) const {

@@ -99,6 +99,9 @@ public:
 
 private:
     const Value* Find(std::uint32_t index) const;
+    // The slot's value when it holds a T, else null.
+    template <class T>
+    const T* FindAs(std::uint32_t index) const;
     void Put(std::uint32_t index, Value value);
 
     std::vector<Slot> _slots;  // sorted by index; records hold few slots

@@ -41,8 +41,10 @@ protected:
         _thread.join();
     }
 
-    RelayConnectionRecord Connection(const std::string& token) const {
-        return RelayConnectionRecord{"127.0.0.1", _port, token};
+    // Points `client` at the loopback server with `token`, recording into `log`, and starts connecting.
+    bool Connect(RelayClient& client, ClientLog& log, const std::string& token) const {
+        client.Configure(RelayConnectionRecord{"127.0.0.1", _port, token}, Recorder(log));
+        return client.Connect();
     }
 
     // Polls the clients until `done` holds; false when 10 s pass first.
@@ -75,10 +77,8 @@ TEST_F(EnetRelayTest, TwoClientsExchangeAndLearnOfADeparture) {
     RelayClient two;
     ClientLog logOne;
     ClientLog logTwo;
-    one.Configure(Connection(tokens[0]), Recorder(logOne));
-    two.Configure(Connection(tokens[1]), Recorder(logTwo));
-    ASSERT_TRUE(one.Connect());
-    ASSERT_TRUE(two.Connect());
+    ASSERT_TRUE(Connect(one, logOne, tokens[0]));
+    ASSERT_TRUE(Connect(two, logTwo, tokens[1]));
     ASSERT_TRUE(PollUntil({&one, &two}, [&] { return one.IsReady() && two.IsReady() && !logOne.Connected.empty(); }));
     EXPECT_EQ(one.PeerId(), 1);
     EXPECT_EQ(two.PeerId(), 2);
@@ -123,10 +123,8 @@ TEST_F(EnetRelayTest, APeerThatStopsAnsweringIsAnnouncedWithUserDisconnected) {
     RelayClient other;
     ClientLog frozenLog;
     ClientLog otherLog;
-    frozen.Configure(Connection(tokens[0]), Recorder(frozenLog));
-    other.Configure(Connection(tokens[1]), Recorder(otherLog));
-    ASSERT_TRUE(frozen.Connect());
-    ASSERT_TRUE(other.Connect());
+    ASSERT_TRUE(Connect(frozen, frozenLog, tokens[0]));
+    ASSERT_TRUE(Connect(other, otherLog, tokens[1]));
     ASSERT_TRUE(PollUntil({&frozen, &other}, [&] { return frozen.IsReady() && other.IsReady(); }));
     // From here on the first client is never polled again, as if its process hung.
     ASSERT_TRUE(PollUntil({&other}, [&] { return !otherLog.WithOp(803).empty(); }));
@@ -138,8 +136,7 @@ TEST_F(EnetRelayTest, AWrongTokenIsRefusedOverTheWire) {
     ASSERT_TRUE(server.CreateMatch(RelayMatchSetup{.MatchId = "loop", .AccessTokens = {GenerateAccessToken()}}));
     RelayClient stranger;
     ClientLog log;
-    stranger.Configure(Connection(GenerateAccessToken()), Recorder(log));
-    ASSERT_TRUE(stranger.Connect());
+    ASSERT_TRUE(Connect(stranger, log, GenerateAccessToken()));
     ASSERT_TRUE(PollUntil({&stranger}, [&] { return !log.Ready.empty(); }));
     EXPECT_EQ(log.Ready, std::vector<bool>{false});
     EXPECT_TRUE(server.ConnectedPeers("loop").empty());
