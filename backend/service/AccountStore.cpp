@@ -271,7 +271,9 @@ bool AccountStore::AddMatchResult(const std::string& id, const MatchResultRecord
     return true;
 }
 
-std::vector<std::string> AccountStore::Ids(Statement& statement) {
+std::vector<std::string> AccountStore::Ids(SqlText sql, const std::string& id) {
+    auto statement = _db.Prepare(sql);
+    statement.Bind(1, id);
     std::vector<std::string> ids;
     while (statement.Step()) {
         ids.push_back(statement.ColumnText(0));
@@ -279,66 +281,57 @@ std::vector<std::string> AccountStore::Ids(Statement& statement) {
     return ids;
 }
 
+bool AccountStore::Exists(SqlText sql, const std::string& first, const std::string& second) {
+    auto query = _db.Prepare(sql);
+    query.Bind(1, first).Bind(2, second);
+    return query.Step();
+}
+
+void AccountStore::Run(SqlText sql, const std::string& first, const std::string& second) {
+    _db.Prepare(sql).Bind(1, first).Bind(2, second).Run();
+}
+
 FriendTable AccountStore::Friends(const std::string& id) {
     FriendTable table;
-    auto friends = _db.Prepare("SELECT friend_id FROM friendships WHERE account_id = ?1 ORDER BY rowid");
-    friends.Bind(1, id);
-    table.Friends = Ids(friends);
-    auto out = _db.Prepare("SELECT to_id FROM friend_requests WHERE from_id = ?1 ORDER BY rowid");
-    out.Bind(1, id);
-    table.OutRequests = Ids(out);
-    auto in = _db.Prepare("SELECT from_id FROM friend_requests WHERE to_id = ?1 ORDER BY rowid");
-    in.Bind(1, id);
-    table.InRequests = Ids(in);
-    auto blocked = _db.Prepare("SELECT blocked_id FROM blocks WHERE blocker_id = ?1 ORDER BY rowid");
-    blocked.Bind(1, id);
-    table.BlackList = Ids(blocked);
+    table.Friends = Ids("SELECT friend_id FROM friendships WHERE account_id = ?1 ORDER BY rowid", id);
+    table.OutRequests = Ids("SELECT to_id FROM friend_requests WHERE from_id = ?1 ORDER BY rowid", id);
+    table.InRequests = Ids("SELECT from_id FROM friend_requests WHERE to_id = ?1 ORDER BY rowid", id);
+    table.BlackList = Ids("SELECT blocked_id FROM blocks WHERE blocker_id = ?1 ORDER BY rowid", id);
     return table;
 }
 
 bool AccountStore::AreFriends(const std::string& a, const std::string& b) {
-    auto query = _db.Prepare("SELECT 1 FROM friendships WHERE account_id = ?1 AND friend_id = ?2");
-    query.Bind(1, a).Bind(2, b);
-    return query.Step();
+    return Exists("SELECT 1 FROM friendships WHERE account_id = ?1 AND friend_id = ?2", a, b);
 }
 
 bool AccountStore::HasRequest(const std::string& from, const std::string& to) {
-    auto query = _db.Prepare("SELECT 1 FROM friend_requests WHERE from_id = ?1 AND to_id = ?2");
-    query.Bind(1, from).Bind(2, to);
-    return query.Step();
+    return Exists("SELECT 1 FROM friend_requests WHERE from_id = ?1 AND to_id = ?2", from, to);
 }
 
 bool AccountStore::IsBlocked(const std::string& blocker, const std::string& blocked) {
-    auto query = _db.Prepare("SELECT 1 FROM blocks WHERE blocker_id = ?1 AND blocked_id = ?2");
-    query.Bind(1, blocker).Bind(2, blocked);
-    return query.Step();
+    return Exists("SELECT 1 FROM blocks WHERE blocker_id = ?1 AND blocked_id = ?2", blocker, blocked);
 }
 
 void AccountStore::AddRequest(const std::string& from, const std::string& to) {
-    auto insert = _db.Prepare("INSERT OR IGNORE INTO friend_requests (from_id, to_id) VALUES (?1, ?2)");
-    insert.Bind(1, from).Bind(2, to).Run();
+    Run("INSERT OR IGNORE INTO friend_requests (from_id, to_id) VALUES (?1, ?2)", from, to);
 }
 
 void AccountStore::RemoveRequest(const std::string& from, const std::string& to) {
-    auto remove = _db.Prepare("DELETE FROM friend_requests WHERE from_id = ?1 AND to_id = ?2");
-    remove.Bind(1, from).Bind(2, to).Run();
+    Run("DELETE FROM friend_requests WHERE from_id = ?1 AND to_id = ?2", from, to);
 }
 
 void AccountStore::AddFriendship(const std::string& a, const std::string& b) {
     Database::Transaction transaction(_db);
     RemoveRequest(a, b);
     RemoveRequest(b, a);
-    auto insert = _db.Prepare("INSERT OR IGNORE INTO friendships (account_id, friend_id) VALUES (?1, ?2)");
-    insert.Bind(1, a).Bind(2, b).Run();
-    auto mirror = _db.Prepare("INSERT OR IGNORE INTO friendships (account_id, friend_id) VALUES (?1, ?2)");
-    mirror.Bind(1, b).Bind(2, a).Run();
+    Run("INSERT OR IGNORE INTO friendships (account_id, friend_id) VALUES (?1, ?2)", a, b);
+    Run("INSERT OR IGNORE INTO friendships (account_id, friend_id) VALUES (?1, ?2)", b, a);
     transaction.Commit();
 }
 
 void AccountStore::RemoveFriendship(const std::string& a, const std::string& b) {
-    auto remove = _db.Prepare(
-        "DELETE FROM friendships WHERE (account_id = ?1 AND friend_id = ?2) OR (account_id = ?2 AND friend_id = ?1)");
-    remove.Bind(1, a).Bind(2, b).Run();
+    Run("DELETE FROM friendships WHERE (account_id = ?1 AND friend_id = ?2) OR (account_id = ?2 AND friend_id = ?1)",
+        a, b);
 }
 
 void AccountStore::Block(const std::string& blocker, const std::string& blocked) {
@@ -346,14 +339,12 @@ void AccountStore::Block(const std::string& blocker, const std::string& blocked)
     RemoveFriendship(blocker, blocked);
     RemoveRequest(blocker, blocked);
     RemoveRequest(blocked, blocker);
-    auto insert = _db.Prepare("INSERT OR IGNORE INTO blocks (blocker_id, blocked_id) VALUES (?1, ?2)");
-    insert.Bind(1, blocker).Bind(2, blocked).Run();
+    Run("INSERT OR IGNORE INTO blocks (blocker_id, blocked_id) VALUES (?1, ?2)", blocker, blocked);
     transaction.Commit();
 }
 
 void AccountStore::Unblock(const std::string& blocker, const std::string& blocked) {
-    auto remove = _db.Prepare("DELETE FROM blocks WHERE blocker_id = ?1 AND blocked_id = ?2");
-    remove.Bind(1, blocker).Bind(2, blocked).Run();
+    Run("DELETE FROM blocks WHERE blocker_id = ?1 AND blocked_id = ?2", blocker, blocked);
 }
 
 }  // namespace backend

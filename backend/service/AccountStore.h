@@ -86,7 +86,11 @@ public:
 
 private:
     std::optional<int> FreeTag(const std::string& displayName);
-    std::vector<std::string> Ids(Statement& statement);
+    // The first column of each row `sql` gives for `id`.
+    std::vector<std::string> Ids(SqlText sql, const std::string& id);
+    // Whether `sql`, bound to two ids, gives a row.
+    bool Exists(SqlText sql, const std::string& first, const std::string& second);
+    void Run(SqlText sql, const std::string& first, const std::string& second);
 
     Database _db;
 };
