@@ -217,6 +217,13 @@ bool Animator::HasState(int layer, std::string_view state) const {
     return Resolve(state, layer, li, si);
 }
 
+bool Animator::ResolveOrWarn(std::string_view state, int layer, int& layerIndex, int& stateIndex) const {
+    if (Resolve(state, layer, layerIndex, stateIndex)) return true;
+    WarnOnce("#state" + std::string(state),
+             "Animator on '" + gameObject().name() + "': state '" + std::string(state) + "' could not be found");
+    return false;
+}
+
 void Animator::Begin(int layer, int state, float normalizedTime) {
     Layer& l = _layers[static_cast<std::size_t>(layer)];
     l.current = state;
@@ -228,11 +235,7 @@ void Animator::Begin(int layer, int state, float normalizedTime) {
 
 void Animator::Play(std::string_view state, int layer, float normalizedTime) {
     int li, si;
-    if (!Resolve(state, layer, li, si)) {
-        WarnOnce("#state" + std::string(state), "Animator on '" + gameObject().name() + "': state '" +
-                                                    std::string(state) + "' could not be found");
-        return;
-    }
+    if (!ResolveOrWarn(state, layer, li, si)) return;
     Layer& l = _layers[static_cast<std::size_t>(li)];
     if (normalizedTime == kDefaultTime) {
         if (l.current == si && l.next < 0) return;
@@ -243,11 +246,7 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
 
 void Animator::CrossFade(std::string_view state, float seconds, int layer, float normalizedTimeOffset) {
     int li, si;
-    if (!Resolve(state, layer, li, si)) {
-        WarnOnce("#state" + std::string(state), "Animator on '" + gameObject().name() + "': state '" +
-                                                    std::string(state) + "' could not be found");
-        return;
-    }
+    if (!ResolveOrWarn(state, layer, li, si)) return;
     Layer& l = _layers[static_cast<std::size_t>(li)];
     if (l.next == si || (l.next < 0 && l.current == si)) return;  // already there or on its way
     const float offset = std::isfinite(normalizedTimeOffset) ? normalizedTimeOffset : 0.0f;

@@ -127,6 +127,7 @@ private:
         return const_cast<Value*>(std::as_const(*this).Slot(name, type));
     }
     bool Resolve(std::string_view state, int layer, int& layerIndex, int& stateIndex) const;
+    bool ResolveOrWarn(std::string_view state, int layer, int& layerIndex, int& stateIndex) const;
     const AnimatorState& StateAt(int layer, int state) const;
     AnimatorStateInfo Info(int layer, int state, float time) const;
     void Advance(int layer, int state, float& time, bool& entered, float dt, bool fireEvents, float& before);
