@@ -10,7 +10,10 @@
 //
 // Every awaiter here has a constructor on purpose: GCC 12 destroys an aggregate-initialised
 // temporary in a co_await operand twice, which breaks awaiters that own anything. Awaiters
-// written elsewhere must do the same.
+// written elsewhere must do the same. The same compiler also destroys a lambda written inside
+// the operand twice, so a predicate that captures a handle or a shared pointer is named first:
+//   auto ready = [target] { return !target; };
+//   co_await WaitUntil(ready);
 #include <coroutine>
 #include <cstdint>
 #include <exception>
