@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "FoundationFixture.h"
@@ -11,6 +12,7 @@
 #include "engine/core/Settings.h"
 #include "foundation/SaveManager.h"
 #include "foundation/StaticVariableHolder.h"
+#include "tests/support/TempSettingsFolder.h"
 
 using engine::Settings;
 using GameSparks::NetworkFramework::Project::Scripts::Expand::SaveManager;
@@ -31,18 +33,15 @@ class Store : public FoundationFixture {
 protected:
     void SetUp() override {
         FoundationFixture::SetUp();
-        dir = fs::temp_directory_path() / ("quorvex-foundation-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        file = (dir / "settings.json").string();
-        Settings::SetStoragePath(file);
+        folder = std::make_unique<TempSettingsFolder>("quorvex-foundation");
+        dir = folder->dir;
+        file = folder->file;
     }
     void TearDown() override {
-        Settings::SetStoragePath((dir / "unused.json").string());
-        fs::remove_all(dir);
+        folder.reset();
         FoundationFixture::TearDown();
     }
+    std::unique_ptr<TempSettingsFolder> folder;
     fs::path dir;
     std::string file;
 };

@@ -1,12 +1,14 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 
 #include "CoreFixture.h"
 #include "engine/core/Json.h"
 #include "engine/core/Settings.h"
+#include "tests/support/TempSettingsFolder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -15,16 +17,12 @@ class Storage : public CoreFixture {
 protected:
     void SetUp() override {
         CoreFixture::SetUp();
-        dir = fs::temp_directory_path() / ("quorvex-settings-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        file = (dir / "settings.json").string();
-        Settings::SetStoragePath(file);
+        folder = std::make_unique<TempSettingsFolder>("quorvex-settings");
+        dir = folder->dir;
+        file = folder->file;
     }
     void TearDown() override {
-        Settings::SetStoragePath((dir / "unused.json").string());
-        fs::remove_all(dir);
+        folder.reset();
         CoreFixture::TearDown();
     }
     static std::string Read(const std::string& path) {
@@ -33,6 +31,7 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+    std::unique_ptr<TempSettingsFolder> folder;
     fs::path dir;
     std::string file;
 };
