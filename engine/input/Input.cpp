@@ -64,6 +64,7 @@ bool Input::GetKeyDown(std::string_view name) { return GetKeyDown(NamedKey(name)
 bool Input::GetKeyUp(std::string_view name) { return GetKeyUp(NamedKey(name)); }
 bool Input::anyKey() { return State().anyKey(); }
 bool Input::anyKeyDown() { return State().anyKeyDown(); }
+std::string Input::inputString() { return State().inputString(); }
 
 bool Input::GetButton(std::string_view name) {
     const Button& b = NamedButton(name);

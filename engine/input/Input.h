@@ -9,6 +9,7 @@
 //           third of a second; "Mouse X" / "Mouse Y" (0.1 per pixel moved this frame);
 //           "Mouse ScrollWheel" (0.1 per wheel notch this frame).
 // Unknown names throw std::invalid_argument: they are typos in code, not outside input.
+#include <string>
 #include <string_view>
 
 #include "engine/input/InputState.h"
@@ -26,6 +27,8 @@ public:
     static bool GetKeyUp(std::string_view name);
     static bool anyKey();
     static bool anyKeyDown();
+    // UTF-8 text typed this frame.
+    static std::string inputString();
 
     static bool GetButton(std::string_view name);
     static bool GetButtonDown(std::string_view name);

@@ -129,6 +129,7 @@ void InputState::BeginFrame() {
     _down.reset();
     _up.reset();
     _scroll = Vector2::zero;
+    _inputString.clear();
     _mouseAtFrameStart = _mouse;
     StepTracks(_fingers);
     StepTracks(_mouseTouch);
@@ -181,6 +182,7 @@ void InputState::EndFrame(float unscaledDeltaTime, double unscaledTime) {
     _vertical.Step(verticalRaw(), unscaledDeltaTime);
     _touches.clear();
     const bool realTouches = !_fingers.empty();
+    _realTouches = realTouches;
     if (realTouches) Report(_fingers, _touches, unscaledTime);
     // The mouse track keeps its timing even while real touches hide it.
     std::vector<Touch> mouse;

@@ -1,11 +1,12 @@
 #pragma once
-// The input of one frame, as every source fills it: key and button transitions, the mouse,
-// the scroll wheel and touches. Sources (the SDL2 backend, a script) call the feed methods
-// during the input step; the readers below are what Input's statics return.
+// The input of one frame, as every source fills it: key and button transitions, typed text,
+// the mouse, the scroll wheel and touches. Sources (the SDL2 backend, a script) call the feed
+// methods during the input step; the readers below are what Input's statics return.
 //
 // Screen positions are pixels with the origin at the bottom-left corner, y up, like the
 // camera's screen points.
 #include <bitset>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,8 @@ public:
     void ReleaseMouseButton(int button);
     void AddScroll(Vector2 delta);
     void SetMousePresent(bool present) { _mousePresent = present; }
+    // Typed text in UTF-8, as the platform composed it (layout, dead keys, IME).
+    void AddInputString(std::string_view utf8) { _inputString += utf8; }
     // Real touches (touch screens, scripts). A finger that ends in the frame it began is
     // reported as began in that frame and as ended in the next one.
     void TouchDown(int fingerId, Vector2 position);
@@ -63,6 +66,8 @@ public:
     Vector2 mouseDelta() const { return _mouseDelta; }
     Vector2 mouseScrollDelta() const { return _scroll; }
     bool mousePresent() const { return _mousePresent; }
+    // The text typed this frame; empty once the next frame's input step begins.
+    const std::string& inputString() const { return _inputString; }
 
     // Smoothed axis values by keyboard axis (-1..1), and the raw -1/0/1.
     float horizontal() const { return _horizontal.value; }
@@ -75,6 +80,8 @@ public:
     int touchCount() const { return static_cast<int>(_touches.size()); }
     const Touch& GetTouch(int index) const;
     const std::vector<Touch>& touches() const { return _touches; }
+    // Whether touches() are real fingers; false when there are none or the mouse stands in.
+    bool hasRealTouches() const { return _realTouches; }
 
 private:
     struct Track {
@@ -109,10 +116,12 @@ private:
     Vector2 _scroll;
     bool _mousePresent = true;
     bool _mouseKnown = false;
+    std::string _inputString;
     SmoothedAxis _horizontal, _vertical;
     std::vector<Track> _fingers;     // real touches
     std::vector<Track> _mouseTouch;  // at most one: the mouse standing in for a finger
     std::vector<Touch> _touches;
+    bool _realTouches = false;
 };
 
 }  // namespace engine

@@ -18,6 +18,9 @@ void ScriptedInput::HoldKey(KeyCode key, long long frame, int frames) {
     PressKey(key, frame);
     ReleaseKey(key, frame + std::max(frames, 1));
 }
+void ScriptedInput::TypeText(std::string utf8, long long frame) {
+    At(frame, [utf8 = std::move(utf8)](InputState& s) { s.AddInputString(utf8); });
+}
 
 void ScriptedInput::MoveMouse(Vector2 position, long long frame) {
     At(frame, [position](InputState& s) { s.SetMousePosition(position); });

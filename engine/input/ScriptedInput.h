@@ -6,6 +6,7 @@
 // An action takes effect in the input step of its frame; actions for frames already past
 // are applied at the next input step, in the order they were added.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/input/InputState.h"
@@ -18,6 +19,8 @@ public:
     void ReleaseKey(KeyCode key, long long frame);
     // Down at `frame`, up at `frame + frames` (held for `frames` frames, at least one).
     void HoldKey(KeyCode key, long long frame, int frames);
+    // Text (UTF-8) typed in `frame`, as the platform's text input would report it.
+    void TypeText(std::string utf8, long long frame);
 
     void MoveMouse(Vector2 position, long long frame);
     void PressMouseButton(int button, long long frame);

@@ -1,5 +1,6 @@
 #include "engine/input/SdlInput.h"
 
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -104,6 +105,11 @@ private:
                 break;
             case SDL_KEYUP:
                 state.ReleaseKey(FromSdl(ev.key.keysym.sym));
+                break;
+            case SDL_TEXTINPUT:
+                // These arrive once the window's video system is up: SDL2 starts text input
+                // there unless the platform has a screen keyboard. Read within the buffer.
+                state.AddInputString(std::string_view(ev.text.text, strnlen(ev.text.text, sizeof ev.text.text)));
                 break;
             case SDL_MOUSEMOTION:
                 state.SetMousePosition(Flip(ev.motion.windowID, ev.motion.x, ev.motion.y));

@@ -4,30 +4,41 @@
 
 namespace engine::ui {
 
+namespace {
+// Whether this frame's input was taken already; marks it taken otherwise.
+bool TakenThisFrame(long long& lastFrame) {
+    const long long frame = Engine::Current().time().frameCount;
+    if (frame == lastFrame) return true;
+    lastFrame = frame;
+    return false;
+}
+}  // namespace
+
 void InputModuleSource::PollPointers(std::vector<PointerSample>& out) {
     InputSystem* input = InputSystem::Current();
     if (!input) return;
     const InputState& s = input->state();
     const Vector3 mouse = s.mousePosition();
-    const bool mouseDown = s.GetKey(KeyCode::Mouse0);
-    const bool mouseUp = s.GetKeyUp(KeyCode::Mouse0);
-    if (s.mousePresent()) out.push_back(PointerSample{-1, Vector2(mouse.x, mouse.y), mouseDown});
+    if (s.mousePresent()) out.push_back(PointerSample{-1, Vector2(mouse.x, mouse.y), s.GetKey(KeyCode::Mouse0)});
     // Without real touches the input module lets the mouse stand in for finger 0; that one
     // is the mouse pointer already.
-    const auto& touches = s.touches();
-    const bool emulated = (mouseDown || mouseUp) && touches.size() == 1 &&
-                          touches[0].position == Vector2(mouse.x, mouse.y);
-    if (emulated) return;
-    for (const Touch& t : touches) {
+    if (!s.hasRealTouches()) return;
+    for (const Touch& t : s.touches()) {
         const bool down = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
         out.push_back(PointerSample{t.fingerId, t.position, down});
     }
 }
 
+std::string InputModuleSource::TakeTextInput() {
+    InputSystem* input = InputSystem::Current();
+    if (!input || TakenThisFrame(_textFrame)) return {};
+    return input->state().inputString();
+}
+
 std::vector<UIKey> InputModuleSource::TakeKeys() {
     std::vector<UIKey> keys;
     InputSystem* input = InputSystem::Current();
-    if (!input) return keys;
+    if (!input || TakenThisFrame(_keysFrame)) return keys;
     const InputState& s = input->state();
     const std::pair<KeyCode, UIKey> map[] = {
         {KeyCode::Backspace, UIKey::Backspace}, {KeyCode::Delete, UIKey::Delete}, {KeyCode::Return, UIKey::Return},

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -168,6 +169,44 @@ TEST_F(InputFrames, TheMouseStandsInForOneTouch) {
     EXPECT_THROW(Input::GetTouch(0), std::out_of_range);
 }
 
+TEST_F(InputFrames, RealTouchesAreToldFromTheMouseStandingIn) {
+    script().MoveMouse(Vector2(40, 40), 1);
+    script().PressMouseButton(0, 2);
+    script().TouchDown(2, Vector2(40, 40), 3);  // a finger right where the mouse is
+    script().TouchUp(2, Vector2(40, 40), 4);
+    struct Expect {
+        int count;
+        bool real;
+        int fingerId;
+    };
+    const Expect frames[] = {
+        {0, false, -1},  // nothing down
+        {1, false, 0},   // the mouse as finger 0
+        {1, true, 2},    // the finger hides the mouse
+        {1, true, 2},    // ...also in the frame it ends
+        {1, false, 0},   // the mouse again
+    };
+    for (const Expect& e : frames) {
+        Frames(1);
+        const InputState& s = input->state();
+        ASSERT_EQ(s.touchCount(), e.count) << "frame " << Time::frameCount();
+        EXPECT_EQ(s.hasRealTouches(), e.real) << "frame " << Time::frameCount();
+        if (e.count == 0) continue;
+        EXPECT_EQ(s.GetTouch(0).fingerId, e.fingerId) << "frame " << Time::frameCount();
+    }
+}
+
+TEST_F(InputFrames, TypedTextLastsItsFrame) {
+    script().TypeText("h\xC3\xA9", 2);
+    script().TypeText("llo", 2);
+    script().TypeText("!", 4);
+    const std::string frames[] = {"", "h\xC3\xA9llo", "", "!", ""};
+    for (const std::string& expected : frames) {
+        Frames(1);
+        EXPECT_EQ(Input::inputString(), expected) << "frame " << Time::frameCount();
+    }
+}
+
 TEST_F(InputFrames, ScriptedTouchesWithTimingAndATapInsideOneFrame) {
     script().Drag(3, Vector2(0, 0), Vector2(30, 0), 1, 3);  // down f1, moves f2..f4, up f5
     script().TouchDown(4, Vector2(50, 50), 2);
@@ -201,6 +240,7 @@ TEST(InputWithoutSystem, ReadsAsIdle) {
     EXPECT_FALSE(Input::GetKey(KeyCode::Space));
     EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 0.0f);
     EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_EQ(Input::inputString(), "");
     Log::SetStderrEnabled(true);
 }
 
@@ -226,7 +266,7 @@ TEST(HandheldVibration, IsCountedAndLogged) {
     Log::SetStderrEnabled(true);
 }
 
-TEST(SdlInput, KeyAndWheelEventsFillTheSameState) {
+TEST(SdlInput, KeyTextAndWheelEventsFillTheSameState) {
     Log::SetStderrEnabled(false);
     Engine engine;
     InputSystem* input = InstallInput(engine, false);
@@ -239,9 +279,17 @@ TEST(SdlInput, KeyAndWheelEventsFillTheSameState) {
     wheel.type = SDL_MOUSEWHEEL;
     wheel.wheel.y = 1;
     SDL_PushEvent(&wheel);
+    // Typed text comes as its own events, a fragment each, joined in the frame.
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "q\xC3\xA9");
+    SDL_PushEvent(&text);
+    std::strcpy(text.text.text, "z");
+    SDL_PushEvent(&text);
     RunFrames(engine, 1, kFrame);
     EXPECT_TRUE(Input::GetKeyDown("q"));
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse ScrollWheel"), 0.1f);
+    EXPECT_EQ(Input::inputString(), "q\xC3\xA9z");
     // Repeats of a held key are not new presses; the script still plays alongside.
     SDL_Event repeat = down;
     repeat.key.repeat = 1;
@@ -250,6 +298,7 @@ TEST(SdlInput, KeyAndWheelEventsFillTheSameState) {
     RunFrames(engine, 1, kFrame);
     EXPECT_TRUE(Input::GetKey("q"));
     EXPECT_FALSE(Input::GetKeyDown("q"));
+    EXPECT_EQ(Input::inputString(), "");
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
     SDL_Event up = down;
     up.type = SDL_KEYUP;
