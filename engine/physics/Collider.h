@@ -27,7 +27,7 @@ struct CollisionMesh {
 namespace detail {
 struct ColliderBinding;
 // Local shape description a collider hands to the world.
-struct ShapeSpec {
+struct ShapeDesc {
     ShapeKind kind = ShapeKind::Box;
     Vector3 center;
     Vector3 size{1.0f, 1.0f, 1.0f};
@@ -58,7 +58,7 @@ public:
     virtual ShapeKind kind() const = 0;
 
     // Internal.
-    virtual detail::ShapeSpec shapeSpec() const = 0;
+    virtual detail::ShapeDesc shapeDesc() const = 0;
     detail::ColliderBinding* binding() const { return _binding.get(); }
 
 protected:
@@ -93,7 +93,7 @@ public:
     Vector3 size() const { return _size; }
     void SetSize(const Vector3& s);
 
-    detail::ShapeSpec shapeSpec() const override;
+    detail::ShapeDesc shapeDesc() const override;
 
 private:
     Vector3 _center;
@@ -111,7 +111,7 @@ public:
     float radius() const { return _radius; }
     void SetRadius(float r);
 
-    detail::ShapeSpec shapeSpec() const override;
+    detail::ShapeDesc shapeDesc() const override;
 
 private:
     Vector3 _center;
@@ -136,7 +136,7 @@ public:
     int direction() const { return _direction; }
     void SetDirection(int axis);
 
-    detail::ShapeSpec shapeSpec() const override;
+    detail::ShapeDesc shapeDesc() const override;
 
 private:
     Vector3 _center;
@@ -159,7 +159,7 @@ public:
     void SetSharedMesh(std::shared_ptr<const CollisionMesh> mesh);
     void SetMesh(std::vector<Vector3> vertices, std::vector<int> triangles);
 
-    detail::ShapeSpec shapeSpec() const override;
+    detail::ShapeDesc shapeDesc() const override;
 
 private:
     std::shared_ptr<const CollisionMesh> _mesh;

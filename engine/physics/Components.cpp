@@ -50,8 +50,8 @@ const std::string& Collider::tag() const { return gameObject().tag(); }
 bool Collider::CompareTag(std::string_view t) const { return gameObject().CompareTag(t); }
 int Collider::layer() const { return gameObject().layer(); }
 
-detail::ShapeSpec BoxCollider::shapeSpec() const {
-    detail::ShapeSpec s;
+detail::ShapeDesc BoxCollider::shapeDesc() const {
+    detail::ShapeDesc s;
     s.kind = ShapeKind::Box;
     s.center = _center;
     s.size = _size;
@@ -60,8 +60,8 @@ detail::ShapeSpec BoxCollider::shapeSpec() const {
 void BoxCollider::SetCenter(const Vector3& c) { SetShapeValue(_center, c); }
 void BoxCollider::SetSize(const Vector3& s) { SetShapeValue(_size, s); }
 
-detail::ShapeSpec SphereCollider::shapeSpec() const {
-    detail::ShapeSpec s;
+detail::ShapeDesc SphereCollider::shapeDesc() const {
+    detail::ShapeDesc s;
     s.kind = ShapeKind::Sphere;
     s.center = _center;
     s.radius = _radius;
@@ -70,8 +70,8 @@ detail::ShapeSpec SphereCollider::shapeSpec() const {
 void SphereCollider::SetCenter(const Vector3& c) { SetShapeValue(_center, c); }
 void SphereCollider::SetRadius(float r) { SetShapeValue(_radius, r); }
 
-detail::ShapeSpec CapsuleCollider::shapeSpec() const {
-    detail::ShapeSpec s;
+detail::ShapeDesc CapsuleCollider::shapeDesc() const {
+    detail::ShapeDesc s;
     s.kind = ShapeKind::Capsule;
     s.center = _center;
     s.radius = _radius;
@@ -84,8 +84,8 @@ void CapsuleCollider::SetRadius(float r) { SetShapeValue(_radius, r); }
 void CapsuleCollider::SetHeight(float h) { SetShapeValue(_height, h); }
 void CapsuleCollider::SetDirection(int axis) { SetShapeValue(_direction, axis); }
 
-detail::ShapeSpec MeshCollider::shapeSpec() const {
-    detail::ShapeSpec s;
+detail::ShapeDesc MeshCollider::shapeDesc() const {
+    detail::ShapeDesc s;
     s.kind = ShapeKind::Mesh;
     s.mesh = _mesh;
     return s;

@@ -38,19 +38,19 @@ btTransform ObjectPose(const Transform& t) {
 }
 
 void BuildShape(Collider& c, ColliderBinding& b, const Vector3& scale) {
-    const ShapeSpec spec = c.shapeSpec();
+    const ShapeDesc desc = c.shapeDesc();
     b.bakedScale = scale;
-    b.centerOffset = Bt(Vector3::Scale(spec.center, scale));
+    b.centerOffset = Bt(Vector3::Scale(desc.center, scale));
     b.mesh.reset();
     WorldShape& w = b.world;
-    w.kind = spec.kind;
+    w.kind = desc.kind;
     const Vector3 s(std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z));
 
-    switch (spec.kind) {
+    switch (desc.kind) {
         case ShapeKind::Box: {
-            const btVector3 half(std::max(kMinExtent, std::fabs(spec.size.x) * s.x * 0.5f),
-                                 std::max(kMinExtent, std::fabs(spec.size.y) * s.y * 0.5f),
-                                 std::max(kMinExtent, std::fabs(spec.size.z) * s.z * 0.5f));
+            const btVector3 half(std::max(kMinExtent, std::fabs(desc.size.x) * s.x * 0.5f),
+                                 std::max(kMinExtent, std::fabs(desc.size.y) * s.y * 0.5f),
+                                 std::max(kMinExtent, std::fabs(desc.size.z) * s.z * 0.5f));
             auto box = std::make_unique<btBoxShape>(half);
             // The margin is inside the box; keep it small against thin boxes.
             box->setMargin(std::min(kDefaultMargin, 0.2f * half[half.minAxis()]));
@@ -59,15 +59,15 @@ void BuildShape(Collider& c, ColliderBinding& b, const Vector3& scale) {
             break;
         }
         case ShapeKind::Sphere: {
-            w.radius = std::max(kMinExtent, std::fabs(spec.radius) * std::max({s.x, s.y, s.z}));
+            w.radius = std::max(kMinExtent, std::fabs(desc.radius) * std::max({s.x, s.y, s.z}));
             b.shape = std::make_unique<btSphereShape>(w.radius);
             break;
         }
         case ShapeKind::Capsule: {
-            const int axis = std::clamp(spec.direction, 0, 2);
+            const int axis = std::clamp(desc.direction, 0, 2);
             const float radial = axis == 0 ? MaxAbs(s.y, s.z) : (axis == 1 ? MaxAbs(s.x, s.z) : MaxAbs(s.x, s.y));
-            const float r = std::max(kMinExtent, std::fabs(spec.radius) * radial);
-            const float h = std::max(2.0f * r, std::fabs(spec.height) * s[axis]);
+            const float r = std::max(kMinExtent, std::fabs(desc.radius) * radial);
+            const float h = std::max(2.0f * r, std::fabs(desc.height) * s[axis]);
             w.radius = r;
             w.halfSegment = 0.5f * h - r;
             w.axis = axis;
@@ -81,7 +81,7 @@ void BuildShape(Collider& c, ColliderBinding& b, const Vector3& scale) {
             break;
         }
         case ShapeKind::Mesh: {
-            const CollisionMesh* m = spec.mesh.get();
+            const CollisionMesh* m = desc.mesh.get();
             if (m && !m->triangles.empty() && MeshIsValid(*m, c.gameObject().name())) {
                 auto data = std::make_unique<MeshData>();
                 data->vertices.reserve(m->vertices.size());

@@ -103,7 +103,7 @@ inline std::shared_ptr<engine::AnimatorController> TankAnimatorController() {
     return c;
 }
 
-struct UnitSpec {
+struct UnitSetup {
     engine::Vector3 at;
     UnitOwner owner = UnitOwner::Enemy;
     bool agent = false;
@@ -159,22 +159,22 @@ protected:
     bool Bake() { return nav->BakeScene(eng.activeScene()); }
 
     template <class T>
-    T* MakeUnit(const UnitSpec& spec) {
+    T* MakeUnit(const UnitSetup& desc) {
         T* unit = nullptr;
         engine::BuildObject("UnitRoot", [&](engine::GameObject& root) {
-            root.transform().SetPosition(spec.at);
+            root.transform().SetPosition(desc.at);
             engine::GameObject* body = engine::GameObject::Create("Unit");
             body->transform().SetParent(&root.transform(), false);
-            if (spec.agent) body->AddComponent<engine::NavMeshAgent>();
-            if (spec.body) {
+            if (desc.agent) body->AddComponent<engine::NavMeshAgent>();
+            if (desc.body) {
                 body->AddComponent<engine::Rigidbody>();
                 body->AddComponent<engine::CapsuleCollider>(0.4f, 1.8f, 1, engine::Vector3(0.0f, 0.9f, 0.0f));
             }
-            if (spec.health) body->AddComponent<HealthProbe>();
-            if (spec.brain) body->AddComponent<BrainProbe>();
+            if (desc.health) body->AddComponent<HealthProbe>();
+            if (desc.brain) body->AddComponent<BrainProbe>();
             unit = body->AddComponent<T>();
-            unit->Speed = spec.speed;
-            unit->SetIsPlayer(spec.owner);
+            unit->Speed = desc.speed;
+            unit->SetIsPlayer(desc.owner);
             unit->PlayerName = "unit";  // keeps the label logic out of the way
         });
         return unit;

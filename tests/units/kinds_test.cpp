@@ -127,9 +127,9 @@ TEST_F(UnitKinds, FlyingUnitDamagesWhatItHits) {
 TEST_F(UnitKinds, FlyingUnitPushesACharacterItTouches) {
     ASSERT_TRUE(Bake());
     FlyingUnit* flyer = MakeUnit<FlyingUnit>({Vector3(0, 1, 0), UnitOwner::Player, false, true});
-    UnitSpec spec{Vector3(2, 0, 3), UnitOwner::Bot, true};
-    spec.brain = true;
-    CharacterUnit* walker = MakeUnit<CharacterUnit>(spec);
+    UnitSetup desc{Vector3(2, 0, 3), UnitOwner::Bot, true};
+    desc.brain = true;
+    CharacterUnit* walker = MakeUnit<CharacterUnit>(desc);
     Collider* collider = walker->gameObject().AddComponent<SphereCollider>();
     Step();
     ASSERT_TRUE(walker->Agent()->isOnNavMesh());

@@ -97,7 +97,7 @@ TEST_F(Registry, DriverEntersAndLeavesAVehicle) {
             input->IsCharacter = true;
         }
 
-        UnitSpec vehicleSpec{Vector3(6, 0, 0), UnitOwner::Null, false, true};
+        UnitSetup vehicleSpec{Vector3(6, 0, 0), UnitOwner::Null, false, true};
         vehicleSpec.brain = true;
         FlyingUnit* vehicle = MakeUnit<FlyingUnit>(vehicleSpec);
         auto* vehicleSlot = vehicle->gameObject().AddComponent<SlotProbe>();
