@@ -1,7 +1,7 @@
 #!/bin/sh
-# Installs what is missing, builds everything and runs every test; then rebuilds the engine
-# tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them again (all but the
-# ones that open a real window: system libraries behind SDL leak at exit).
+# Installs what is missing, builds everything and runs every test; then rebuilds everything with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests again (all but the ones that
+# open a real window: system libraries behind SDL leak at exit).
 # Soak tests and benchmarks are left out (ctest -L soak runs the soak tests).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,9 +11,8 @@ jobs=$(nproc 2>/dev/null || echo 4)
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir "$root/build" -j "$jobs" -LE soak --output-on-failure
 
-# Sanitizer pass over the engine's tests.
-"$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQUORVEX_SANITIZE=ON -DQUORVEX_BENCH=OFF \
-    -- tests_engine
+# Sanitizer pass.
+"$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQUORVEX_SANITIZE=ON -DQUORVEX_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp" \
-    ctest --test-dir "$root/build-asan/tests/engine" -j "$jobs" -LE "soak|display" --output-on-failure
+    ctest --test-dir "$root/build-asan" -j "$jobs" -LE "soak|display" --output-on-failure
 echo "all tests passed"
