@@ -23,6 +23,9 @@ using GameSparks::NetworkFramework::Managers::NetworkManager;
 
 namespace Modules::Core {
 
+void Module::SetUnitOwner(UnitBase* owner) { _unitOwner = owner; }
+
+
 namespace {
 
 // The aim stick's world direction, turned as the input controller turns it.

@@ -61,7 +61,7 @@ public:
     void SetAdditiveAmmoCount(int count) { _additiveAmmoCount = count; }
     bool OnAttackNow() const { return _onAttackNow; }
     UnitBase* UnitOwner() const { return _unitOwner.Get(); }
-    void SetUnitOwner(UnitBase* owner) { _unitOwner = owner; }
+    void SetUnitOwner(UnitBase* owner);
 
     // The shot sequence.
     engine::Task Shoot();

@@ -2,7 +2,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
-#include "units/UnitBase.h"  // before Module.h, whose inline members need it
+#include "units/UnitBase.h"
 #include "units/modules/Module.h"
 
 void MachineGunAnimation::Update() {
