@@ -161,6 +161,12 @@ void NetworkManager::Refuse(const RelayPacket& packet, const std::string& why) c
 
 void NetworkManager::OnPacket(const RelayPacket& packet) {
     if (!_reciveMessages) return;
+    struct SenderScope {
+        int& slot;
+        int saved;
+        SenderScope(int& s, int sender) : slot(s), saved(s) { slot = sender; }
+        ~SenderScope() { slot = saved; }
+    } senderScope(_currentPacketSender, packet.Sender());
     // Each message in its own try: a broken one never stops the ones after it.
     try {
         const int op = packet.OpCode();

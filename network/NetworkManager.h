@@ -92,6 +92,9 @@ public:
 
     // A participant of the current session (peer ids from 1).
     bool IsSessionParticipant(int peerId);
+    // The relay peer that sent the message being dispatched (valid inside OnNetworkPackage and
+    // the other receive handlers), -1 outside a dispatch.
+    int CurrentPacketSender() const { return _currentPacketSender; }
 
     // Remote calls live in their own module: it sets these to build its method table at the
     // manager's first activation and to handle operation 802.
@@ -120,6 +123,7 @@ private:
     std::vector<int> _ignoreInts;
     std::vector<int> _intsReserverdBySystem;
     std::set<int> _departedPeers;
+    int _currentPacketSender = -1;
     RTPacketParserUtility _rtParser;
 };
 

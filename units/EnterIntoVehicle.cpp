@@ -102,7 +102,6 @@ void EnterIntoVehicle::HideCircle() {
 
 bool EnterIntoVehicle::AcceptsPackageFrom(int senderPeerId, int packageIndex) const {
     if (packageIndex != Entered) return NetworkBehaviour::AcceptsPackageFrom(senderPeerId, packageIndex);
-    _packageSender = senderPeerId;
     auto* manager = NetworkManager();
     return manager && manager->IsSessionParticipant(senderPeerId);
 }
@@ -110,8 +109,8 @@ bool EnterIntoVehicle::AcceptsPackageFrom(int senderPeerId, int packageIndex) co
 void EnterIntoVehicle::OnNetworkPackage(NetworkPackage& package, int index) {
     if (index != Entered) return;
     const int driverId = package.GetInt();
-    const int sender = _packageSender;
     auto* manager = NetworkManager();
+    const int sender = manager ? manager->CurrentPacketSender() : -1;
     auto* driver = manager ? dynamic_cast<CharacterUnit*>(manager->GetBehaviour(driverId)) : nullptr;
     if (!driver || OwnerPeer(*driver) != sender) {
         engine::Log::Warning("EnterIntoVehicle: peer " + std::to_string(sender) + " cannot seat unit " +

@@ -54,5 +54,4 @@ private:
     engine::Ref<engine::GameObject> _spawnedObject;  // not used
     engine::Ref<UnitBase> _characterTemp;
     bool _entered = false;
-    mutable int _packageSender = 0;
 };

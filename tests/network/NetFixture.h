@@ -28,9 +28,14 @@ public:
         int index;
         int i;
         float f;
+        int sender;
     };
     std::vector<Received> received;
-    void OnNetworkPackage(NetworkPackage& p, int index) override { received.push_back({index, p.GetInt(), p.GetFloat()}); }
+    void OnNetworkPackage(NetworkPackage& p, int index) override {
+        const int i = p.GetInt();
+        const float f = p.GetFloat();
+        received.push_back({index, i, f, NetworkManager()->CurrentPacketSender()});
+    }
     void Send(int index, int i, float f) {
         NetworkPackage p(backend::DeliveryIntent::Reliable, index);
         p.SetInt(i).SetFloat(f);

@@ -68,7 +68,9 @@ TEST_F(Replication, InstantiatePackagesAndDestroyReachEveryClient) {
         EXPECT_EQ(copy->received[0].index, 3);
         EXPECT_EQ(copy->received[0].i, 7);
         EXPECT_FLOAT_EQ(copy->received[0].f, 2.5f);
+        EXPECT_EQ(copy->received[0].sender, 1);
     }
+    EXPECT_EQ(clients[1].manager->CurrentPacketSender(), -1);  // only during a dispatch
 
     const int id = mine[0]->InstanceId();
     clients[0].In([&] {
