@@ -676,8 +676,8 @@ void Engine::PerformSceneLoad(const std::string& name) {
 
 // ---------------------------------------------------------------- application
 
-void Engine::SetApplicationPaused(bool paused) {
-    _paused = paused;
+template <class F>
+void Engine::NotifyAwokenComponents(F&& notify) {
     const std::size_t count = _objects.size();
     for (std::size_t i = 0; i < count; ++i) {
         GameObject* o = _objects[i].get();
@@ -686,7 +686,7 @@ void Engine::SetApplicationPaused(bool paused) {
             Component* comp = o->_components[c].get();
             if (comp->_destroyed || !comp->_enabled || !comp->_awoken) continue;
             try {
-                comp->OnApplicationPause(paused);
+                notify(*comp);
             } catch (const std::exception& e) {
                 Log::Exception(std::string(e.what()));
             }
@@ -694,23 +694,14 @@ void Engine::SetApplicationPaused(bool paused) {
     }
 }
 
+void Engine::SetApplicationPaused(bool paused) {
+    NotifyAwokenComponents([paused](Component& c) { c.OnApplicationPause(paused); });
+}
+
 void Engine::Quit() {
     if (_quitting) return;
     _quitting = true;
-    const std::size_t count = _objects.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        GameObject* o = _objects[i].get();
-        if (!o->IsAlive() || !o->_activeInHierarchy) continue;
-        for (std::size_t c = 0; c < o->_components.size(); ++c) {
-            Component* comp = o->_components[c].get();
-            if (comp->_destroyed || !comp->_enabled || !comp->_awoken) continue;
-            try {
-                comp->OnApplicationQuit();
-            } catch (const std::exception& e) {
-                Log::Exception(std::string(e.what()));
-            }
-        }
-    }
+    NotifyAwokenComponents([](Component& c) { c.OnApplicationQuit(); });
     Settings::FlushIfDirty();
     quitRequested.Invoke();
 }

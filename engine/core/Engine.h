@@ -7,7 +7,6 @@
 // Update; task resumption; LateUpdate; systems' OnRender; end-of-frame tasks; deferred
 // destruction; a pending scene activation.
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -165,6 +164,8 @@ private:
     void DestroyObjectNow(GameObject& object);
     void DestroyComponentNow(Component& component);
     void PerformSceneLoad(const std::string& name);
+    template <class F>
+    void NotifyAwokenComponents(F&& notify);
     void AdvanceAsyncLoads();
 
     TimeState _time;
@@ -203,7 +204,6 @@ private:
     int _buildDepth = 0;
     int _nextSceneHandle = 1;
     bool _quitting = false;
-    bool _paused = false;
     Engine* _previous = nullptr;
 };
 

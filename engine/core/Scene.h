@@ -35,7 +35,6 @@ public:
     bool isDone() const { return _done; }
     bool allowSceneActivation() const { return _allowActivation; }
     void SetAllowSceneActivation(bool allow) { _allowActivation = allow; }
-    int priority = 0;
 
 private:
     friend class Engine;

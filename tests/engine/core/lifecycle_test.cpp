@@ -246,3 +246,25 @@ TEST_F(Lifecycle, InstanceIdsAreNegativeAndUnique) {
     EXPECT_NE(a->GetInstanceID(), c->GetInstanceID());
     EXPECT_EQ(c->TypeName(), "Journal");
 }
+
+TEST_F(Lifecycle, PauseAndQuitReachEnabledComponentsOfActiveObjectsOnce) {
+    struct Listener : Component {
+        std::vector<std::string>* out = nullptr;
+        void OnApplicationPause(bool paused) override { out->push_back(gameObject().name() + (paused ? ".pause" : ".resume")); }
+        void OnApplicationQuit() override { out->push_back(gameObject().name() + ".quit"); }
+    };
+    auto add = [&](const char* name) {
+        auto* l = GameObject::Create(name)->AddComponent<Listener>();
+        l->out = &journal;
+        return l;
+    };
+    add("on");
+    add("disabled")->SetEnabled(false);
+    add("inactive")->gameObject().SetActive(false);
+    engine.SetApplicationPaused(true);
+    engine.SetApplicationPaused(false);
+    engine.Quit();
+    engine.Quit();
+    EXPECT_THAT(journal, ElementsAre("on.pause", "on.resume", "on.quit"));
+    EXPECT_TRUE(engine.isQuitting());
+}
