@@ -33,10 +33,7 @@ constexpr int kMaxComponentsPerInstantiate = 120;
 NetworkEventManager* Events() { return NetworkEventManager::Instance(); }
 }  // namespace
 
-NetworkManager::NetworkManager() : _reciveMessages(true), _isDebug(true), _rtParser(this) {
-    // Remote calls are part of every manager, not only of binaries that declare a method.
-    Rpc::Install();
-}
+NetworkManager::NetworkManager() : _reciveMessages(true), _isDebug(true), _rtParser(this) {}
 
 NetworkManager::~NetworkManager() = default;
 
@@ -60,21 +57,11 @@ void NetworkManager::Awake() {
 }
 
 void NetworkManager::Start() {
-    if (RpcSetup()) RpcSetup()(*this);
+    Rpc::SaveAssemblies(*this);
     engine::Engine::Current().sceneLoaded.Subscribe(*this, [](engine::Scene& scene) {
         if (auto* events = Events()) RaiseIfSubscribed(events->OnSceneLoaded, scene);
     });
     if (auto* events = Events()) events->OnSceneLoaded.Subscribe(*this, [this](engine::Scene& scene) { RefillRegistry(scene); });
-}
-
-std::function<void(NetworkManager&)>& NetworkManager::RpcSetup() {
-    static std::function<void(NetworkManager&)> hook;
-    return hook;
-}
-
-std::function<void(NetworkManager&, const RelayPacket&)>& NetworkManager::RpcParser() {
-    static std::function<void(NetworkManager&, const RelayPacket&)> hook;
-    return hook;
 }
 
 void NetworkManager::RefillRegistry(engine::Scene& scene) {
@@ -192,10 +179,7 @@ void NetworkManager::OnPacket(const RelayPacket& packet) {
                 return;
             case NetworkCommandTypes::Rpc:
                 if (_isDebug) engine::Log::Info("<color=yellow>Network Rpc!</color>");
-                if (RpcParser())
-                    RpcParser()(*this, packet);
-                else
-                    engine::Log::Warning("Network: remote calls are not available");
+                Rpc::ParseRpc(*this, packet);
                 return;
             case NetworkCommandTypes::UserDisconnected: {
                 if (packet.Sender() != backend::RelayServerPeerId) return Refuse(packet, "803 from a peer");

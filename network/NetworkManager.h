@@ -96,11 +96,6 @@ public:
     // the other receive handlers), -1 outside a dispatch.
     int CurrentPacketSender() const { return _currentPacketSender; }
 
-    // Remote calls live in their own module: it sets these to build its method table at the
-    // manager's first activation and to handle operation 802.
-    static std::function<void(NetworkManager&)>& RpcSetup();
-    static std::function<void(NetworkManager&, const backend::RelayPacket&)>& RpcParser();
-
 protected:
     void Awake() override;
     void Start() override;

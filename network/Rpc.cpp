@@ -339,15 +339,6 @@ void ParseRpc(NetworkManager& manager, const backend::RelayPacket& packet) {
     it->second.Invoke(*target, call.Arguments);
 }
 
-void Install() {
-    NetworkManager::RpcSetup() = [](NetworkManager& manager) { SaveAssemblies(manager); };
-    NetworkManager::RpcParser() = [](NetworkManager& manager, const backend::RelayPacket& packet) { ParseRpc(manager, packet); };
-}
-
-namespace {
-// Whenever remote calls are linked in, the manager uses them.
-[[maybe_unused]] const bool kInstalled = (Install(), true);
-}  // namespace
 
 }  // namespace Rpc
 }  // namespace GameSparks::NetworkFramework

@@ -284,8 +284,6 @@ void SaveAssemblies(NetworkManager& manager);
 // Operation 802 as the manager receives it. Failures throw with the fixed messages; the
 // manager's dispatch logs them, so a bad call never stops the messages after it.
 void ParseRpc(NetworkManager& manager, const backend::RelayPacket& packet);
-// Points the manager's remote-call hooks at SaveAssemblies and ParseRpc.
-void Install();
 
 namespace detail {
 // Steps 3 to 5 of a call once the arguments are wire values.
