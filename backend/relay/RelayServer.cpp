@@ -122,11 +122,8 @@ bool RelayServer::SendFromServer(std::string_view matchId, std::int32_t opCode, 
         return false;
     }
     Match& match = *it->second;
-    std::vector<std::uint8_t> payload;
     std::vector<std::uint8_t> frame;
-    if (!EncodeRecord(data, payload) ||
-        !EncodeDeliverFrame(opCode, RelayServerPeerId, intent, RelayPayloadKind::Record, payload, frame)) {
-        RelayLog(RelayLogLevel::Error, "relay server: op " + std::to_string(opCode) + " could not be encoded");
+    if (!EncodeServerRecord(opCode, data, intent, frame)) {
         return false;
     }
     for (std::size_t i = 0; i < match.Participants.size(); ++i) {
@@ -232,10 +229,11 @@ void RelayServer::HandleHello(RelayConnectionId id, Connection& connection, cons
     RelayLog(RelayLogLevel::Info, "relay server: peer " + std::to_string(peer) + " joined match \"" + match.Id + "\"");
 
     SendToPeer(match, peer, EncodeWelcomeFrame(peer), DeliveryIntent::Reliable);
+    const auto joined = EncodePeerFrame(RelayFrameKind::PeerJoined, peer);
     for (std::size_t i = 0; i < match.Participants.size(); ++i) {
         const int other = static_cast<int>(i + 1);
         if (other != peer && match.Participants[i].Connection) {
-            SendToPeer(match, other, EncodePeerFrame(RelayFrameKind::PeerJoined, peer), DeliveryIntent::Reliable);
+            SendToPeer(match, other, joined, DeliveryIntent::Reliable);
             SendToPeer(match, peer, EncodePeerFrame(RelayFrameKind::PeerJoined, other), DeliveryIntent::Reliable);
         }
     }
@@ -303,9 +301,7 @@ void RelayServer::HandleServerOp(Match& match, int sender, std::int32_t opCode, 
             answer.SetRecord(1, _scratch);
             answer.SetInt(2, kind);
             answer.SetInt(3, DrawModule(match.Random, kind, match.ModuleCount));
-            for (std::size_t i = 0; i < match.Participants.size(); ++i) {
-                SendRecord(match, static_cast<int>(i + 1), RelayOps::SpawnLootOnDead, answer, DeliveryIntent::Reliable);
-            }
+            SendRecordToAll(match, RelayOps::SpawnLootOnDead, answer);
             return;
         }
         default:
@@ -345,9 +341,7 @@ void RelayServer::MaybeSendAllLoaded(Match& match) {
     }
     match.AllLoadedSent = true;
     RelayLog(RelayLogLevel::Info, "relay server: every player of match \"" + match.Id + "\" is loaded");
-    for (std::size_t i = 0; i < match.Participants.size(); ++i) {
-        SendRecord(match, static_cast<int>(i + 1), RelayOps::ImReady, RelayRecord{}, DeliveryIntent::Reliable);
-    }
+    SendRecordToAll(match, RelayOps::ImReady, RelayRecord{});
 }
 
 void RelayServer::SendRecord(Match& match, int peerId, std::int32_t opCode, const RelayRecord& data,
@@ -355,14 +349,31 @@ void RelayServer::SendRecord(Match& match, int peerId, std::int32_t opCode, cons
     if (!match.Participants[static_cast<std::size_t>(peerId - 1)].Connection) {
         return;
     }
-    _encodeBuffer.clear();
     std::vector<std::uint8_t> frame;
+    if (EncodeServerRecord(opCode, data, intent, frame)) {
+        SendToPeer(match, peerId, std::move(frame), intent);
+    }
+}
+
+void RelayServer::SendRecordToAll(Match& match, std::int32_t opCode, const RelayRecord& data) {
+    std::vector<std::uint8_t> frame;
+    if (!EncodeServerRecord(opCode, data, DeliveryIntent::Reliable, frame)) {
+        return;
+    }
+    for (std::size_t i = 0; i < match.Participants.size(); ++i) {
+        SendToPeer(match, static_cast<int>(i + 1), frame, DeliveryIntent::Reliable);
+    }
+}
+
+bool RelayServer::EncodeServerRecord(std::int32_t opCode, const RelayRecord& data, DeliveryIntent intent,
+                                     std::vector<std::uint8_t>& frame) {
+    _encodeBuffer.clear();
     if (!EncodeRecord(data, _encodeBuffer) ||
         !EncodeDeliverFrame(opCode, RelayServerPeerId, intent, RelayPayloadKind::Record, _encodeBuffer, frame)) {
         RelayLog(RelayLogLevel::Error, "relay server: op " + std::to_string(opCode) + " could not be encoded");
-        return;
+        return false;
     }
-    SendToPeer(match, peerId, std::move(frame), intent);
+    return true;
 }
 
 void RelayServer::SendToPeer(Match& match, int peerId, std::vector<std::uint8_t> frame, DeliveryIntent intent) {
@@ -379,10 +390,16 @@ void RelayServer::Leave(Match& match, int peerId) {
     RelayLog(RelayLogLevel::Info, "relay server: peer " + std::to_string(peerId) + " left match \"" + match.Id + "\"");
     RelayRecord left;
     left.SetInt(1, peerId);
+    // Each remaining peer gets the transport's notice, then op 803.
+    const auto leftFrame = EncodePeerFrame(RelayFrameKind::PeerLeft, peerId);
+    std::vector<std::uint8_t> disconnected;
+    const bool encoded = EncodeServerRecord(RelayOps::UserDisconnected, left, DeliveryIntent::Reliable, disconnected);
     for (std::size_t i = 0; i < match.Participants.size(); ++i) {
         const int other = static_cast<int>(i + 1);
-        SendToPeer(match, other, EncodePeerFrame(RelayFrameKind::PeerLeft, peerId), DeliveryIntent::Reliable);
-        SendRecord(match, other, RelayOps::UserDisconnected, left, DeliveryIntent::Reliable);
+        SendToPeer(match, other, leftFrame, DeliveryIntent::Reliable);
+        if (encoded) {
+            SendToPeer(match, other, disconnected, DeliveryIntent::Reliable);
+        }
     }
     MaybeSendAllLoaded(match);
 }

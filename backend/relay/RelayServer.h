@@ -127,6 +127,11 @@ private:
     void SendSetUp(Match& match, int peerId);
     void MaybeSendAllLoaded(Match& match);
     void SendRecord(Match& match, int peerId, std::int32_t opCode, const RelayRecord& data, DeliveryIntent intent);
+    // Encoded once, sent reliably to every connected participant.
+    void SendRecordToAll(Match& match, std::int32_t opCode, const RelayRecord& data);
+    // A deliver frame from peer 0; false (and logged) when it cannot be encoded.
+    bool EncodeServerRecord(std::int32_t opCode, const RelayRecord& data, DeliveryIntent intent,
+                            std::vector<std::uint8_t>& frame);
     void SendToPeer(Match& match, int peerId, std::vector<std::uint8_t> frame, DeliveryIntent intent);
     void Leave(Match& match, int peerId);
     void EraseIfFinished(Match& match);

@@ -19,7 +19,6 @@ namespace {
 
 namespace p = protocol;
 
-constexpr int kMaxJsonDepth = 32;
 constexpr std::size_t kMaxUserNameBytes = 128;
 constexpr std::size_t kMaxPasswordBytes = 1024;
 constexpr std::size_t kMaxDisplayNameChars = 32;
@@ -1006,7 +1005,7 @@ struct GameService::Impl {
             call.Error("extCode", "reserved or empty");
             return;
         }
-        if (!JsonDepthWithin(dataText, kMaxJsonDepth)) {
+        if (!JsonDepthWithin(dataText, p::kMaxJsonDepth)) {
             call.Error(p::kData, "not JSON");
             return;
         }
@@ -1089,7 +1088,7 @@ nlohmann::json GameService::HandleRequest(ConnectionId connection, const nlohman
 }
 
 nlohmann::json GameService::HandleRequestText(ConnectionId connection, std::string_view text) {
-    if (text.size() > protocol::kMaxMessageBytes || !JsonDepthWithin(text, kMaxJsonDepth)) {
+    if (text.size() > protocol::kMaxMessageBytes || !JsonDepthWithin(text, protocol::kMaxJsonDepth)) {
         Log(LogLevel::Warning, "service: refused a request that is too large or too deep");
         return Impl::ErrorAnswer(nullptr, "request", "malformed: too large or too deep");
     }

@@ -62,5 +62,7 @@ inline constexpr char kReason[] = "reason";
 
 // Bound on one message either way; larger ones are refused unread.
 inline constexpr std::size_t kMaxMessageBytes = 64 * 1024;
+// Deepest JSON nesting either side parses; deeper text is refused before parsing.
+inline constexpr int kMaxJsonDepth = 32;
 
 }  // namespace backend::protocol

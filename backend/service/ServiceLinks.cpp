@@ -22,11 +22,26 @@ void EnsureEnet() {
     }
 }
 
+bool SendJson(ENetPeer* peer, const nlohmann::json& message) {
+    const auto text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() > protocol::kMaxMessageBytes) {
+        Log(LogLevel::Error, "service: a message exceeded the size bound and was not sent");
+        return false;
+    }
+    ENetPacket* packet = enet_packet_create(text.data(), text.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet == nullptr) {
+        return false;
+    }
+    if (enet_peer_send(peer, 0, packet) != 0) {
+        enet_packet_destroy(packet);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace detail
 
 namespace {
-
-constexpr int kMaxJsonDepth = 32;
 
 class InProcessLink final : public IServiceLink {
 public:
@@ -141,15 +156,7 @@ public:
         if (!_connected || _peer == nullptr) {
             return false;
         }
-        const auto text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        if (text.size() > protocol::kMaxMessageBytes) {
-            return false;
-        }
-        ENetPacket* packet = enet_packet_create(text.data(), text.size(), ENET_PACKET_FLAG_RELIABLE);
-        if (packet == nullptr || enet_peer_send(_peer, 0, packet) != 0) {
-            if (packet != nullptr) {
-                enet_packet_destroy(packet);
-            }
+        if (!detail::SendJson(_peer, message)) {
             return false;
         }
         enet_host_flush(_host);
@@ -181,7 +188,7 @@ public:
                     break;
                 case ENET_EVENT_TYPE_RECEIVE: {
                     const auto text = detail::PacketText(event.packet);
-                    auto message = text.size() <= protocol::kMaxMessageBytes && JsonDepthWithin(text, kMaxJsonDepth)
+                    auto message = text.size() <= protocol::kMaxMessageBytes && JsonDepthWithin(text, protocol::kMaxJsonDepth)
                                        ? nlohmann::json::parse(text, nullptr, false)
                                        : nlohmann::json(nlohmann::json::value_t::discarded);
                     enet_packet_destroy(event.packet);

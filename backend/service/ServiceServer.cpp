@@ -17,18 +17,6 @@ namespace {
 constexpr std::size_t kMaxPeers = 64;
 constexpr std::size_t kMaxWaitingBytes = 1024 * 1024;
 
-void SendJson(ENetPeer* peer, const nlohmann::json& message) {
-    const auto text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (text.size() > protocol::kMaxMessageBytes) {
-        Log(LogLevel::Error, "service: a message exceeded the size bound and was not sent");
-        return;
-    }
-    ENetPacket* packet = enet_packet_create(text.data(), text.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (packet != nullptr && enet_peer_send(peer, 0, packet) != 0) {
-        enet_packet_destroy(packet);
-    }
-}
-
 template <typename Number>
 bool ParseNumber(const std::string& text, Number& out) {
     const auto* end = text.data() + text.size();
@@ -94,13 +82,14 @@ struct ServiceServer::Impl {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT: {
                 ENetPeer* peer = event.peer;
-                Peers[peer] = Service.OpenConnection([peer](const nlohmann::json& message) { SendJson(peer, message); });
+                Peers[peer] =
+                    Service.OpenConnection([peer](const nlohmann::json& message) { detail::SendJson(peer, message); });
                 break;
             }
             case ENET_EVENT_TYPE_RECEIVE: {
                 auto it = Peers.find(event.peer);
                 if (it != Peers.end()) {
-                    SendJson(event.peer, Service.HandleRequestText(it->second, detail::PacketText(event.packet)));
+                    detail::SendJson(event.peer, Service.HandleRequestText(it->second, detail::PacketText(event.packet)));
                 }
                 enet_packet_destroy(event.packet);
                 break;
