@@ -15,12 +15,10 @@ std::function<void(const engine::Color&, const engine::Vector3&, float)>& DebugR
     return draw;
 }
 
-namespace {
-std::optional<int> CurrentPing() {
-    auto& ping = DebugRemotePosition::BackendPing();
+std::optional<int> DebugRemotePosition::CurrentPing() {
+    auto& ping = BackendPing();
     return ping ? ping() : std::nullopt;
 }
-}  // namespace
 
 void DebugRemotePosition::Update() {
     if (!IsNetworkMatch() || !IsMine()) return;

@@ -20,6 +20,8 @@ public:
     // The backend hub's current ping in milliseconds; nothing while no hub is present. Set by
     // the hub.
     static std::function<std::optional<int>()>& BackendPing();
+    // BackendPing's answer; nothing while it is unset or the hub is absent.
+    static std::optional<int> CurrentPing();
     // Draws a wire sphere in the scene view; set by whatever draws the editor's gizmos.
     static std::function<void(const engine::Color&, const engine::Vector3&, float radius)>& WireSphereDrawer();
 

@@ -31,10 +31,7 @@ inline std::vector<int> DistinctPeers(std::vector<int> peers) {
 }
 
 // This client's ping to the backend in milliseconds; 0 without a backend hub.
-inline int OwnPing() {
-    auto& ping = GameSparks::NetworkFramework::Extention::DebugRemotePosition::BackendPing();
-    return ping ? ping().value_or(0) : 0;
-}
+inline int OwnPing() { return GameSparks::NetworkFramework::Extention::DebugRemotePosition::CurrentPing().value_or(0); }
 
 // The ground height from which x/z messages rebuild y; `fallback` without a level.
 inline float GroundHeight(float fallback) {

@@ -41,6 +41,17 @@ UnitsController* Registry() {
     return hub ? hub->UnitsController.Get() : nullptr;
 }
 
+// The registry list a driver of this owner class is swapped for its vehicle in; none for Null.
+UnitsController::UnitList* OwnerList(UnitsController& registry, UnitOwner owner) {
+    switch (owner) {
+        case UnitOwner::Player: return &registry.PlayerUnits;
+        case UnitOwner::Enemy: return &registry.EnemyUnits;
+        case UnitOwner::Bot: return &registry.BotUnits;
+        case UnitOwner::Null: break;
+    }
+    return nullptr;
+}
+
 // "module::Function(args)+0x1f" out of a backtrace line, demangled when possible.
 std::string FrameName(const char* symbol) {
     std::string s(symbol);
@@ -355,26 +366,16 @@ void UnitBase::SetDriver(UnitBase* driver) {
     _isPlayer = driver->IsPlayer();
     UnitsController* registry = Registry();
     if (registry) {
-        switch (_isPlayer) {
-            case UnitOwner::Player:
-                UnitsController::Add(registry->PlayerUnits, this);
-                UnitsController::Remove(registry->PlayerUnits, driver);
-                if (InputController* input = InputController::Instance()) {
-                    input->IsCharacter = false;
-                    input->Character.Reset();
-                }
-                registry->SetActiveUnit(this);
-                break;
-            case UnitOwner::Enemy:
-                UnitsController::Add(registry->EnemyUnits, this);
-                UnitsController::Remove(registry->EnemyUnits, driver);
-                break;
-            case UnitOwner::Bot:
-                UnitsController::Add(registry->BotUnits, this);
-                UnitsController::Remove(registry->BotUnits, driver);
-                break;
-            case UnitOwner::Null:
-                break;
+        if (UnitsController::UnitList* list = OwnerList(*registry, _isPlayer)) {
+            UnitsController::Add(*list, this);
+            UnitsController::Remove(*list, driver);
+        }
+        if (_isPlayer == UnitOwner::Player) {
+            if (InputController* input = InputController::Instance()) {
+                input->IsCharacter = false;
+                input->Character.Reset();
+            }
+            registry->SetActiveUnit(this);
         }
         UnitsController::Add(registry->FlyUnits, this);
     }
@@ -403,22 +404,10 @@ void UnitBase::RemoveDriver() {
 
     UnitsController* registry = Registry();
     if (registry) {
-        switch (driver->IsPlayer()) {
-            case UnitOwner::Player:
-                registry->SetActiveUnit(driver);
-                UnitsController::Add(registry->PlayerUnits, driver);
-                UnitsController::Remove(registry->PlayerUnits, this);
-                break;
-            case UnitOwner::Enemy:
-                UnitsController::Add(registry->EnemyUnits, driver);
-                UnitsController::Remove(registry->EnemyUnits, this);
-                break;
-            case UnitOwner::Bot:
-                UnitsController::Add(registry->BotUnits, driver);
-                UnitsController::Remove(registry->BotUnits, this);
-                break;
-            case UnitOwner::Null:
-                break;
+        if (driver->IsPlayer() == UnitOwner::Player) registry->SetActiveUnit(driver);
+        if (UnitsController::UnitList* list = OwnerList(*registry, driver->IsPlayer())) {
+            UnitsController::Add(*list, driver);
+            UnitsController::Remove(*list, this);
         }
         UnitsController::Remove(registry->FlyUnits, this);
     }

@@ -119,6 +119,15 @@ protected:
         });
     }
 
+    // A started match with client 2's character at (3, 0, 3); `copy` is its copy on client 1.
+    TestUnit StartWithRemoteUnit(TestUnit& copy) {
+        StartCombat();
+        TestUnit original = Spawn(1, Vector3(3, 0, 3), engine::Quaternion::identity);
+        StepAll(3);
+        copy = CopyOn(0, original);
+        return original;
+    }
+
     CombatContent content;
     ClientScene scenes[2];
 };
@@ -196,10 +205,8 @@ TEST_F(CombatNet, MirroredShotsAreAppliedOnlyByTheVictimsOwnerAndReplicated) {
 }
 
 TEST_F(CombatNet, HealingFollowsTheOwnerRule) {
-    StartCombat();
-    TestUnit patient = Spawn(1, Vector3(3, 0, 3), engine::Quaternion::identity);
-    StepAll(3);
-    TestUnit copy = CopyOn(0, patient);
+    TestUnit copy;
+    const TestUnit patient = StartWithRemoteUnit(copy);
     ASSERT_NE(copy.health, nullptr);
     clients[1].In([&] {
         patient.health->SetCurrentHealth(50);
@@ -226,10 +233,8 @@ TEST_F(CombatNet, HealingFollowsTheOwnerRule) {
 }
 
 TEST_F(CombatNet, ALeavingPlayersUnitDiesWithNoKillerAndDropsNothing) {
-    StartCombat();
-    TestUnit leaver = Spawn(1, Vector3(3, 0, 3), engine::Quaternion::identity);
-    StepAll(3);
-    TestUnit copy = CopyOn(0, leaver);
+    TestUnit copy;
+    StartWithRemoteUnit(copy);
     ASSERT_NE(copy.unit, nullptr);
     engine::Ref<engine::GameObject> copyRoot(copy.root);
     backend::RelayRecord left;
@@ -245,10 +250,8 @@ TEST_F(CombatNet, ALeavingPlayersUnitDiesWithNoKillerAndDropsNothing) {
 }
 
 TEST_F(CombatNet, MalformedHealthPackagesFromTheOwnerAreDropped) {
-    StartCombat();
-    TestUnit unit = Spawn(1, Vector3(3, 0, 3), engine::Quaternion::identity);
-    StepAll(3);
-    TestUnit copy = CopyOn(0, unit);
+    TestUnit copy;
+    const TestUnit unit = StartWithRemoteUnit(copy);
     ASSERT_NE(copy.health, nullptr);
     clients[1].In([&] {
         NetworkPackage notANumber(backend::DeliveryIntent::Reliable, HealthBase::HealthValue);
