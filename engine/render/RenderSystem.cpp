@@ -130,13 +130,13 @@ void RenderSystem::OnRender() {
 
     _backend->ResetCounts();
     Color clear = Color::black;
+    const WorldLighting light = camera ? WorldLighting::FromSettings() : WorldLighting{};
     if (camera) {
-        const WorldLighting light = WorldLighting::FromSettings();
         clear = camera->backgroundColor * light.tint;
         clear.a = 1.0f;
     }
     _backend->BeginFrame(clear);
-    if (camera) DrawWorld(*camera);
+    if (camera) DrawWorld(*camera, light);
 
     // Debug shapes are drawn at least once, then kept while their time lasts.
     _drawnDebug = _debug;
@@ -164,8 +164,8 @@ void RenderSystem::OnRender() {
     _stats.draw = _backend->counts();
 }
 
-void RenderSystem::DrawWorld(const Camera& camera) {
-    WorldDraw draw(*_backend, camera, WorldLighting::FromSettings());
+void RenderSystem::DrawWorld(const Camera& camera, const WorldLighting& lighting) {
+    WorldDraw draw(*_backend, camera, lighting);
 
     enum class Kind { Renderer, Particles, Projector, Instance };
     struct Item {
@@ -213,11 +213,7 @@ void RenderSystem::DrawWorld(const Camera& camera) {
         const InstancedBatch& batch = _instanced[bi];
         const Bounds local = PrimitiveBounds(batch.shape);
         for (std::size_t i = 0; i < batch.matrices.size(); ++i) {
-            const Matrix4x4& m = batch.matrices[i];
-            Bounds b(m.MultiplyPoint3x4(local.center), Vector3::zero);
-            const Vector3 lo = local.min(), hi = local.max();
-            for (int k = 0; k < 8; ++k)
-                b.Encapsulate(m.MultiplyPoint3x4(Vector3((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z)));
+            const Bounds b = TransformBounds(batch.matrices[i], local);
             if (camera.CanSee(b)) add(batch.queue, 0, b, Kind::Instance, nullptr, bi, i);
         }
     }

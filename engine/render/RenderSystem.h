@@ -31,6 +31,7 @@ class Light;
 class Projector;
 class ParticleSystem;
 class Texture2D;
+struct WorldLighting;
 
 enum class DebugShapeKind { Line, Sphere, WireSphere, Cube, WireCube };
 
@@ -127,7 +128,7 @@ private:
     template <class T>
     static void Remove(std::vector<T*>& list, T& item);
     void UpdateVisibility();
-    void DrawWorld(const Camera& camera);
+    void DrawWorld(const Camera& camera, const WorldLighting& lighting);
 
     std::unique_ptr<RenderBackend> _backend;
     std::vector<Camera*> _cameras;

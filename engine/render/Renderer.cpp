@@ -9,7 +9,10 @@
 namespace engine {
 
 Bounds TransformBounds(const Transform& t, const Bounds& local) {
-    const Matrix4x4 m = Matrix4x4::TRS(t.position(), t.rotation(), t.lossyScale());
+    return TransformBounds(Matrix4x4::TRS(t.position(), t.rotation(), t.lossyScale()), local);
+}
+
+Bounds TransformBounds(const Matrix4x4& m, const Bounds& local) {
     const Vector3 lo = local.min(), hi = local.max();
     Bounds out(m.MultiplyPoint3x4(lo), Vector3::zero);
     for (int i = 1; i < 8; ++i)

@@ -106,8 +106,10 @@ public:
     void Draw(WorldDraw& draw) const override;
 };
 
-// World bounds of local bounds under a transform's pose.
+// World bounds of local bounds under a transform's pose, or under a matrix.
 class Transform;
+struct Matrix4x4;
 Bounds TransformBounds(const Transform& transform, const Bounds& local);
+Bounds TransformBounds(const Matrix4x4& matrix, const Bounds& local);
 
 }  // namespace engine

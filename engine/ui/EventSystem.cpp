@@ -16,15 +16,9 @@ GameObject* ParentOf(GameObject* o) {
     return p ? &p->gameObject() : nullptr;
 }
 
-bool IsAncestorOrSelf(GameObject* ancestor, GameObject* o) {
-    for (GameObject* t = o; t; t = ParentOf(t))
-        if (t == ancestor) return true;
-    return false;
-}
-
 GameObject* CommonRoot(GameObject* a, GameObject* b) {
     for (GameObject* t = a; t; t = ParentOf(t))
-        if (IsAncestorOrSelf(t, b)) return t;
+        if (b && b->transform().IsChildOf(t->transform())) return t;
     return nullptr;
 }
 

@@ -39,11 +39,6 @@ Vector2 ExitPoint(const Rect& r, Vector2 from, float angleDeg) {
     return Vector2(from.x + dx * t, from.y + dy * t);
 }
 
-float Wrap360(float a) {
-    a = std::fmod(a, 360.0f);
-    return a < 0.0f ? a + 360.0f : a;
-}
-
 }  // namespace
 
 void Image::SetFillAmount(float v) { _fillAmount = Mathf::Clamp01(v); }
@@ -147,7 +142,7 @@ void Image::AddFilled(std::vector<UIVertex>& v, const Rect& r, Vector2 uvMin, Ve
         const Vector2 d = c - pivot;
         if (d.sqrMagnitude() < 1e-8f) continue;
         const float a = std::atan2(d.y, d.x) * Mathf::Rad2Deg;
-        const float u = Wrap360(_fillClockwise ? start - a : a - start);
+        const float u = Mathf::Repeat(_fillClockwise ? start - a : a - start, 360.0f);
         if (u > 1e-4f && u < amount - 1e-4f) stops.push_back(u);
     }
     std::sort(stops.begin(), stops.end());

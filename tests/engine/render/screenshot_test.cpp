@@ -1,15 +1,8 @@
-// The window backend under a virtual X display: the test starts Xvfb itself on a display
-// number Xvfb picks (-displayfd), and skips when Xvfb is not installed.
+// The window backend under a virtual X display the test starts itself; skipped without Xvfb.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -17,89 +10,18 @@
 #include <vector>
 
 #include "RenderFixture.h"
+#include "tests/engine/XvfbDisplay.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
 
-extern char** environ;
-
 using namespace engine;
 
-namespace {
-
-class Xvfb {
-public:
-    ~Xvfb() { Stop(); }
-
-    // Empty on success, else why not.
-    std::string Start() {
-        const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
-        std::string exe;
-        for (const char* c : candidates)
-            if (access(c, X_OK) == 0) exe = c;
-        if (exe.empty()) return "Xvfb is not installed";
-        int fds[2];
-        if (pipe(fds) != 0) return "no pipe";
-        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        const std::string fd = std::to_string(fds[1]);
-        std::string args[] = {exe, "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-ac", "-noreset"};
-        char* argv[11];
-        for (int i = 0; i < 10; ++i) argv[i] = args[i].data();
-        argv[10] = nullptr;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawn(&_pid, exe.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (rc != 0) {
-            close(fds[0]);
-            _pid = 0;
-            return "Xvfb did not start";
-        }
-        // Xvfb writes its display number once it accepts clients; wait at most 15 s.
-        std::string number;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (poll(&p, 1, 200) <= 0) continue;
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1) break;
-            if (c == '\n') break;
-            number.push_back(c);
-        }
-        close(fds[0]);
-        if (number.empty()) {
-            Stop();
-            return "Xvfb did not report a display";
-        }
-        display = ":" + number;
-        return "";
-    }
-
-    void Stop() {
-        if (_pid <= 0) return;
-        kill(_pid, SIGTERM);
-        int status = 0;
-        waitpid(_pid, &status, 0);
-        _pid = 0;
-    }
-
-    std::string display;
-
-private:
-    pid_t _pid = 0;
-};
-
-}  // namespace
-
 TEST(WindowBackend, ScreenshotUnderXvfbHasTheWindowSizeAndShowsTheScene) {
-    Xvfb x;
+    XvfbDisplay x;
     const std::string problem = x.Start();
     if (!problem.empty()) GTEST_SKIP() << problem;
-    setenv("DISPLAY", x.display.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
     Log::SetStderrEnabled(false);
     ResetRenderGlobals();
 

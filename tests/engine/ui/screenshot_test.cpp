@@ -1,17 +1,10 @@
 // Draws a canvas in a real window under Xvfb and reads the screenshot back.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -23,8 +16,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
-
-extern char** environ;
+#include "tests/engine/XvfbDisplay.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -32,61 +24,6 @@ using namespace engine::ui;
 namespace {
 
 namespace fs = std::filesystem;
-
-// An Xvfb server on a free display, stopped with the test.
-class Xvfb {
-public:
-    ~Xvfb() {
-        if (_pid > 0) {
-            kill(_pid, SIGTERM);
-            int status = 0;
-            waitpid(_pid, &status, 0);
-        }
-    }
-
-    // Empty on success, else why it could not start.
-    std::string Start(int width, int height) {
-        const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
-        std::string binary;
-        for (const char* c : candidates)
-            if (access(c, X_OK) == 0) binary = c;
-        if (binary.empty()) return "Xvfb is not installed";
-        for (int n = 90; n < 200 && _display.empty(); ++n)
-            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) && !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                _display = ":" + std::to_string(n);
-        if (_display.empty()) return "no free display number";
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        const char* argv[] = {binary.c_str(), _display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int rc = posix_spawn(&_pid, binary.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            _pid = -1;
-            return "cannot start Xvfb";
-        }
-        const std::string socket = "/tmp/.X11-unix/X" + _display.substr(1);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!fs::exists(socket)) {
-            int status = 0;
-            if (waitpid(_pid, &status, WNOHANG) == _pid) {
-                _pid = -1;
-                return "Xvfb exited at start";
-            }
-            if (std::chrono::steady_clock::now() > deadline) return "Xvfb did not come up within 10 s";
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        setenv("DISPLAY", _display.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        return {};
-    }
-
-private:
-    pid_t _pid = -1;
-    std::string _display;
-};
 
 GameObject* Child(const std::string& name, Transform& parent, Vector2 bottomLeft, Vector2 size) {
     GameObject* go = GameObject::Create(name);
@@ -106,7 +43,7 @@ bool Greenish(const Color32& c) { return c.g > 180 && c.r < 110 && c.b < 110; }
 
 TEST(UiScreenshot, CanvasWithAnImageATwoColourTextAndAButton) {
     constexpr int W = 640, H = 480;
-    Xvfb xvfb;
+    XvfbDisplay xvfb;
     if (std::string why = xvfb.Start(W, H); !why.empty()) GTEST_SKIP() << why;
     Log::SetStderrEnabled(false);
     const std::string path = (fs::path(testing::TempDir()) / "ui_canvas.png").string();
