@@ -27,7 +27,7 @@ engine::Task DebugRemotePosition::SyncPosition() {
 void DebugRemotePosition::OnNetworkPackage(NetworkPackage& package, int index) {
     if (index != 0) return;
     const engine::Vector3 p = package.GetVector3();
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+    if (!p.isFinite()) {
         engine::Log::Warning("DebugRemotePosition: dropped a position that is not a number");
         return;
     }

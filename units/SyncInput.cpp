@@ -82,7 +82,7 @@ void SyncInput::OnNetworkPackage(NetworkPackage& package, int index) {
     if (index != Sticks) return;
     const Vector2 move = package.GetVector2();
     const Vector2 aim = package.GetVector2();
-    if (!std::isfinite(move.x) || !std::isfinite(move.y) || !std::isfinite(aim.x) || !std::isfinite(aim.y)) {
+    if (!move.isFinite() || !aim.isFinite()) {
         engine::Log::Warning("SyncInput: dropped sticks that are not numbers");
         return;
     }

@@ -145,7 +145,7 @@ void SyncTransformXZ::ReceivePosition(NetworkPackage& package) {
         velocity.y = package.GetFloat();
         senderPing = package.GetInt();
     }
-    if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(velocity.x) || !std::isfinite(velocity.y)) {
+    if (!std::isfinite(x) || !std::isfinite(z) || !velocity.isFinite()) {
         engine::Log::Warning("SyncTransformXZ: dropped a position that is not a number");
         return;
     }

@@ -31,11 +31,6 @@ using engine::Vector4;
 
 namespace {
 
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const Quaternion& q) {
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
-
 UnitsController* Registry() {
     GameControllers* hub = GameControllers::Instance();
     return hub ? hub->UnitsController.Get() : nullptr;
@@ -227,21 +222,21 @@ void UnitBase::SlowDownSpeedWhenShooting() {
 // ---------------------------------------------------------------- helpers for the kinds
 
 void UnitBase::PlaceAt(const Vector3& position) {
-    if (Finite(position)) transform().SetPosition(position);
+    if (position.isFinite()) transform().SetPosition(position);
 }
 
 void UnitBase::TurnTo(const Quaternion& rotation) {
-    if (Finite(rotation)) transform().SetRotation(rotation);
+    if (rotation.isFinite()) transform().SetRotation(rotation);
 }
 
 bool UnitBase::LookAlong(const Vector3& d, const Vector3& up, Quaternion& rot) {
-    if (!Finite(d) || d.normalized() == Vector3::zero) return false;
+    if (!d.isFinite() || d.normalized() == Vector3::zero) return false;
     rot = Quaternion::LookRotation(d, up);
     return true;
 }
 
 Vector3 UnitBase::DeflectOffObstacles(const Vector3& moveDir) const {
-    if (!Finite(moveDir) || moveDir.normalized() == Vector3::zero) return moveDir;
+    if (!moveDir.isFinite() || moveDir.normalized() == Vector3::zero) return moveDir;
     engine::RaycastHit hit;
     const Vector3 origin = transform().position() + Vector3(0.0f, 0.2f, 0.0f);
     if (!engine::Physics::Raycast(origin, moveDir, hit, 0.1f, engine::Physics::DefaultRaycastLayers,

@@ -49,6 +49,7 @@ struct Quaternion {
         const float inv = 1.0f / sq;
         return Quaternion(-q.x * inv, -q.y * inv, -q.z * inv, q.w * inv);
     }
+    bool isFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(w); }
     Quaternion normalized() const {
         const float m = std::sqrt(Dot(*this, *this));
         if (m < 1e-8f) return Quaternion();

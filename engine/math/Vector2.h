@@ -24,6 +24,8 @@ struct Vector2 {
     float operator[](int i) const { return i == 0 ? x : y; }
 
     float sqrMagnitude() const { return x * x + y * y; }
+    // No NaN or infinite component (values from outside are checked with it).
+    bool isFinite() const { return std::isfinite(x) && std::isfinite(y); }
     float magnitude() const { return std::sqrt(sqrMagnitude()); }
     // Unit vector; vectors shorter than 1e-5 give zero.
     Vector2 normalized() const {

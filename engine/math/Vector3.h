@@ -30,6 +30,7 @@ struct Vector3 {
     float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
 
     float sqrMagnitude() const { return x * x + y * y + z * z; }
+    bool isFinite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
     float magnitude() const { return std::sqrt(sqrMagnitude()); }
     // Unit vector; vectors shorter than 1e-5 give zero.
     Vector3 normalized() const {

@@ -27,8 +27,6 @@ const ProjectileConfig& ConfigOf(const std::shared_ptr<const ProjectileConfig>& 
     return config ? *config : defaults;
 }
 
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 template <class T>
 void AddOnce(std::vector<T*>& list, T* item) {
     if (item && std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
@@ -98,7 +96,7 @@ void Projectile::Update() {
     _direction = _newPos - _oldPos;
     _oldPos = transform().position();
     transform().SetPosition(_newPos);
-    if (Finite(_direction) && _direction.normalized() != Vector3::zero)
+    if (_direction.isFinite() && _direction.normalized() != Vector3::zero)
         transform().SetRotation(engine::Quaternion::LookRotation(_direction));
     if (Vector3::Distance(_startPos, _newPos) > _maxDistance) DoDamage(nullptr);
 }

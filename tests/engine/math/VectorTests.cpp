@@ -1,3 +1,4 @@
+#include <limits>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -152,4 +153,15 @@ TEST(VectorConversions, ExplicitBetweenSizes) {
     ExpectVec(Vector3(Vector4(1, 2, 3, 4)), Vector3(1, 2, 3));
     static_assert(!std::is_convertible_v<Vector3, Vector2>);
     static_assert(!std::is_convertible_v<Vector2, Vector3>);
+}
+
+TEST(Vector3Test, IsFiniteRejectsAnyNaNOrInfiniteComponent) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_TRUE(Vector3(1, -2, 3e30f).isFinite());
+    EXPECT_TRUE(Vector2(0, -0.5f).isFinite());
+    EXPECT_TRUE(Quaternion::identity.isFinite());
+    for (const Vector3& v : {Vector3(nan, 0, 0), Vector3(0, inf, 0), Vector3(0, 0, -inf)}) EXPECT_FALSE(v.isFinite());
+    EXPECT_FALSE(Vector2(0, nan).isFinite());
+    EXPECT_FALSE(Quaternion(0, 0, 0, nan).isFinite());
 }
