@@ -1,7 +1,7 @@
-#include <limits>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector2.h"
