@@ -24,7 +24,7 @@ else
     # shellcheck disable=SC2086
     cmake -S "$root" -B "$dir" $opts >/dev/null
 fi
-jobs=$(nproc 2>/dev/null || echo 4)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 4)}
 if [ -n "$targets" ]; then
     # shellcheck disable=SC2086
     cmake --build "$dir" -j "$jobs" --target $targets

@@ -5,7 +5,7 @@
 # Soak tests and benchmarks are left out (ctest -L soak runs the soak tests).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 4)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 4)}
 "$root/scripts/install-deps.sh"
 
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
