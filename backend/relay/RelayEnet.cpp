@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "backend/enet/EnetService.h"
+
 #include "backend/relay/RelayLog.h"
 #include "backend/relay/RelayTransport.h"
 #include "backend/relay/RelayWire.h"
@@ -82,8 +84,7 @@ public:
         if (_host == nullptr) {
             return;
         }
-        ENetEvent event;
-        while (_host != nullptr && enet_host_service(_host, &event, 0) > 0) {
+        ServiceEnetHost(_host, [&](ENetEvent& event) {
             switch (event.type) {
                 case ENET_EVENT_TYPE_CONNECT:
                     events.push_back(TransportEvent{TransportEvent::Kind::Connected, {}});
@@ -92,7 +93,6 @@ public:
                     events.push_back(TransportEvent{
                         TransportEvent::Kind::Frame,
                         std::vector<std::uint8_t>(event.packet->data, event.packet->data + event.packet->dataLength)});
-                    enet_packet_destroy(event.packet);
                     break;
                 case ENET_EVENT_TYPE_DISCONNECT:
                     _peer = nullptr;
@@ -102,7 +102,7 @@ public:
                     break;
                 case ENET_EVENT_TYPE_NONE: break;
             }
-        }
+        });
     }
 
 private:

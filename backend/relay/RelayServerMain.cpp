@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "backend/enet/EnetService.h"
 #include "backend/relay/RelayEnet.h"
 #include "backend/relay/RelayLog.h"
 #include "backend/relay/RelayWire.h"
@@ -102,9 +103,7 @@ int RunRelayServer(RelayServer& server, const RelayServerOptions& options) {
     };
 
     while (!options.Stop.stop_requested()) {
-        ENetEvent event;
-        int result = enet_host_service(host, &event, 5);
-        for (; result > 0; result = enet_host_service(host, &event, 0)) {
+        const bool serviced = detail::ServiceEnetHost(host, [&](ENetEvent& event) {
             switch (event.type) {
                 case ENET_EVENT_TYPE_CONNECT: {
                     const RelayConnectionId id = nextId++;
@@ -123,7 +122,6 @@ int RunRelayServer(RelayServer& server, const RelayServerOptions& options) {
                         server.FrameReceived(id, std::span<const std::uint8_t>(event.packet->data,
                                                                                event.packet->dataLength));
                     }
-                    enet_packet_destroy(event.packet);
                     break;
                 }
                 case ENET_EVENT_TYPE_DISCONNECT: {
@@ -136,9 +134,9 @@ int RunRelayServer(RelayServer& server, const RelayServerOptions& options) {
                 }
                 case ENET_EVENT_TYPE_NONE: break;
             }
-        }
+        }, 5);
         flush();
-        if (result < 0) {
+        if (!serviced) {
             // A socket error: do not spin on it.
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "backend/enet/EnetService.h"
 #include "backend/service/EnetSupport.h"
 #include "backend/service/GameService.h"
 #include "backend/service/Log.h"
@@ -171,8 +172,7 @@ public:
         if (_host == nullptr) {
             return;
         }
-        ENetEvent event;
-        while (_host != nullptr && enet_host_service(_host, &event, 0) > 0) {
+        detail::ServiceEnetHost(_host, [&](ENetEvent& event) {
             switch (event.type) {
                 case ENET_EVENT_TYPE_CONNECT:
                     _connected = true;
@@ -191,7 +191,6 @@ public:
                     auto message = text.size() <= protocol::kMaxMessageBytes && JsonDepthWithin(text, protocol::kMaxJsonDepth)
                                        ? nlohmann::json::parse(text, nullptr, false)
                                        : nlohmann::json(nlohmann::json::value_t::discarded);
-                    enet_packet_destroy(event.packet);
                     if (message.is_object()) {
                         events.push_back(LinkEvent{LinkEvent::Kind::Message, std::move(message)});
                     } else {
@@ -202,7 +201,7 @@ public:
                 case ENET_EVENT_TYPE_NONE:
                     break;
             }
-        }
+        });
     }
 
 private:
