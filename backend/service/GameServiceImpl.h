@@ -1,0 +1,155 @@
+// Shared by the files that implement GameService; not part of the service's interface.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "backend/service/AccountStore.h"
+#include "backend/service/DataObject.h"
+#include "backend/service/GameService.h"
+
+namespace backend {
+namespace detail {
+
+constexpr std::size_t kMaxDisplayNameChars = 32;
+constexpr std::size_t kMaxIdBytes = 64;
+constexpr std::size_t kMaxCodeBytes = 64;
+
+// Ext code of the friend table the service pushes; players may not send it themselves.
+constexpr char kFriendTableUpdate[] = "FriendTableUpdate";
+
+// A display name players can look each other up by (name#tag), 1 to 32 printable characters.
+bool ValidDisplayName(const std::string& name);
+
+nlohmann::json FriendsJson(const FriendTable& table);
+
+// One event request being answered.
+struct EventCall {
+    ConnectionId Connection = 0;
+    AccountRecord Caller;
+    std::string EventKey;
+    DataObject Attributes;
+    nlohmann::json Errors = nlohmann::json::object();
+    nlohmann::json ScriptData = nlohmann::json::object();
+
+    void Error(const std::string& key, const std::string& text) { Errors[key] = text; }
+    bool Failed() const { return !Errors.empty(); }
+
+    // Each records an error under `key` and gives nothing when the attribute is absent or wrong.
+    std::optional<std::string> Text(const std::string& key, std::size_t maxBytes);
+    // Missing reads as empty.
+    std::optional<std::string> OptionalText(const std::string& key, std::size_t maxBytes);
+    std::optional<int> Int(const std::string& key);
+    std::optional<bool> Flag(const std::string& key);
+    std::optional<std::vector<std::string>> TextList(const std::string& key, std::size_t maxItems);
+};
+
+}  // namespace detail
+
+struct GameService::Impl {
+    struct Connection {
+        PushSink Sink;
+        std::string AccountId;  // empty while signed out
+        bool Unique = false;
+    };
+    struct Participant {
+        std::string Id;
+        std::string DisplayName;
+        int PeerId = 0;
+    };
+    struct LiveMatch {
+        std::string Id;
+        std::string ShortCode;
+        int Units = 0;
+        std::vector<Participant> Participants;
+        std::set<std::string> Reported;
+        std::set<std::string> Left;
+        std::int64_t ExpiresMs = 0;
+        bool HasRelay = false;
+    };
+    using Handler = void (Impl::*)(detail::EventCall&);
+
+    ServiceSettings Settings;
+    AccountStore Store;
+    Matchmaker Matches;
+    IMatchRelayRegistry* Relay = nullptr;
+    ConnectionId NextConnection = 1;
+    std::map<ConnectionId, Connection> Connections;
+    std::map<std::string, LiveMatch> LiveMatches;
+    // The match each player may still report a result for.
+    std::unordered_map<std::string, std::string> ResultTicket;
+
+    explicit Impl(ServiceSettings settings);
+
+    std::int64_t Now() const;
+
+    // ---- messages ----
+
+    static nlohmann::json AnswerFor(const nlohmann::json& request);
+    static nlohmann::json ErrorAnswer(const nlohmann::json& request, const std::string& key, const std::string& text);
+    void Push(ConnectionId id, const nlohmann::json& message);
+    std::vector<ConnectionId> ConnectionsOf(const std::string& accountId) const;
+    void PushToAccount(const std::string& accountId, const nlohmann::json& message);
+    bool IsOnline(const std::string& accountId) const;
+    nlohmann::json AccountJson(const AccountRecord& account, bool own) const;
+    void PushFriendTable(const std::string& accountId);
+    nlohmann::json Handle(ConnectionId id, const nlohmann::json& request);
+
+    // ---- sessions and sign-in ----
+
+    std::string StartSession(ConnectionId id, const AccountRecord& account);
+    void Terminate(ConnectionId id, const std::string& reason);
+    void EndSession(ConnectionId id);
+    std::optional<AccountRecord> SessionAccount(ConnectionId id);
+    nlohmann::json Register(ConnectionId id, const nlohmann::json& request);
+    nlohmann::json Authenticate(ConnectionId id, const nlohmann::json& request);
+
+    // ---- matchmaking and live matches ----
+
+    nlohmann::json Matchmaking(ConnectionId id, const nlohmann::json& request);
+    void OpenOfflineTicket(const std::string& accountId, const std::string& shortCode);
+    void NotFound(const std::string& accountId, const std::string& shortCode);
+    void FormMatch(const Matchmaker::Group& group);
+    void CloseMatch(std::map<std::string, LiveMatch>::iterator match);
+    // The others of a running match hear that a participant is gone.
+    void LeaveMatch(const std::string& accountId);
+    void Update();
+
+    // ---- event requests ----
+
+    nlohmann::json Event(ConnectionId id, const nlohmann::json& request);
+    std::optional<AccountRecord> ResolvePlayer(detail::EventCall& call, const std::string& key);
+    void ServerTime(detail::EventCall& call);
+    void ApplicationVersion(detail::EventCall& call);
+    void UniqueConnection(detail::EventCall& call);
+    void AccountInfoGet(detail::EventCall& call);
+    void AccountsInfoGet(detail::EventCall& call);
+    void StatisticsInfoGet(detail::EventCall& call);
+    void FriendsInfoGet(detail::EventCall& call);
+    void SkinSet(detail::EventCall& call);
+    void DisplayNameSet(detail::EventCall& call);
+    void MatchPostData(detail::EventCall& call);
+
+    // ---- friends, parties and player data ----
+
+    // A friend request to `target`, or the acceptance of theirs when they asked first.
+    void RequestFriend(detail::EventCall& call, const AccountRecord& target);
+    std::optional<AccountRecord> OtherPlayer(detail::EventCall& call, const std::string& key);
+    void FriendAddByName(detail::EventCall& call);
+    void FriendAdd(detail::EventCall& call);
+    void FriendRemove(detail::EventCall& call);
+    void RemoveFromBlackList(detail::EventCall& call);
+    void TeamMatch(detail::EventCall& call);
+    void SendDataToPlayer(detail::EventCall& call);
+    // Player-to-player data, stamped with the sender the session vouches for.
+    void DeliverPlayerData(detail::EventCall& call, const std::string& targetId, const std::string& extCode,
+                           const std::string& dataText);
+};
+
+}  // namespace backend

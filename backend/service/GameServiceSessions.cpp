@@ -1,0 +1,202 @@
+// Sessions on a connection, registration and sign-in.
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "backend/service/GameServiceImpl.h"
+#include "backend/service/Log.h"
+#include "backend/service/Protocol.h"
+
+namespace backend {
+namespace {
+
+namespace p = protocol;
+
+constexpr std::size_t kMaxUserNameBytes = 128;
+constexpr std::size_t kMaxPasswordBytes = 1024;
+
+// Number of code points when `text` is valid UTF-8 without control characters.
+std::optional<std::size_t> PrintableLength(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        std::uint32_t code = 0;
+        if (lead < 0x80) {
+            length = 1;
+            code = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            code = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            code = lead & 0x07;
+        } else {
+            return std::nullopt;
+        }
+        if (i + length > text.size()) {
+            return std::nullopt;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return std::nullopt;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        const bool overlong = (length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+        if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code < 0x20 || code == 0x7F ||
+            (code >= 0x80 && code < 0xA0)) {
+            return std::nullopt;
+        }
+        i += length;
+        ++count;
+    }
+    return count;
+}
+
+bool ValidUserName(const std::string& name) {
+    const auto length = PrintableLength(name);
+    return length && *length > 0 && name.size() <= kMaxUserNameBytes;
+}
+
+}  // namespace
+
+namespace detail {
+
+// "#" joins name and tag when players look each other up, so a name cannot hold one.
+bool ValidDisplayName(const std::string& name) {
+    const auto length = PrintableLength(name);
+    return length && *length > 0 && *length <= kMaxDisplayNameChars && name.find('#') == std::string::npos &&
+           name.find_first_not_of(' ') != std::string::npos;
+}
+
+}  // namespace detail
+
+using detail::ValidDisplayName;
+
+std::string GameService::Impl::StartSession(ConnectionId id, const AccountRecord& account) {
+    EndSession(id);
+    // The client's proof of sign-in; the connection itself carries the session here, so the
+    // service keeps no copy.
+    auto token = RandomHex(32);
+    auto& connection = Connections.at(id);
+    connection.AccountId = account.Id;
+    connection.Unique = false;
+    // A session that asked to be the only one ends when the account signs in elsewhere.
+    for (auto& [otherId, other] : Connections) {
+        if (otherId != id && other.AccountId == account.Id && other.Unique) {
+            Terminate(otherId, "signed in elsewhere");
+        }
+    }
+    return token;
+}
+
+void GameService::Impl::Terminate(ConnectionId id, const std::string& reason) {
+    Push(id, {{p::kType, p::kSessionTerminated}, {p::kReason, reason}});
+    EndSession(id);
+}
+
+void GameService::Impl::EndSession(ConnectionId id) {
+    auto it = Connections.find(id);
+    if (it == Connections.end() || it->second.AccountId.empty()) {
+        return;
+    }
+    const auto accountId = std::exchange(it->second.AccountId, {});
+    it->second.Unique = false;
+    if (IsOnline(accountId)) {
+        return;  // still signed in elsewhere
+    }
+    Matches.Leave(accountId);
+    LeaveMatch(accountId);
+}
+
+std::optional<AccountRecord> GameService::Impl::SessionAccount(ConnectionId id) {
+    auto it = Connections.find(id);
+    if (it == Connections.end() || it->second.AccountId.empty()) {
+        return std::nullopt;
+    }
+    return Store.FindById(it->second.AccountId);
+}
+
+nlohmann::json GameService::Impl::Register(ConnectionId id, const nlohmann::json& request) {
+    auto answer = AnswerFor(request);
+    const DataObject fields(request);
+    auto displayName = fields.GetString(p::kDisplayName);
+    auto userName = fields.GetString(p::kUserName);
+    auto password = fields.GetString(p::kPassword);
+    if (!displayName || !userName || !password) {
+        answer[p::kErrors] = {{"request", "registration needs displayName, userName and password as text"}};
+        return answer;
+    }
+    if (!ValidUserName(*userName)) {
+        answer[p::kErrors] = {{p::kUserName, "invalid"}};
+        return answer;
+    }
+    if (password->empty() || password->size() > kMaxPasswordBytes) {
+        answer[p::kErrors] = {{p::kPassword, "invalid"}};
+        return answer;
+    }
+    if (!ValidDisplayName(*displayName)) {
+        answer[p::kErrors] = {{p::kDisplayName, "invalid"}};
+        return answer;
+    }
+    if (Store.FindByUserName(*userName)) {
+        answer[p::kErrors] = {{p::kUserName, "taken"}};
+        answer[p::kNewPlayer] = false;
+        return answer;
+    }
+    auto hash = HashPassword(*password, Settings.HashCost);
+    if (!hash) {
+        answer[p::kErrors] = {{"service", "busy"}};
+        return answer;
+    }
+    AccountRecord account;
+    switch (Store.CreateAccount(*userName, *displayName, *hash, account)) {
+        case AccountStore::CreateOutcome::UserNameTaken:
+            answer[p::kErrors] = {{p::kUserName, "taken"}};
+            answer[p::kNewPlayer] = false;
+            return answer;
+        case AccountStore::CreateOutcome::NoFreeTag:
+            answer[p::kErrors] = {{p::kDisplayName, "no free tag for this name"}};
+            return answer;
+        case AccountStore::CreateOutcome::Created:
+            break;
+    }
+    answer[p::kUserId] = account.Id;
+    answer[p::kDisplayName] = account.DisplayName;
+    answer[p::kNewPlayer] = true;
+    answer[p::kSessionToken] = StartSession(id, account);
+    Log(LogLevel::Info, "registered player " + account.Id);
+    return answer;
+}
+
+nlohmann::json GameService::Impl::Authenticate(ConnectionId id, const nlohmann::json& request) {
+    auto answer = AnswerFor(request);
+    const DataObject fields(request);
+    auto userName = fields.GetString(p::kUserName);
+    auto password = fields.GetString(p::kPassword);
+    if (!userName || !password) {
+        answer[p::kErrors] = {{"request", "authentication needs userName and password as text"}};
+        return answer;
+    }
+    std::optional<AccountRecord> account;
+    if (userName->size() <= kMaxUserNameBytes && password->size() <= kMaxPasswordBytes) {
+        account = Store.FindByUserName(*userName);
+    }
+    const auto hash = account ? Store.PasswordHash(account->Id) : std::nullopt;
+    if (!account || !hash || !VerifyPassword(*hash, *password)) {
+        answer[p::kErrors] = {{"credentials", "wrong user name or password"}};
+        return answer;
+    }
+    answer[p::kUserId] = account->Id;
+    answer[p::kDisplayName] = account->DisplayName;
+    answer[p::kNewPlayer] = false;
+    answer[p::kSessionToken] = StartSession(id, *account);
+    return answer;
+}
+
+}  // namespace backend
