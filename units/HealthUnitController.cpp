@@ -279,12 +279,13 @@ void HealthUnitController::DropLoot() {
         }
         backend::RelayRecord record;
         RTDataExtensions::SetVector3(record, 1, point);
-        record.SetInt(2, unitObject.GetInstanceID());
+        const auto& me = manager->NetworkSessionInfo().Player();
+        record.SetInt(2, DeathDropLootId(unitObject.GetInstanceID(), me ? me->PeerId() : 0));
         operation->Inject(record);
         return;
     }
     CombatHooks& hooks = CombatHooks::Current();
-    if (hooks.SpawnLoot) hooks.SpawnLoot(point, unitObject.GetInstanceID());
+    if (hooks.SpawnLoot) hooks.SpawnLoot(point, DeathDropLootId(unitObject.GetInstanceID(), 0));
 }
 
 void HealthUnitController::Dead(UnitBase* killer) {

@@ -4,6 +4,7 @@
 // numbers, aim lines and destructible props. Combat runs without any of them; each one plugs
 // in by filling a service below in its own creation step, or by implementing an interface on
 // its component.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -84,3 +85,13 @@ struct CombatHooks {
 
 // Relay operation of a death drop: the dying unit's owner sends [1] drop point [2] object id.
 inline constexpr int SpawnLootOnDeadOperation = 153;
+
+// The loot id of a death drop. Object ids are engine-local and negative, so two clients can
+// drop under one id: the dying unit's owner mixes its peer id (0 offline) into the high bits
+// of a negative id, which also keeps death drops apart from the ids clients draw (1 and up)
+// and from those the relay server chooses. Object serials wrap after 2^24 objects per client.
+inline int DeathDropLootId(int objectId, int peerId) {
+    const std::int64_t serial = (objectId < 0 ? -static_cast<std::int64_t>(objectId) - 1 : objectId) & 0xFFFFFF;
+    const std::int64_t peer = peerId < 0 ? 0 : (peerId > 127 ? 127 : peerId);
+    return static_cast<int>(-(peer << 24) - serial - 1);
+}

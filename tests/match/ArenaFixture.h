@@ -1,0 +1,135 @@
+#pragma once
+// The combat scene with the arena on top: a loot manager with its death-drop point template,
+// loot templates of every kind (a trigger of radius 1 on a kinematic body, each tagged with
+// the kind it was made for) and helpers to walk units in and out of a loot.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "match/ArenaHooks.h"
+#include "match/Loot.h"
+#include "match/LootBase.h"
+#include "match/LootManager.h"
+#include "tests/units/combat/CombatFixture.h"
+#include "units/modules/ModuleLootHelper.h"
+
+namespace arenatest {
+
+// The kind a loot template was made for.
+class KindTag : public engine::Component {
+public:
+    Loot::PickUpType kind = Loot::PickUpType::Module;
+};
+
+inline void AddTrigger(engine::GameObject& root) {
+    root.AddComponent<engine::SphereCollider>(1.0f)->SetIsTrigger(true);
+    auto* body = root.AddComponent<engine::Rigidbody>();
+    body->SetIsKinematic(true);
+    body->SetUseGravity(false);
+}
+
+struct ArenaContent {
+    // Weapon models of the module loot: a rifle and a rocket launcher.
+    engine::Template rifleModel{"Loot/Models/Rifle", [](engine::GameObject& root) {
+                                    root.AddComponent<ModuleLootHelper>()->Type = ObjectType::Rifle;
+                                }};
+    engine::Template launcherModel{"Loot/Models/RocketLauncher", [](engine::GameObject& root) {
+                                       root.AddComponent<ModuleLootHelper>()->Type = ObjectType::RocketLauncher;
+                                   }};
+    std::map<Loot::PickUpType, engine::Template> loot;
+    engine::Template point{"Loot/Point", [this](engine::GameObject& root) { Fill(*root.AddComponent<SpawnLoot>()); }};
+
+    ArenaContent() {
+        using K = Loot::PickUpType;
+        for (K kind : {K::SmallArmour, K::BigArmour, K::SmallHealth, K::BigHealth, K::SmallAmmo, K::BigAmmo, K::Module})
+            loot[kind] = engine::Template{"Loot/" + std::to_string(static_cast<int>(kind)), [this, kind](engine::GameObject& root) {
+                                              Build(root, kind);
+                                          }};
+    }
+    ArenaContent(const ArenaContent&) = delete;
+
+    void Build(engine::GameObject& root, Loot::PickUpType kind) const {
+        using K = Loot::PickUpType;
+        AddTrigger(root);
+        root.AddComponent<KindTag>()->kind = kind;
+        engine::GameObject* object = engine::GameObject::Create("ObjectLoot");
+        object->transform().SetParent(&root.transform(), false);
+        engine::GameObject* base = engine::GameObject::Create("Base");
+        base->transform().SetParent(&object->transform(), false);
+        switch (kind) {
+            case K::SmallArmour:
+            case K::BigArmour:
+                root.AddComponent<ArmorLoot>()->AdditiveArmor = kind == K::BigArmour ? 50.0f : 25.0f;
+                break;
+            case K::SmallHealth:
+            case K::BigHealth:
+                root.AddComponent<HealthLoot>();
+                break;
+            case K::SmallAmmo:
+            case K::BigAmmo:
+                root.AddComponent<AmmoLoot>();
+                break;
+            default: {
+                auto* module = root.AddComponent<ModuleLoot>();
+                module->Modules = {&rifleModel, &launcherModel};
+                break;
+            }
+        }
+    }
+
+    void Fill(SpawnLoot& p) const {
+        using K = Loot::PickUpType;
+        p.SmallArmor = &loot.at(K::SmallArmour);
+        p.BigArmor = &loot.at(K::BigArmour);
+        p.SmallHealth = &loot.at(K::SmallHealth);
+        p.BigHealth = &loot.at(K::BigHealth);
+        p.SmallAmmo = &loot.at(K::SmallAmmo);
+        p.BigAmmo = &loot.at(K::BigAmmo);
+        p.Module = &loot.at(K::Module);
+    }
+};
+
+class ArenaWorld : public combattest::CombatWorld {
+protected:
+    void SetUp() override {
+        CombatWorld::SetUp();
+        engine::GameObject* managerObject = engine::GameObject::Create("LootManager");
+        manager = managerObject->AddComponent<LootManager>();
+        lootParent = engine::GameObject::Create("LootParent");
+        manager->LootParent = lootParent;
+        manager->SpawnLootPrefab = &arena.point;
+    }
+
+    // A loot point placed in the scene (it rolls its loot at its first frame offline).
+    SpawnLoot* PlacePoint(const engine::Vector3& at) {
+        SpawnLoot* p = nullptr;
+        engine::BuildObject("LootPoint", [&](engine::GameObject& root) {
+            root.transform().SetPosition(at);
+            p = root.AddComponent<SpawnLoot>();
+            arena.Fill(*p);
+        });
+        return p;
+    }
+
+    // Loot of a kind lying at a point, set up like the relay's loot.
+    template <class T = LootBase>
+    T* Drop(Loot::PickUpType kind, const engine::Vector3& at, int id = 0, int moduleIndex = -1) {
+        LootBase* loot = manager->SpawnLoot(at, id, kind, moduleIndex);
+        return dynamic_cast<T*>(loot);
+    }
+
+    static void MoveTo(const combattest::TestUnit& u, const engine::Vector3& at) { u.root->transform().SetPosition(at); }
+
+    ArenaContent arena;
+    LootManager* manager = nullptr;
+    engine::GameObject* lootParent = nullptr;
+};
+
+}  // namespace arenatest
