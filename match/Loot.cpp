@@ -5,13 +5,13 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
-#include "engine/ui/Canvas.h"
 #include "engine/math/Random.h"
+#include "engine/ui/Canvas.h"
 #include "foundation/CustomArray.h"
 #include "match/ArenaHooks.h"
 #include "match/LootManager.h"
 #include "match/LootUnits.h"
-#include "units/modules/ModuleLootHelper.h"
+#include "units/combat/ModuleLootHelper.h"
 
 using engine::Vector3;
 

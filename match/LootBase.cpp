@@ -13,7 +13,7 @@
 #include "match/LootManager.h"
 #include "match/LootUnits.h"
 #include "network/NetworkManager.h"
-#include "units/modules/ModuleLootHelper.h"
+#include "units/combat/ModuleLootHelper.h"
 
 using engine::Vector3;
 using GameSparks::NetworkFramework::Managers::NetworkManager;

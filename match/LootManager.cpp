@@ -8,7 +8,7 @@
 #include "engine/math/Random.h"
 #include "foundation/CustomArray.h"
 #include "network/NetworkManager.h"
-#include "units/modules/CombatHooks.h"
+#include "units/hooks/CombatHooks.h"
 
 using engine::Vector3;
 using GameSparks::NetworkFramework::Managers::NetworkManager;

@@ -1,9 +1,9 @@
 #pragma once
 // How a pickup sees the units that touch it.
 #include "engine/physics/Collider.h"
-#include "units/CharacterUnit.h"
-#include "units/HealthBase.h"
-#include "units/modules/ModuleController.h"
+#include "units/combat/HealthBase.h"
+#include "units/combat/ModuleController.h"
+#include "units/kinds/CharacterUnit.h"
 
 namespace LootUnits {
 

@@ -16,13 +16,13 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "foundation/GameControllers.h"
-#include "units/CharacterUnit.h"
-#include "units/HealthUnitController.h"
-#include "units/UnitsController.h"
-#include "units/modules/CombatHooks.h"
-#include "units/modules/Module.h"
-#include "units/modules/ModuleController.h"
-#include "units/modules/Projectile.h"
+#include "units/combat/HealthUnitController.h"
+#include "units/combat/Module.h"
+#include "units/combat/ModuleController.h"
+#include "units/combat/Projectile.h"
+#include "units/hooks/CombatHooks.h"
+#include "units/kinds/CharacterUnit.h"
+#include "units/registry/UnitsController.h"
 
 using namespace engine;
 using namespace Modules::Core;

@@ -18,7 +18,7 @@
 #include "match/LootBase.h"
 #include "match/LootManager.h"
 #include "tests/units/combat/CombatFixture.h"
-#include "units/modules/ModuleLootHelper.h"
+#include "units/combat/ModuleLootHelper.h"
 
 namespace arenatest {
 

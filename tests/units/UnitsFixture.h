@@ -24,13 +24,13 @@
 #include "engine/physics/Rigidbody.h"
 #include "foundation/GameControllers.h"
 #include "match/Level.h"
-#include "units/CharacterUnit.h"
-#include "units/FlyingUnit.h"
-#include "units/InputController.h"
-#include "units/Joystick.h"
-#include "units/TankUnit.h"
-#include "units/UnitHooks.h"
-#include "units/UnitsController.h"
+#include "units/hooks/UnitHooks.h"
+#include "units/input/InputController.h"
+#include "units/input/Joystick.h"
+#include "units/kinds/CharacterUnit.h"
+#include "units/kinds/FlyingUnit.h"
+#include "units/kinds/TankUnit.h"
+#include "units/registry/UnitsController.h"
 
 namespace unitstest {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "units/modules/CombatHooks.h"
+#include "units/hooks/CombatHooks.h"
 
 namespace engine {
 class LineRenderer;

@@ -2,8 +2,8 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
-#include "units/UnitBase.h"
-#include "units/modules/Module.h"
+#include "units/combat/Module.h"
+#include "units/kinds/UnitBase.h"
 
 void MachineGunAnimation::Update() {
     if (!_animation) _animation = GetComponent<engine::Animator>();

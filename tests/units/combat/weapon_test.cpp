@@ -4,8 +4,8 @@
 
 #include "CombatFixture.h"
 #include "engine/core/Time.h"
-#include "units/modules/ModuleLootHelper.h"
-#include "units/modules/WeaponBackHolder.h"
+#include "units/combat/ModuleLootHelper.h"
+#include "units/combat/WeaponBackHolder.h"
 
 using namespace combattest;
 using engine::Vector2;

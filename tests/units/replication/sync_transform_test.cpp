@@ -7,7 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "tests/units/replication/ReplicationScene.h"
-#include "units/SyncDebugRemotePosition.h"
+#include "units/replication/SyncDebugRemotePosition.h"
 
 using namespace unitrep;
 using engine::Vector2;
