@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "FoundationFixture.h"
 #include "engine/core/Time.h"
 #include "foundation/Coroutines.h"
+#include "tests/support/EngineTest.h"
 
 using namespace engine;
 using ::testing::ElementsAre;
@@ -22,10 +22,12 @@ const char* Name(Status s) {
     return "?";
 }
 
-class Coroutines : public FoundationFixture {
+// A component to start tasks on.
+struct Runner : Component {};
+
+class Coroutines : public EngineTest {
 protected:
     void SetUp() override {
-        FoundationFixture::SetUp();
         runner = GameObject::Create("runner")->AddComponent<Runner>();
     }
     // Reports as "<frame>:<status>".

@@ -5,10 +5,10 @@
 #include <limits>
 #include <set>
 
-#include "FoundationFixture.h"
 #include "engine/core/Time.h"
 #include "engine/math/Random.h"
 #include "foundation/KdTree.h"
+#include "tests/support/EngineTest.h"
 
 using namespace engine;
 using ::testing::ElementsAre;
@@ -17,7 +17,7 @@ using ::testing::UnorderedElementsAre;
 namespace {
 struct Marker : Component {};
 
-class KdTrees : public FoundationFixture {
+class KdTrees : public EngineTest {
 protected:
     Marker* Make(const Vector3& at) {
         auto* o = GameObject::Create("m" + std::to_string(markers.size()));

@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 
-#include "FoundationFixture.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "foundation/PoolManager.h"
+#include "tests/support/EngineTest.h"
 
 using namespace engine;
 using namespace Extentions::Pool;
@@ -21,10 +21,9 @@ public:
     bool activeWhenNotified = true;
 };
 
-class Pools : public FoundationFixture {
+class Pools : public EngineTest {
 protected:
     void SetUp() override {
-        FoundationFixture::SetUp();
         Resources::RegisterTemplate("Tests/Pool/Plain", [](GameObject&) {});
         Resources::RegisterTemplate("Tests/Pool/Aware", [](GameObject& root) { root.AddComponent<ReuseCounter>(); });
         Resources::RegisterTemplate("Tests/Pool/Default", [](GameObject& root) { root.AddComponent<DefaultPool>(); });

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "FoundationFixture.h"
 #include "engine/core/Json.h"
 #include "engine/core/Settings.h"
 #include "foundation/SaveManager.h"
 #include "foundation/StaticVariableHolder.h"
+#include "tests/support/EngineTest.h"
 #include "tests/support/TempSettingsFolder.h"
 
 using engine::Settings;
@@ -29,18 +29,14 @@ struct OtherRecord {
 };
 QUORVEX_JSON_RECORD(OtherRecord, Score)
 
-class Store : public FoundationFixture {
+class Store : public EngineTest {
 protected:
     void SetUp() override {
-        FoundationFixture::SetUp();
         folder = std::make_unique<TempSettingsFolder>("quorvex-foundation");
         dir = folder->dir;
         file = folder->file;
     }
-    void TearDown() override {
-        folder.reset();
-        FoundationFixture::TearDown();
-    }
+    void TearDown() override { folder.reset(); }
     std::unique_ptr<TempSettingsFolder> folder;
     fs::path dir;
     std::string file;

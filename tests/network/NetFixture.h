@@ -9,10 +9,10 @@
 #include "backend/relay/InProcessRelay.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "network/NetworkEventManager.h"
 #include "network/NetworkManager.h"
+#include "tests/support/EngineTest.h"
 
 using GameSparks::NetworkFramework::NetworkStream;
 using GameSparks::NetworkFramework::Data::NetworkPackage;
@@ -94,10 +94,9 @@ inline backend::MatchFoundMessage MatchMessage(const std::string& token, int pla
     return m;
 }
 
-class NetFixture : public ::testing::Test {
+class NetFixture : public ::testing::Test, protected QuietLog {
 protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
         RegisterTestTemplates();
         relay = std::make_shared<backend::InProcessRelay>();
         NetworkStream::SetInProcessRelay(relay);
@@ -106,8 +105,6 @@ protected:
         clients.clear();
         NetworkStream::SetInProcessRelay(nullptr);
         NetworkManager::ClearStandingOperations();
-        engine::Log::MessageReceived().Clear();
-        engine::Log::SetStderrEnabled(true);
     }
 
     // Starts a match of `n` clients and connects them all.

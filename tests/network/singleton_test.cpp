@@ -13,12 +13,7 @@ public:
 };
 class RecordedManager : public Utilities::Patterns::Singleton<RecordedManager> {};
 
-class Singletons : public ::testing::Test {
-protected:
-    void SetUp() override { Log::SetStderrEnabled(false); }
-    void TearDown() override { Log::SetStderrEnabled(true); }
-    Engine engine;
-};
+using Singletons = EngineTest;
 }  // namespace
 
 TEST_F(Singletons, SearchingAccessorFindsAnObjectBeforeItsCreationStepAndRecordedOneDoesNot) {

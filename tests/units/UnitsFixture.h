@@ -14,7 +14,6 @@
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshSource.h"
@@ -24,6 +23,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "foundation/GameControllers.h"
 #include "match/Level.h"
+#include "tests/support/EngineTest.h"
 #include "units/hooks/UnitHooks.h"
 #include "units/input/InputController.h"
 #include "units/input/Joystick.h"
@@ -113,12 +113,11 @@ struct UnitSetup {
     bool brain = false;
 };
 
-class UnitWorld : public ::testing::Test {
+class UnitWorld : public EngineTest {
 protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        nav = eng.AddSystem<engine::NavigationSystem>();
-        engine::PhysicsWorld::Of(eng);
+        nav = engine.AddSystem<engine::NavigationSystem>();
+        engine::PhysicsWorld::Of(engine);
 
         engine::GameObject* floor = engine::GameObject::Create("Floor");
         floor->transform().SetPosition(engine::Vector3(0.0f, -0.5f, 0.0f));
@@ -147,8 +146,6 @@ protected:
         Step();  // the sticks' first activation zeroes their axes
     }
 
-    void TearDown() override { engine::Log::SetStderrEnabled(true); }
-
     // A stick without a dot: its Axis is set by the test.
     Joystick* MakeStick(const std::string& name, bool right) {
         auto* stick = engine::GameObject::Create(name)->AddComponent<Joystick>();
@@ -156,7 +153,7 @@ protected:
         return stick;
     }
 
-    bool Bake() { return nav->BakeScene(eng.activeScene()); }
+    bool Bake() { return nav->BakeScene(engine.activeScene()); }
 
     template <class T>
     T* MakeUnit(const UnitSetup& desc) {
@@ -181,10 +178,9 @@ protected:
     }
 
     void Step(int frames = 1, float dt = kDt) {
-        for (int i = 0; i < frames; ++i) eng.Step(dt);
+        for (int i = 0; i < frames; ++i) engine.Step(dt);
     }
 
-    engine::Engine eng;
     engine::NavigationSystem* nav = nullptr;
     GameControllers* hub = nullptr;
     UnitsController* registry = nullptr;

@@ -3,13 +3,12 @@
 #include "engine/animation/AnimationEventHandlers.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
-#include "tests/engine/EngineFixture.h"
+#include "tests/support/EngineTest.h"
 
 // A fresh engine with the animation system, stepped by exact frame times.
-class AnimationFixture : public engine_test::EngineFixture {
+class AnimationFixture : public EngineTest {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
         engine::InstallAnimation(engine);
     }
 };

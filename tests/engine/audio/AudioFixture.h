@@ -6,13 +6,12 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
-#include "tests/engine/EngineFixture.h"
+#include "tests/support/EngineTest.h"
 
 // A fresh engine with the null audio backend and a listener at the origin facing +z.
-class AudioFixture : public engine_test::EngineFixture {
+class AudioFixture : public EngineTest {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
         audio = engine::InstallAudio(engine, true);
         listenerObject = engine::GameObject::Create("Listener");
         listenerObject->AddComponent<engine::AudioListener>();

@@ -7,17 +7,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/HeadlessRunner.h"
-#include "engine/core/Log.h"
+#include "tests/support/EngineTest.h"
 
 // A fresh engine per test, stepped with a fixed 1/60 s frame.
-class CoreFixture : public ::testing::Test {
+class CoreFixture : public ::testing::Test, protected QuietLog {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
-    void SetUp() override { engine::Log::SetStderrEnabled(false); }
-    void TearDown() override {
-        engine::Log::MessageReceived().Clear();
-        engine::Log::SetStderrEnabled(true);
-    }
     void Frames(int n) { engine::RunFrames(engine, n, kFrame); }
     // Declared before the engine so that components writing to it in their last steps
     // (at the engine's teardown) still find it.

@@ -15,6 +15,7 @@
 #include "engine/input/Handheld.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "tests/support/EngineTest.h"
 
 using namespace engine;
 
@@ -40,17 +41,11 @@ private:
     std::vector<KeyFrame>* _out;
 };
 
-class InputFrames : public ::testing::Test {
+class InputFrames : public EngineTest {
 protected:
-    void SetUp() override {
-        Log::SetStderrEnabled(false);
-        input = InstallInput(engine, true);
-    }
-    void TearDown() override { Log::SetStderrEnabled(true); }
-    void Frames(int n) { RunFrames(engine, n, kFrame); }
+    void SetUp() override { input = InstallInput(engine, true); }
     ScriptedInput& script() { return input->script(); }
 
-    Engine engine;
     InputSystem* input = nullptr;
 };
 

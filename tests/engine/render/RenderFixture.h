@@ -8,10 +8,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/HeadlessRunner.h"
-#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Rendering.h"
+#include "tests/support/EngineTest.h"
 
 // Records the triangles and calls the world drawing and the overlays make.
 class RecordingBackend final : public engine::RenderBackend {
@@ -70,19 +70,14 @@ private:
 };
 
 // A fresh engine with a headless rendering system per test.
-class RenderFixture : public ::testing::Test {
+class RenderFixture : public EngineTest {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
         engine::ResetRenderGlobals();
         rendering = engine::InstallRendering(engine, true, engine::WindowOptions{"test", 800, 600});
     }
-    void TearDown() override {
-        engine::Log::SetStderrEnabled(true);
-        engine::ResetRenderGlobals();
-    }
-    void Frames(int n) { engine::RunFrames(engine, n, kFrame); }
+    void TearDown() override { engine::ResetRenderGlobals(); }
 
     // The main camera at `position` looking at `target`.
     engine::Camera* MakeCamera(const engine::Vector3& position, const engine::Vector3& target, float fov = 60.0f) {
@@ -95,7 +90,6 @@ protected:
         return cam;
     }
 
-    engine::Engine engine;
     engine::RenderSystem* rendering = nullptr;
 };
 
@@ -103,7 +97,6 @@ protected:
 class RecordingFixture : public RenderFixture {
 protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
         engine::ResetRenderGlobals();
         auto backend = std::make_unique<RecordingBackend>(800, 600);
         recorder = backend.get();

@@ -8,27 +8,25 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/HeadlessRunner.h"
-#include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
+#include "tests/support/EngineTest.h"
 
 namespace ui_test {
 
 using namespace engine;
 using namespace engine::ui;
 
-class UiTest : public ::testing::Test {
+class UiTest : public EngineTest {
 protected:
     UiTest() {
-        Log::SetStderrEnabled(false);
         ui = &UISystem::Ensure(engine);
         events = &EventSystem::Ensure(engine);
         events->SetInputSource(&input);
         ui->SetScreenSize(Vector2(1920, 1080));
     }
-    ~UiTest() override { Log::SetStderrEnabled(true); }
 
     // A root overlay canvas that scales with the screen from a 1920 x 1080 reference.
     Canvas* MakeCanvas(const std::string& name = "Canvas", int sortingOrder = 0) {
@@ -74,7 +72,6 @@ protected:
         Frame();
     }
 
-    Engine engine;
     UISystem* ui = nullptr;
     EventSystem* events = nullptr;
     ManualInputSource input;

@@ -5,7 +5,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/HeadlessRunner.h"
-#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/ui/Canvas.h"
@@ -15,22 +14,21 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UISystem.h"
+#include "tests/support/EngineTest.h"
 
 using namespace engine;
 using namespace engine::ui;
 
 namespace {
 
-class InputModuleUi : public ::testing::Test {
+class InputModuleUi : public EngineTest {
 protected:
     InputModuleUi() {
-        Log::SetStderrEnabled(false);
         input = InstallInput(engine, true);
         InstallUI(engine).SetScreenSize(Vector2(1920, 1080));
         events = EventSystem::current();
         canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
     }
-    ~InputModuleUi() override { Log::SetStderrEnabled(true); }
 
     // A box in screen pixels (the canvas is unscaled), with an image to take pointers.
     RectTransform* Box(const std::string& name, Vector2 bottomLeft, Vector2 size) {
@@ -54,7 +52,6 @@ protected:
         Frame(2);
     }
 
-    Engine engine;
     InputSystem* input = nullptr;
     EventSystem* events = nullptr;
     Canvas* canvas = nullptr;

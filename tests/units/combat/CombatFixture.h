@@ -13,7 +13,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/input/Handheld.h"
 #include "engine/input/InputSystem.h"
@@ -23,6 +22,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "foundation/GameControllers.h"
+#include "tests/support/EngineTest.h"
 #include "units/combat/HealthUnitController.h"
 #include "units/combat/Module.h"
 #include "units/combat/ModuleController.h"
@@ -243,14 +243,13 @@ struct HookLog {
     }
 };
 
-class CombatWorld : public ::testing::Test {
+class CombatWorld : public EngineTest {
 protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
         engine::Random::InitState(1234);
         engine::Handheld::ResetVibrationCounters();
-        engine::PhysicsWorld::Of(eng);
-        inputSystem = eng.AddSystem<engine::InputSystem>();
+        engine::PhysicsWorld::Of(engine);
+        inputSystem = engine.AddSystem<engine::InputSystem>();
 
         engine::GameObject* hubObject = engine::GameObject::Create("GameControllers");
         hub = hubObject->AddComponent<GameControllers>();
@@ -274,8 +273,6 @@ protected:
         Step();
     }
 
-    void TearDown() override { engine::Log::SetStderrEnabled(true); }
-
     // Gives the aim stick its rectangles so that pointer events move it: a drag of 70.71
     // canvas units is a full push.
     void MakeAimStickTouchable() {
@@ -298,11 +295,10 @@ protected:
     }
 
     void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) eng.Step(kDt);
+        for (int i = 0; i < frames; ++i) engine.Step(kDt);
     }
     void StepSeconds(float seconds) { Step(static_cast<int>(seconds / kDt + 0.5f)); }
 
-    engine::Engine eng;
     engine::InputSystem* inputSystem = nullptr;
     GameControllers* hub = nullptr;
     UnitsController* registry = nullptr;

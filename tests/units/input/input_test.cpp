@@ -207,7 +207,7 @@ TEST_F(Sticks, ClampedDragStepsAndTheCentreFilter) {
 
 #ifdef UNITS_TEST_KEYBOARD
 TEST_F(Sticks, KeyboardAxesOverrideTheMoveStickWhileHeld) {
-    auto* keys = eng.AddSystem<InputSystem>();
+    auto* keys = engine.AddSystem<InputSystem>();
     Joystick* stick = DottedStick("Move", false);
     input->PositionStick = stick;
     registry->SetActiveUnit(MakeUnit<CharacterUnit>({Vector3::zero, UnitOwner::Player}));

@@ -87,12 +87,12 @@ TEST_F(Movement, PlayerIsDrivenByScriptedStickInput) {
     input->PositionStick = stick;
     CharacterUnit* player = MakeUnit<CharacterUnit>({Vector3::zero, UnitOwner::Player, false, true, false, 5.0f});
     registry->SetActiveUnit(player);
-    RunFrames(eng, 10, kDt);
+    RunFrames(engine, 10, kDt);
     const Vector3 start = player->transform().position();
 
     stick->OnPointerDown(Vector2(200, 300));
     stick->OnDrag(Vector2(300, 0));  // far past the radius: full right
-    RunSeconds(eng, 2.0f, kDt);
+    RunSeconds(engine, 2.0f, kDt);
     EXPECT_NEAR(stick->Axis.x, 1.0f, 1e-4f);
     const Vector3 moved = player->transform().position() - start;
     const Vector3 diagonal = Vector3(1, 0, 1).normalized();  // stick right, turned by -45 degrees
@@ -102,10 +102,10 @@ TEST_F(Movement, PlayerIsDrivenByScriptedStickInput) {
     EXPECT_NEAR(player->Speed, 5.0f, 1e-3f) << "a full push runs at the reference speed";
 
     stick->OnPointerUp();
-    RunSeconds(eng, 1.0f, kDt);
+    RunSeconds(engine, 1.0f, kDt);
     const Vector3 rest = player->transform().position();
     EXPECT_LT(player->Rb()->velocity().magnitude(), 0.05f);
-    RunSeconds(eng, 0.5f, kDt);
+    RunSeconds(engine, 0.5f, kDt);
     EXPECT_LT(Vector3::Distance(player->transform().position(), rest), 0.02f);
     EXPECT_NEAR(Heading(player->transform().rotation()), 45.0f, 1.0f) << "keeps its heading at rest";
 }

@@ -15,7 +15,6 @@
 #include "backend/relay/RelayWire.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshSource.h"
@@ -30,6 +29,7 @@
 #include "network/DebugRemotePosition.h"
 #include "network/NetworkEventManager.h"
 #include "network/NetworkManager.h"
+#include "tests/support/EngineTest.h"
 #include "units/combat/HealthUnitController.h"
 #include "units/hooks/UnitHooks.h"
 #include "units/input/InputController.h"
@@ -294,10 +294,9 @@ struct Spawned {
     UnitBase* operator[](int client) const { return units[static_cast<std::size_t>(client)].Get(); }
 };
 
-class Match {
+class Match : private QuietLog {
 public:
     explicit Match(int players) {
-        engine::Log::SetStderrEnabled(false);
         RegisterTemplates();
         relay = std::make_shared<backend::InProcessRelay>();
         NetworkStream::SetInProcessRelay(relay);
@@ -340,7 +339,6 @@ public:
         clients.clear();
         NetworkStream::SetInProcessRelay(nullptr);
         GameSparks::NetworkFramework::Extention::DebugRemotePosition::BackendPing() = nullptr;
-        engine::Log::SetStderrEnabled(true);
     }
 
     Client& operator[](int i) { return clients[static_cast<std::size_t>(i)]; }

@@ -275,16 +275,15 @@ TEST_F(TwoClients, FormerOwnerStopsSending) {
     EXPECT_EQ(match.tap.Count([&](const TappedPacket& p) { return p.op == sync->InstanceId(); }), 0u);
 }
 
-TEST(SyncComponentsOffline, SwitchThemselvesOff) {
-    engine::Log::SetStderrEnabled(false);
-    engine::Engine eng;
+using SyncComponentsOffline = EngineTest;
+
+TEST_F(SyncComponentsOffline, SwitchThemselvesOff) {
     RegisterTemplates();
     engine::GameObject* root = engine::Instantiate(*engine::Resources::LoadTemplate(kCharacterPath), Vector3::zero,
                                                    engine::Quaternion::identity);
-    eng.Step(kFrame);
+    engine.Step(kFrame);
     EXPECT_FALSE(root->GetComponentInChildren<SyncTransformXZ>(true)->enabled());
     EXPECT_FALSE(root->GetComponentInChildren<SyncInput>(true)->enabled());
-    engine::Log::SetStderrEnabled(true);
 }
 
 TEST_F(TwoClients, DebugEchoPlacesThePointWhereTheOwnerIs) {

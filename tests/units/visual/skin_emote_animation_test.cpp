@@ -254,7 +254,7 @@ class Animation : public unitstest::UnitWorld {
 protected:
     void SetUp() override {
         UnitWorld::SetUp();
-        engine::InstallAnimation(eng);
+        engine::InstallAnimation(engine);
         auto controller = std::make_shared<engine::AnimatorController>("Character");
         for (const char* f : {"Speed", "Blend", "HasGun", "Vertical", "Horizontal"})
             controller->AddParameter(f, engine::AnimatorControllerParameterType::Float);

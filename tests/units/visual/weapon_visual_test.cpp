@@ -6,8 +6,8 @@
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/render/LineRenderer.h"
+#include "tests/support/EngineTest.h"
 #include "units/combat/DestroyAfterTime.h"
 #include "units/combat/Module.h"
 #include "units/kinds/UnitBase.h"
@@ -21,11 +21,10 @@ namespace {
 
 constexpr float kFrame = 1.0f / 50.0f;
 
-class WeaponVisuals : public ::testing::Test {
+class WeaponVisuals : public EngineTest {
 protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        engine::InstallAnimation(eng);
+        engine::InstallAnimation(engine);
         controller = std::make_shared<engine::AnimatorController>("Weapon");
         controller->AddParameter("Firing", engine::AnimatorControllerParameterType::Bool);
         controller->AddParameter("1stShoot", engine::AnimatorControllerParameterType::Trigger);
@@ -35,8 +34,6 @@ protected:
         base.AddState("Recoil", 0.5f, false);
         base.FindState("Idle")->AddTransition("Recoil").AddCondition(engine::AnimatorConditionMode::If, 0, "1stShoot");
     }
-    void TearDown() override { engine::Log::SetStderrEnabled(true); }
-
     // A disabled module: the test drives its state and raises its events.
     Module* MakeModule(engine::GameObject& object) {
         auto* module = object.AddComponent<Module>();
@@ -44,10 +41,9 @@ protected:
         return module;
     }
     void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) eng.Step(kFrame);
+        for (int i = 0; i < frames; ++i) engine.Step(kFrame);
     }
 
-    engine::Engine eng;
     std::shared_ptr<engine::AnimatorController> controller;
 };
 
