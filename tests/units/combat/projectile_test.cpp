@@ -52,8 +52,7 @@ TEST(ProjectileMath, AreaFalloffIsFullAtTheCentreAndNoneAtTheEdge) {
 TEST(ProjectileMath, ParabolaLaunchSpeedAndUnreachableAngles) {
     EXPECT_NEAR(Projectile::ParabolaSpeed(10, 45, 10), 10.0f, 1e-4f);
     EXPECT_NEAR(Projectile::ParabolaSpeed(40, 45, 10), 20.0f, 1e-4f);
-    EXPECT_NEAR(Projectile::ParabolaSpeed(10, 30, 10), std::sqrt(10.0f / (std::sin(60.0f * 3.14159265f / 180.0f) / 10.0f)),
-                1e-3f);
+    EXPECT_NEAR(Projectile::ParabolaSpeed(10, 30, 10), 10.7457f, 1e-3f);  // sqrt(10 * 10 / sin 60)
     for (float angle : {0.0f, 90.0f, 180.0f}) EXPECT_EQ(Projectile::ParabolaSpeed(10, angle, 10), 0.0f) << angle;
     EXPECT_EQ(Projectile::ParabolaSpeed(10, 45, 0), 0.0f);
     EXPECT_EQ(Projectile::ParabolaSpeed(0, 45, 10), 0.0f);
@@ -194,7 +193,7 @@ TEST_F(Projectiles, AreaDamageIsFullAtTheCentreAndReachesEveryUnitInRange) {
         EXPECT_NEAR(units[i].health->CurrentHealth(), placed[i].healthAfter, 1e-3f) << placed[i].name;
     EXPECT_FLOAT_EQ(shooter.health->CurrentHealth(), 100.0f) << "the shooter is spared";
     ASSERT_EQ(nearProp->fromProjectiles.size(), 1u);
-    EXPECT_NEAR(nearProp->fromProjectiles[0], 80.0f * 0.4f, 1e-3f) << "props within a third of the range";
+    EXPECT_NEAR(nearProp->fromProjectiles[0], 32.0f, 1e-3f) << "props within a third of the range: 80 * 0.4";
     EXPECT_TRUE(farProp->fromProjectiles.empty());
     EXPECT_FALSE(rocket->enabled());
     Step();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Time.h"
-#include "engine/math/Spring.h"
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/physics/Collision.h"
 #include "tests/units/UnitsFixture.h"
@@ -40,41 +39,35 @@ using UnitKinds = UnitWorld;
 TEST_F(UnitKinds, EachKindTurnsByItsOwnRule) {
     Step(1, 0.1f);
     ASSERT_FLOAT_EQ(Time::deltaTime(), 0.1f);
+    // Headings in degrees after the frame. One spring step of 0.1 s covers 1.7 % of the
+    // reference's turn at w = 1.5 and 5.3 % at w = 3.
     struct Row {
         float target;
         float rotationSpeed;
+        float character, tankFirst, tankSecond, flying;
     };
-    for (const Row& row : {Row{45, 1}, Row{90, 1}, Row{135, 1}, Row{-90, 1}, Row{5, 1}, Row{90, 2}}) {
+    for (const Row& row : {Row{45, 1, 9, 4.5f, 9, 0.153f}, Row{90, 1, 9, 4.5f, 9, 0.153f}, Row{135, 1, 9, 4.5f, 9, 0.153f},
+                           Row{-90, 1, -9, -4.5f, -9, -0.153f}, Row{5, 1, 5, 4.5f, 5, 0.085f},
+                           Row{90, 2, 18, 9, 18, 0.955f}}) {
         const Quaternion target = Quaternion::AngleAxis(row.target, Vector3::up);
-        const float sign = row.target < 0 ? -1.0f : 1.0f;
         const std::string what = "target " + std::to_string(row.target) + " speed " + std::to_string(row.rotationSpeed);
 
         auto* character = MakeUnit<Exposed<CharacterUnit>>({});
         character->RotationSpeed = row.rotationSpeed;
         character->CalculateRotation(target);
-        EXPECT_NEAR(Heading(character->transform().rotation()),
-                    sign * std::min(std::fabs(row.target), 9.0f * row.rotationSpeed), 0.01f)
-            << "character " << what;
+        EXPECT_NEAR(Heading(character->transform().rotation()), row.character, 0.01f) << "character " << what;
 
         auto* tank = MakeUnit<Exposed<TankUnit>>({});
         tank->RotationSpeed = row.rotationSpeed;
         tank->CalculateRotation(target);
-        EXPECT_NEAR(Heading(tank->transform().rotation()),
-                    sign * std::min(std::fabs(row.target), 4.5f * row.rotationSpeed), 0.01f)
-            << "tank " << what;
+        EXPECT_NEAR(Heading(tank->transform().rotation()), row.tankFirst, 0.01f) << "tank " << what;
         tank->CalculateRotation(target);  // the reference is ahead: still 4.5 per frame
-        EXPECT_NEAR(Heading(tank->transform().rotation()),
-                    sign * std::min(std::fabs(row.target), 9.0f * row.rotationSpeed), 0.01f)
-            << "tank, second frame " << what;
+        EXPECT_NEAR(Heading(tank->transform().rotation()), row.tankSecond, 0.01f) << "tank, second frame " << what;
 
         auto* flyer = MakeUnit<Exposed<FlyingUnit>>({});
         flyer->RotationSpeed = row.rotationSpeed;
         flyer->CalculateRotation(target);
-        const Quaternion reference =
-            Quaternion::AngleAxis(sign * std::min(std::fabs(row.target), 9.0f * row.rotationSpeed), Vector3::up);
-        Vector4 v;
-        const Quaternion expected = Spring::Step(Quaternion::identity, reference, v, 1.5f * row.rotationSpeed, 0.1f);
-        EXPECT_NEAR(Heading(flyer->transform().rotation()), Heading(expected), 0.01f) << "flying " << what;
+        EXPECT_NEAR(Heading(flyer->transform().rotation()), row.flying, 0.01f) << "flying " << what;
         EXPECT_GT(std::fabs(Heading(flyer->transform().rotation())), 0.0f) << "flying " << what;
         EXPECT_LT(std::fabs(Heading(flyer->transform().rotation())), 1.0f) << "flying lags behind " << what;
     }

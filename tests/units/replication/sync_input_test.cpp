@@ -70,7 +70,7 @@ TEST_F(ThreePlayers, SticksGoOnlyToTheNearPeerAndTheCopyFollows) {
     EXPECT_LT(worst, 0.25f);
     EXPECT_EQ(a[1]->PositionStickAxis, match[0].moveStick->Axis);
     EXPECT_EQ(a[1]->RotationStickAxis, Vector2(0.0f, 0.6f));
-    ExpectNear(a[1]->InputRotationDir, InputController::StickToWorld() * Vector3(0.0f, 0.0f, 0.6f));
+    ExpectNear(a[1]->InputRotationDir, Vector3(-0.42426f, 0.0f, 0.42426f));  // 0.6 along (-1, 0, 1) / sqrt 2
     // C's copy was never told: it stands with released sticks.
     EXPECT_EQ(a[2]->PositionStickAxis, Vector2::zero);
 }
