@@ -1,0 +1,166 @@
+#pragma once
+// The unit templates the spawner creates, under their real paths, and a small offline match
+// scene: an 80 m floor with a navigation mesh, the match hub with its units registry, level and
+// spawner, and the input controller with its two sticks.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/math/Random.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshSource.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "foundation/GameControllers.h"
+#include "match/Level.h"
+#include "match/SpawnManager.h"
+#include "network/NetworkManager.h"
+#include "units/CharacterUnit.h"
+#include "units/FlyingUnit.h"
+#include "units/HealthUnitController.h"
+#include "units/InputController.h"
+#include "units/Joystick.h"
+#include "units/SyncTransformXZ.h"
+#include "units/UnitHooks.h"
+#include "units/UnitsController.h"
+#include "units/modules/ModuleController.h"
+
+namespace spawntest {
+
+using GameSparks::NetworkFramework::Managers::NetworkManager;
+
+inline constexpr float kDt = 1.0f / 50.0f;
+inline const char* kNoSlotPath = "Prefabs/Test/Spawning/NoWeaponSlot";
+inline const char* kLootMarker = "VehicleLootMarker";
+
+inline engine::GameObject* Child(engine::GameObject& parent, const std::string& name) {
+    engine::GameObject* child = engine::GameObject::Create(name);
+    child->transform().SetParent(&parent.transform(), false);
+    return child;
+}
+
+// A character template: root, and a child with the unit, its health and its weapon slot.
+template <class Unit>
+void BuildUnit(engine::GameObject& root, const std::string& rootName, ObjectType type, bool slot = true) {
+    root.SetName(rootName);
+    engine::GameObject* body = Child(root, "Unit");
+    body->AddComponent<HealthUnitController>();
+    if (slot) body->AddComponent<Modules::Core::ModuleController>();
+    auto* unit = body->AddComponent<Unit>();
+    unit->SetObjectType(type);
+    unit->PlayerName = "unit";  // keeps the label logic out of the way
+    body->AddComponent<SyncTransformXZ>();
+}
+
+inline void RegisterUnitTemplates() {
+    engine::Resources::RegisterTemplate(SpawnManager::kCharacterPlayerUnitPath,
+                                        [](engine::GameObject& root) { BuildUnit<CharacterUnit>(root, "CharacterPlayerUnit", ObjectType::CharacterUnit); });
+    engine::Resources::RegisterTemplate(SpawnManager::kCharacterBotUnitPath,
+                                        [](engine::GameObject& root) { BuildUnit<CharacterUnit>(root, "CharacterBotUnit", ObjectType::CharacterUnit); });
+    engine::Resources::RegisterTemplate(SpawnManager::kVehicleFlyPath, [](engine::GameObject& root) {
+        BuildUnit<FlyingUnit>(root, "Vehicle_Fly", ObjectType::FlyUnit);
+    });
+    engine::Resources::RegisterTemplate(kNoSlotPath,
+                                        [](engine::GameObject& root) { BuildUnit<CharacterUnit>(root, "NoSlot", ObjectType::CharacterUnit, false); });
+    for (const char* path : {SpawnManager::kCharacterPlayerUnitPath, SpawnManager::kCharacterBotUnitPath,
+                             SpawnManager::kVehicleFlyPath})
+        NetworkManager::RegisterNetworkTemplate(path);
+}
+
+// The vehicle loot the zone drops: a marker object only.
+inline void RegisterLootTemplate() {
+    engine::Resources::RegisterTemplate(SpawnManager::kVehicleFlyLootPath,
+                                        [](engine::GameObject& root) { root.SetName(kLootMarker); });
+}
+
+// Every live object of the active scene named `name`, depth first.
+inline void CollectNamed(engine::GameObject& o, const std::string& name, std::vector<engine::GameObject*>& found) {
+    if (o.name() == name && !o.IsDestroying()) found.push_back(&o);
+    for (engine::Transform* child : o.transform().children()) CollectNamed(child->gameObject(), name, found);
+}
+inline std::vector<engine::GameObject*> Named(const std::string& name) {
+    std::vector<engine::GameObject*> found;
+    for (engine::GameObject* o : engine::Engine::Current().activeScene().GetRootGameObjects()) CollectNamed(*o, name, found);
+    return found;
+}
+
+// Log lines written while it lives.
+class LogLines {
+public:
+    LogLines() {
+        _id = engine::Log::MessageReceived().Subscribe(
+            [this](const std::string& message, const std::string&, engine::LogType) { lines.push_back(message); });
+    }
+    ~LogLines() { engine::Log::MessageReceived().Unsubscribe(_id); }
+    std::size_t Count(const std::string& part) const {
+        std::size_t n = 0;
+        for (const auto& l : lines)
+            if (l.find(part) != std::string::npos) ++n;
+        return n;
+    }
+    std::vector<std::string> lines;
+
+private:
+    engine::SubscriptionId _id{};
+};
+
+class OfflineMatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetStderrEnabled(false);
+        engine::Random::InitState(19);
+        RegisterUnitTemplates();
+        RegisterLootTemplate();
+        nav = eng.AddSystem<engine::NavigationSystem>();
+        engine::PhysicsWorld::Of(eng);
+        engine::GameObject* floor = engine::GameObject::Create("Floor");
+        floor->transform().SetPosition(engine::Vector3(0.0f, -0.5f, 0.0f));
+        floor->AddComponent<engine::BoxCollider>(engine::Vector3(80.0f, 1.0f, 80.0f));
+        floor->AddComponent<engine::NavMeshSource>()->SetBox(engine::Vector3::zero, engine::Vector3(80.0f, 1.0f, 80.0f));
+
+        engine::GameObject* hubObject = engine::GameObject::Create("GameControllers");
+        hub = hubObject->AddComponent<GameControllers>();
+        registry = hubObject->AddComponent<UnitsController>();
+        hub->UnitsController = registry;
+        level = engine::GameObject::Create("Level")->AddComponent<Level>();
+        level->LevelHeight = engine::GameObject::Create("LevelHeight");
+        hub->Level = level;
+        spawner = engine::GameObject::Create("SpawnManager")->AddComponent<SpawnManager>();
+        hub->SpawnManager = spawner;
+
+        input = engine::GameObject::Create("InputController")->AddComponent<InputController>();
+        moveStick = engine::GameObject::Create("MoveStick")->AddComponent<Joystick>();
+        aimStick = engine::GameObject::Create("AimStick")->AddComponent<Joystick>();
+        aimStick->IsRight = true;
+        input->PositionStick = moveStick;
+        input->RotationStick = aimStick;
+        UnitHooks::Current().EndGameIsFinish = [] { return std::optional<bool>(false); };
+        Step();
+        nav->BakeScene(eng.activeScene());
+    }
+    void TearDown() override { engine::Log::SetStderrEnabled(true); }
+
+    void Step(int frames = 1, float dt = kDt) {
+        for (int i = 0; i < frames; ++i) eng.Step(dt);
+    }
+    void StepSeconds(float seconds) { Step(static_cast<int>(seconds / kDt + 0.5f)); }
+
+    engine::Engine eng;
+    engine::NavigationSystem* nav = nullptr;
+    GameControllers* hub = nullptr;
+    UnitsController* registry = nullptr;
+    Level* level = nullptr;
+    SpawnManager* spawner = nullptr;
+    InputController* input = nullptr;
+    Joystick* moveStick = nullptr;
+    Joystick* aimStick = nullptr;
+};
+
+}  // namespace spawntest
