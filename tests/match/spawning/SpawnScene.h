@@ -20,6 +20,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "foundation/GameControllers.h"
 #include "match/Level.h"
+#include "match/Parachute.h"
 #include "match/SpawnManager.h"
 #include "network/NetworkManager.h"
 #include "units/CharacterUnit.h"
@@ -78,6 +79,17 @@ inline void RegisterUnitTemplates() {
 inline void RegisterLootTemplate() {
     engine::Resources::RegisterTemplate(SpawnManager::kVehicleFlyLootPath,
                                         [](engine::GameObject& root) { root.SetName(kLootMarker); });
+}
+
+inline const char* kParachutePath = "Prefabs/Test/Landing/Parachute";
+
+// The parachute: its component and the folded canopy.
+inline void RegisterParachute() {
+    engine::Resources::RegisterTemplate(kParachutePath, [](engine::GameObject& root) {
+        root.SetName("ParachuteRoot");
+        root.AddComponent<Parachute>();
+        Child(root, "parachute")->transform().SetLocalScale(engine::Vector3::zero);
+    });
 }
 
 // Every live object of the active scene named `name`, depth first.

@@ -111,5 +111,34 @@ TEST_F(SpawnBetweenClients, ASpawnerMadeAgainstTheSameManagerFilesRemoteUnitsOnc
     EXPECT_EQ(spawners[1]->SpawnedEnemyUnits(), 1);
 }
 
+TEST_F(SpawnBetweenClients, ThePlayerLandingOnOneClientIsFiledOnTheOther) {
+    RegisterParachute();
+    engine::Ref<Parachute> chute = match[0].In([&] {
+        engine::GameObject* root = engine::Instantiate(*engine::Resources::LoadTemplate(kParachutePath),
+                                                       engine::Vector3(6.0f, 4.9f, -2.0f), engine::Quaternion::identity);
+        auto* parachute = root->GetComponent<Parachute>();
+        parachute->AnimateParachute();
+        return parachute;
+    });
+    match.StepSeconds(4.0f);
+    ASSERT_FALSE(chute);
+    UnitBase* mine = match[0].registry->ActiveUnit();
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(match[0].input->Character.Get(), mine);
+
+    ASSERT_EQ(match[1].copies.size(), 1u);
+    UnitBase* seen = match[1].copies[0]->GetComponentInChildren<UnitBase>(true);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->IsPlayer(), UnitOwner::Enemy);
+    EXPECT_TRUE(UnitsController::Contains(match[1].registry->EnemyUnits, seen));
+    EXPECT_TRUE(match[1].registry->PlayerUnits.empty());
+    EXPECT_EQ(match[1].registry->ActiveUnit(), nullptr);
+    EXPECT_EQ(seen->NetworkOwner()->PeerId(), match[0].peer);
+    const engine::Vector3 there = match[0].In([&] { return mine->transform().position(); });
+    const engine::Vector3 here = match[1].In([&] { return seen->transform().position(); });
+    EXPECT_NEAR(here.x, there.x, 1e-3f);
+    EXPECT_NEAR(here.z, there.z, 1e-3f);
+}
+
 }  // namespace
 }  // namespace spawntest
