@@ -12,11 +12,11 @@
 #include "match/Level.h"
 #include "match/MapPlaceSelection.h"
 #include "match/SpawnManager.h"
-#include "units/InputController.h"
-#include "units/Joystick.h"
-#include "units/UnitBase.h"
-#include "units/UnitsController.h"
-#include "units/VisualHooks.h"
+#include "units/input/InputController.h"
+#include "units/input/Joystick.h"
+#include "units/kinds/UnitBase.h"
+#include "units/registry/UnitsController.h"
+#include "units/hooks/VisualHooks.h"
 
 using engine::Quaternion;
 using engine::Vector3;

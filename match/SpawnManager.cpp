@@ -9,11 +9,11 @@
 #include "foundation/GameControllers.h"
 #include "network/NetworkEventManager.h"
 #include "network/NetworkManager.h"
-#include "units/HealthBase.h"
-#include "units/UnitBase.h"
-#include "units/UnitHooks.h"
-#include "units/UnitsController.h"
-#include "units/modules/ModuleController.h"
+#include "units/combat/HealthBase.h"
+#include "units/kinds/UnitBase.h"
+#include "units/hooks/UnitHooks.h"
+#include "units/registry/UnitsController.h"
+#include "units/combat/ModuleController.h"
 
 using GameSparks::NetworkFramework::Managers::NetworkEventManager;
 using GameSparks::NetworkFramework::Managers::NetworkManager;

@@ -8,7 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Vector3.h"
 #include "foundation/Singleton.h"
-#include "units/UnitTypes.h"
+#include "units/kinds/UnitTypes.h"
 
 class SpawnManager : public Extentions::Patterns::Singleton<SpawnManager> {
 public:

@@ -17,8 +17,8 @@
 #include "match/MapPlaceSelection.h"
 #include "match/Marker.h"
 #include "match/Parachute.h"
-#include "units/UnitBase.h"
-#include "units/VisualHooks.h"
+#include "units/kinds/UnitBase.h"
+#include "units/hooks/VisualHooks.h"
 
 namespace spawntest {
 namespace {

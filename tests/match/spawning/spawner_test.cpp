@@ -4,7 +4,7 @@
 
 #include "SpawnScene.h"
 #include "engine/navigation/NavMesh.h"
-#include "units/HealthBase.h"
+#include "units/combat/HealthBase.h"
 
 namespace spawntest {
 namespace {
