@@ -60,7 +60,16 @@ HealthUnitController::DamageNumber HealthUnitController::DamageNumberFor(float d
     return n;
 }
 
-std::string HealthUnitController::KillFeedName(const std::string& name) { return name.substr(0, 10) + ".."; }
+std::string HealthUnitController::KillFeedName(const std::string& name) {
+    // Cut by characters: bot names hold multi-byte ones, and half a character is no text.
+    constexpr int kShown = 10;
+    std::size_t end = 0;
+    for (int shown = 0; end < name.size() && shown < kShown; ++shown) {
+        ++end;
+        while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
+    }
+    return name.substr(0, end) + "..";
+}
 
 Vector3 HealthUnitController::DropPoint(const Vector3& unitPosition) {
     const float sx = engine::Random::Range(0, 2) == 0 ? -1.0f : 1.0f;

@@ -177,6 +177,21 @@ TEST_F(Health, KillFeedRowsNameKillerAndVictimByKind) {
     EXPECT_EQ(flyer.slot->DestroyedEnemiesCount(), 1);
 }
 
+TEST(KillFeedName, CutsNamesByCharactersNotBytes) {
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"", ".."},
+        {"ABCDEFGHIJKL", "ABCDEFGHIJ.."},
+        {"$0U11€$$1R0Nß0X", "$0U11€$$1R.."},
+        {"(　-_･) ︻デ═一 ▸ (/❛o❛)/", "(　-_･) ︻デ═.."},
+        {"ÜberDuck", "ÜberDuck.."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HealthUnitController::KillFeedName(c.name), c.shown) << c.name;
+}
+
 TEST_F(Health, PlayerDeathEndsItsMatchAndDropsLootAtTheUnit) {
     TestUnit player = Player(Vector3(2, 0, 3));
     TestUnit enemyA = Enemy("EnemyA", Vector3(10, 0, 0));
