@@ -7,7 +7,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "match/destruction/Destruct.h"
 #include "match/destruction/DestructParent.h"
-#include "units/UnitBase.h"
+#include "units/kinds/UnitBase.h"
 
 using engine::Mathf::Clamp;
 using engine::Vector3;

@@ -10,9 +10,9 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Rigidbody.h"
-#include "units/FlyingUnit.h"
-#include "units/UnitHooks.h"
-#include "units/modules/Projectile.h"
+#include "units/combat/Projectile.h"
+#include "units/hooks/UnitHooks.h"
+#include "units/kinds/FlyingUnit.h"
 
 using engine::Vector3;
 

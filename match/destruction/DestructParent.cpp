@@ -14,10 +14,10 @@
 #include "match/destruction/Destruct.h"
 #include "match/destruction/IDestructWithAction.h"
 #include "presentation/sound/Sound.h"
-#include "units/FlyingUnit.h"
-#include "units/UnitHooks.h"
-#include "units/VisualHooks.h"
-#include "units/modules/Projectile.h"
+#include "units/combat/Projectile.h"
+#include "units/hooks/UnitHooks.h"
+#include "units/hooks/VisualHooks.h"
+#include "units/kinds/FlyingUnit.h"
 
 using engine::Vector3;
 using Modules::Core::Projectile;

@@ -8,7 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Vector3.h"
 #include "network/NetworkBehaviour.h"
-#include "units/modules/CombatHooks.h"
+#include "units/hooks/CombatHooks.h"
 
 class Sound;
 class UnitBase;

@@ -14,8 +14,8 @@
 #include "match/destruction/Destruct.h"
 #include "match/destruction/DestructParent.h"
 #include "presentation/sound/Sound.h"
-#include "units/UnitHooks.h"
-#include "units/VisualHooks.h"
+#include "units/hooks/UnitHooks.h"
+#include "units/hooks/VisualHooks.h"
 
 namespace proptest {
 
