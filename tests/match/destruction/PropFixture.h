@@ -11,9 +11,9 @@
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "foundation/Sound.h"
 #include "match/destruction/Destruct.h"
 #include "match/destruction/DestructParent.h"
-#include "presentation/sound/Sound.h"
 #include "units/hooks/UnitHooks.h"
 #include "units/hooks/VisualHooks.h"
 
