@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "match/ArenaHooks.h"
@@ -130,6 +131,77 @@ protected:
     ArenaContent arena;
     LootManager* manager = nullptr;
     engine::GameObject* lootParent = nullptr;
+};
+
+}  // namespace arenatest
+
+#include "engine/navigation/NavMeshSource.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/render/LineRenderer.h"
+#include "match/MovingBattleArea.h"
+
+namespace arenatest {
+
+struct PlayedSound {
+    std::string name;
+    float time;
+    float volume;
+};
+struct VehicleDrop {
+    int count;
+    engine::Vector3 centre;
+    float radius;
+    int curStep;
+};
+
+// Builds a zone at `at`: white and red circles as line loops, a linear curve, defaults.
+inline MovingBattleArea* MakeZone(const engine::Vector3& at) {
+    MovingBattleArea* zone = nullptr;
+    engine::BuildObject("MovingBattleArea", [&](engine::GameObject& root) {
+        root.transform().SetPosition(at);
+        zone = root.AddComponent<MovingBattleArea>();
+        for (const char* name : {"WhiteCircle", "RedCircle"}) {
+            engine::GameObject* o = engine::GameObject::Create(name);
+            o->transform().SetParent(&root.transform(), false);
+            o->AddComponent<engine::LineRenderer>();
+            auto* circle = o->AddComponent<Circle>();
+            circle->Radius = 60.0f;
+            (std::string(name) == "RedCircle" ? zone->RedCircle : zone->WhiteCircle) = circle;
+        }
+    });
+    return zone;
+}
+
+// An island of navigation mesh 160 m across with its top at y = 0, and the arena services
+// recorded.
+class ZoneWorld : public ArenaWorld {
+protected:
+    void SetUp() override {
+        ArenaWorld::SetUp();
+        nav = eng.AddSystem<engine::NavigationSystem>();
+        engine::GameObject* island = engine::GameObject::Create("Island");
+        island->transform().SetPosition(engine::Vector3(0.0f, -0.5f, 0.0f));
+        island->AddComponent<engine::NavMeshSource>()->SetBox(engine::Vector3::zero, engine::Vector3(160.0f, 1.0f, 160.0f));
+        ASSERT_TRUE(nav->BakeScene(eng.activeScene()));
+        ArenaHooks& hooks = ArenaHooks::Current();
+        hooks.PlaySound = [this](const std::string& name, const engine::Vector3&, float volume) {
+            sounds.push_back({name, engine::Time::time(), volume});
+        };
+        hooks.SpawnVehicle = [this](int count, const engine::Vector3& centre, float radius) {
+            drops.push_back({count, centre, radius, zone ? zone->CurStep() : -2});
+        };
+    }
+
+    // Steps until the zone has its circles; the time it got them.
+    float StartZone() {
+        for (int i = 0; i < 10 && !zone->HasCircles(); ++i) Step();
+        return engine::Time::time();
+    }
+
+    engine::NavigationSystem* nav = nullptr;
+    MovingBattleArea* zone = nullptr;
+    std::vector<PlayedSound> sounds;
+    std::vector<VehicleDrop> drops;
 };
 
 }  // namespace arenatest
