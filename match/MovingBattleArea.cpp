@@ -14,9 +14,9 @@
 #include "foundation/GameControllers.h"
 #include "match/ArenaHooks.h"
 #include "network/NetworkManager.h"
-#include "units/UnitBase.h"
-#include "units/UnitsController.h"
-#include "units/modules/CombatHooks.h"
+#include "units/kinds/UnitBase.h"
+#include "units/registry/UnitsController.h"
+#include "units/hooks/CombatHooks.h"
 
 using engine::Vector3;
 
