@@ -178,11 +178,11 @@ class ZoneWorld : public ArenaWorld {
 protected:
     void SetUp() override {
         ArenaWorld::SetUp();
-        nav = eng.AddSystem<engine::NavigationSystem>();
+        nav = engine.AddSystem<engine::NavigationSystem>();
         engine::GameObject* island = engine::GameObject::Create("Island");
         island->transform().SetPosition(engine::Vector3(0.0f, -0.5f, 0.0f));
         island->AddComponent<engine::NavMeshSource>()->SetBox(engine::Vector3::zero, engine::Vector3(160.0f, 1.0f, 160.0f));
-        ASSERT_TRUE(nav->BakeScene(eng.activeScene()));
+        ASSERT_TRUE(nav->BakeScene(engine.activeScene()));
         ArenaHooks& hooks = ArenaHooks::Current();
         hooks.PlaySound = [this](const std::string& name, const engine::Vector3&, float volume) {
             sounds.push_back({name, engine::Time::time(), volume});

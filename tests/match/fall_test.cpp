@@ -25,11 +25,11 @@ class FallWorld : public ArenaWorld {
 protected:
     void SetUp() override {
         ArenaWorld::SetUp();
-        auto* nav = eng.AddSystem<engine::NavigationSystem>();
+        auto* nav = engine.AddSystem<engine::NavigationSystem>();
         engine::GameObject* island = engine::GameObject::Create("Island");
         island->transform().SetPosition(Vector3(0.0f, 1.5f, 0.0f));
         island->AddComponent<engine::NavMeshSource>()->SetBox(Vector3::zero, Vector3(60.0f, 1.0f, 60.0f));
-        ASSERT_TRUE(nav->BakeScene(eng.activeScene()));
+        ASSERT_TRUE(nav->BakeScene(engine.activeScene()));
     }
 
     LootFall* DropAt(const Vector3& at, float fallTime, float randomRange) {
