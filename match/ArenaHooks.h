@@ -1,25 +1,31 @@
 #pragma once
-// Services the arena (zone, loot, supply drop) calls into that later subsystems provide: the
-// sound manager, the minimap and the unit spawner's vehicle drop. Each one is filled by its
-// provider; an empty service reads as "not there".
+// What the arena (zone, loot, supply drop) calls into that later subsystems provide, and how
+// it plays its sounds. An empty service reads as "not there".
 #include <functional>
-#include <string>
+#include <memory>
 
 #include "engine/core/Engine.h"
 #include "engine/math/Vector3.h"
+#include "foundation/Sound.h"
+#include "units/hooks/VisualHooks.h"
 
 struct ArenaHooks {
-    // Plays a named sound at a point with its volume scaled (1: as defined).
-    std::function<void(const std::string& sound, const engine::Vector3& at, float volume)> PlaySound;
     // The minimap's arrow toward the next safe area.
     std::function<void(bool on)> SetMinimapArrow;
-    // Drops `count` vehicle loots around a point within a radius (only the match owner or an
-    // offline client creates them).
-    std::function<void(int count, const engine::Vector3& centre, float radius)> SpawnVehicle;
 
     static ArenaHooks& Current() { return engine::Engine::Current().SingletonSlot<ArenaHooks>(); }
-
-    void Play(const std::string& sound, const engine::Vector3& at, float volume = 1.0f) const {
-        if (PlaySound && !sound.empty()) PlaySound(sound, at, volume);
-    }
 };
+
+// Plays a sound definition at a point through the sound service, its volume range scaled by
+// `volume` for this play only (the definition itself is left as it is).
+inline void PlayArenaSound(const std::shared_ptr<const Sound>& sound, const engine::Vector3& at, float volume = 1.0f) {
+    const VisualHooks& hooks = VisualHooks::Current();
+    if (!sound || !hooks.PlaySound) return;
+    if (volume == 1.0f) {
+        hooks.PlaySound(sound, at);
+        return;
+    }
+    auto scaled = std::make_shared<Sound>(*sound);
+    scaled->volume = sound->volume * volume;
+    hooks.PlaySound(scaled, at);
+}

@@ -130,20 +130,20 @@ bool Loot::Give(UnitBase& unit) {
             if (!health || health->CurrentArmor() >= health->MaxArmor()) return false;
             health->SetCurrentArmor(engine::Mathf::Clamp(health->CurrentArmor() + (big ? 50.0f : 25.0f), 0.0f,
                                                          health->MaxArmor()));
-            ArenaHooks::Current().Play(ShieldPickUp, here);
+            PlayArenaSound(ShieldPickUp, here);
             return true;
         case PickUpType::SmallHealth:
         case PickUpType::BigHealth:
             if (!health || health->CurrentHealth() >= health->MaxHealth()) return false;
             health->SetCurrentHealth(engine::Mathf::Clamp(health->CurrentHealth() + (big ? 40.0f : 20.0f), 0.0f,
                                                           health->MaxHealth()));
-            ArenaHooks::Current().Play(HealPickUp, here);
+            PlayArenaSound(HealPickUp, here);
             return true;
         case PickUpType::SmallAmmo:
         case PickUpType::BigAmmo:
             if (!slot) return false;
             slot->SetAdditiveAmmoCount(slot->AdditiveAmmoCount() + (big ? 1.0f : 0.33f));
-            ArenaHooks::Current().Play(AmmoPickUp, here);
+            PlayArenaSound(AmmoPickUp, here);
             return true;
         case PickUpType::Module: {
             engine::GameObject* shown = _spawnedObject.Get();
@@ -151,12 +151,12 @@ bool Loot::Give(UnitBase& unit) {
             // The shown model names the weapon it stands for.
             if (const auto* helper = shown->GetComponentInChildren<ModuleLootHelper>(true))
                 if (helper->Type != ObjectType::Null) slot->SpawnModule(helper->Type);
-            ArenaHooks::Current().Play(WeaponPickUp, here);
+            PlayArenaSound(WeaponPickUp, here);
             return true;
         }
         case PickUpType::Chest:
             Burst();
-            ArenaHooks::Current().Play(ChestPickUp, here);
+            PlayArenaSound(ChestPickUp, here);
             return true;
     }
     return false;

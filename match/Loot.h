@@ -3,13 +3,14 @@
 // character stands in it, applies its effect with a sound and removes itself; a chest bursts
 // into four further pickups. It has no network messages and no manager lists. Its kind enum is
 // the loot kind of the loot points and of the relay's loot operations.
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/Image.h"
+#include "foundation/Sound.h"
 
 class UnitBase;
 
@@ -42,12 +43,12 @@ public:
     // What a chest bursts into; it carries a Loot of its own.
     const engine::Template* ChestLoot = nullptr;
     engine::Ref<engine::ui::Image> FillAmout;
-    // Sound names, played at the pickup through the sound service.
-    std::string HealPickUp = "HealPickUp";
-    std::string ShieldPickUp = "ShieldPickUp";
-    std::string AmmoPickUp = "AmmoPickUp";
-    std::string WeaponPickUp = "WeaponPickUp";
-    std::string ChestPickUp = "ChestPickUp";
+    // Played at the pickup.
+    std::shared_ptr<const Sound> HealPickUp;
+    std::shared_ptr<const Sound> ShieldPickUp;
+    std::shared_ptr<const Sound> AmmoPickUp;
+    std::shared_ptr<const Sound> WeaponPickUp;
+    std::shared_ptr<const Sound> ChestPickUp;
     engine::Event<> OnLootPickUp;
 
     const std::vector<engine::Ref<UnitBase>>& UnitsEntered() const { return _unitsEntered; }

@@ -13,6 +13,7 @@
 #include "engine/navigation/NavMesh.h"
 #include "foundation/GameControllers.h"
 #include "match/ArenaHooks.h"
+#include "match/SpawnManager.h"
 #include "network/NetworkManager.h"
 #include "units/kinds/UnitBase.h"
 #include "units/registry/UnitsController.h"
@@ -261,7 +262,7 @@ engine::Task MovingBattleArea::MoveToPosition(Vector3 position, float timeToMove
 
 engine::Task MovingBattleArea::ChangeRadius(float radius, float timeToChange) {
     if (_curStep != -1) {
-        ArenaHooks::Current().Play(AreaChangeSizeSound, transform().position());
+        PlayArenaSound(AreaChangeSizeSound, transform().position());
         SetTextActive(TimeBeetwenChangingSize, false);
         SetTextActive(TimeInChangingSize, true);
     }
@@ -312,8 +313,8 @@ engine::Task MovingBattleArea::WaitForNewSafeZone(float timeToMove) {
         const std::string text = TwoDigits(r);
         if (engine::ui::Text* t = TimeBeetwenChangingSize.Get()) t->SetText(text);
         if (r <= static_cast<float>(TimeToPlayTimer) && text != shown && TimeToPlayTimer > 0)
-            ArenaHooks::Current().Play(TimerSound, transform().position(),
-                                       (static_cast<float>(TimeToPlayTimer) - r) / static_cast<float>(TimeToPlayTimer));
+            PlayArenaSound(TimerSound, transform().position(),
+                           (static_cast<float>(TimeToPlayTimer) - r) / static_cast<float>(TimeToPlayTimer));
         shown = text;
         co_await engine::NextFrame{};
     }
@@ -325,5 +326,5 @@ engine::Task MovingBattleArea::WaitForNewSafeZone(float timeToMove) {
     _zoneTasks.push_back(StartCoroutine(MoveToPosition(target.Position, TimeToFinish)));
     _zoneTasks.push_back(StartCoroutine(ChangeRadius(target.Radius, TimeToFinish)));
     if (_curStep % 2 == 0)
-        if (const auto& spawn = ArenaHooks::Current().SpawnVehicle) spawn(1, target.Position, target.Radius);
+        if (SpawnManager* spawner = SpawnManager::Instance()) spawner->SpawnVehicle(1, target.Position, target.Radius);
 }

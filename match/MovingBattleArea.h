@@ -6,6 +6,7 @@
 // moves on. Units outside the red circle lose health every second (the health component reads
 // the zone through the red-zone service this component fills).
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/ui/Text.h"
+#include "foundation/Sound.h"
 #include "network/NetworkBehaviour.h"
 
 struct MovingAreaCircle {
@@ -73,9 +75,8 @@ public:
     engine::Ref<engine::ui::Text> TimeInChangingSize;
     std::vector<engine::Ref<engine::GameObject>> LastAreaPoints;
     int TimeToPlayTimer = 5;
-    // Sound names, played through the sound service.
-    std::string TimerSound = "ZoneTimer";
-    std::string AreaChangeSizeSound = "ZoneChangeSize";
+    std::shared_ptr<const Sound> TimerSound;
+    std::shared_ptr<const Sound> AreaChangeSizeSound;
     std::vector<MovingAreaCircle> MovingAreas;
     float TimeToFinish = 0.0f;
     // Step fraction (0..1) to shrink fraction (0..1).

@@ -138,21 +138,30 @@ protected:
 #include "engine/navigation/NavMeshSource.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/render/LineRenderer.h"
+#include "match/LootFall.h"
 #include "match/MovingBattleArea.h"
+#include "match/SpawnManager.h"
+#include "units/hooks/VisualHooks.h"
 
 namespace arenatest {
 
 struct PlayedSound {
     std::string name;
     float time;
-    float volume;
+    float volume;  // the share of the definition's volume it was played at
 };
 struct VehicleDrop {
-    int count;
-    engine::Vector3 centre;
-    float radius;
+    engine::Ref<engine::GameObject> object;
     int curStep;
 };
+
+// A sound definition told apart by its pitch, which the zone leaves as it is.
+inline std::shared_ptr<const Sound> NamedSound(float tag) {
+    auto sound = std::make_shared<Sound>();
+    sound->pitch = engine::Vector2(tag, tag);
+    sound->volume = engine::Vector2(0.5f, 0.5f);
+    return sound;
+}
 
 // Builds a zone at `at`: white and red circles as line loops, a linear curve, defaults.
 inline MovingBattleArea* MakeZone(const engine::Vector3& at) {
@@ -160,6 +169,8 @@ inline MovingBattleArea* MakeZone(const engine::Vector3& at) {
     engine::BuildObject("MovingBattleArea", [&](engine::GameObject& root) {
         root.transform().SetPosition(at);
         zone = root.AddComponent<MovingBattleArea>();
+        zone->TimerSound = NamedSound(1.0f);
+        zone->AreaChangeSizeSound = NamedSound(2.0f);
         for (const char* name : {"WhiteCircle", "RedCircle"}) {
             engine::GameObject* o = engine::GameObject::Create(name);
             o->transform().SetParent(&root.transform(), false);
@@ -183,13 +194,26 @@ protected:
         island->transform().SetPosition(engine::Vector3(0.0f, -0.5f, 0.0f));
         island->AddComponent<engine::NavMeshSource>()->SetBox(engine::Vector3::zero, engine::Vector3(160.0f, 1.0f, 160.0f));
         ASSERT_TRUE(nav->BakeScene(engine.activeScene()));
-        ArenaHooks& hooks = ArenaHooks::Current();
-        hooks.PlaySound = [this](const std::string& name, const engine::Vector3&, float volume) {
-            sounds.push_back({name, engine::Time::time(), volume});
+        spawner = hub->gameObject().AddComponent<SpawnManager>();
+        hub->SpawnManager = spawner;
+        VisualHooks::Current().PlaySound = [this](const std::shared_ptr<const Sound>& sound, const engine::Vector3&) {
+            const char* name = sound->pitch.x == 1.0f ? "timer" : sound->pitch.x == 2.0f ? "change" : "other";
+            sounds.push_back({name, engine::Time::time(), sound->volume.x / 0.5f});
         };
-        hooks.SpawnVehicle = [this](int count, const engine::Vector3& centre, float radius) {
-            drops.push_back({count, centre, radius, zone ? zone->CurStep() : -2});
-        };
+        // The spawner's vehicle drop: a vehicle loot that falls, noted with the zone's step.
+        engine::Resources::RegisterTemplate(SpawnManager::kVehicleFlyLootPath, [this](engine::GameObject& root) {
+            AddTrigger(root);
+            root.AddComponent<VehicleLoot>();
+            auto* fall = root.AddComponent<LootFall>();
+            fall->FallTime = 4.0f;
+            fall->RandomRange = 2.0f;
+            drops.push_back({engine::Ref<engine::GameObject>(&root), zone ? zone->CurStep() : -2});
+        });
+    }
+
+    void TearDown() override {
+        engine::Resources::RegisterTemplate(SpawnManager::kVehicleFlyLootPath, [](engine::GameObject&) {});
+        ArenaWorld::TearDown();
     }
 
     // Steps until the zone has its circles; the time it got them.
@@ -202,6 +226,7 @@ protected:
     MovingBattleArea* zone = nullptr;
     std::vector<PlayedSound> sounds;
     std::vector<VehicleDrop> drops;
+    SpawnManager* spawner = nullptr;
 };
 
 }  // namespace arenatest

@@ -3,7 +3,6 @@
 // from loot to loot, nearest first, picking them up.
 #include <gtest/gtest.h>
 
-#include "engine/navigation/NavMesh.h"
 #include "match/LootFall.h"
 #include "tests/match/ArenaFixture.h"
 
@@ -17,27 +16,7 @@ protected:
     void SetUp() override {
         ZoneWorld::SetUp();
         engine::Random::InitState(2026);
-        // The zone's vehicle drops: a vehicle loot falling from 20 above the navigation mesh.
-        ArenaHooks::Current().SpawnVehicle = [this](int count, const Vector3& centre, float radius) {
-            for (int i = 0; i < count; ++i) {
-                engine::NavMeshHit hit;
-                const Vector3 p = engine::Random::insideUnitSphere() * radius + centre;
-                const Vector3 ground = engine::NavMesh::SamplePosition(p, hit, radius, 1) ? hit.position : Vector3::zero;
-                engine::GameObject* made =
-                    engine::Instantiate(vehicleLoot, ground + Vector3(0, 20, 0), engine::Quaternion::identity);
-                falls.emplace_back(made->GetComponent<LootFall>());
-            }
-        };
     }
-
-    engine::Template vehicleLoot{"Prefabs/Loots/Vehicle_FlyLoot", [](engine::GameObject& root) {
-                                     AddTrigger(root);
-                                     root.AddComponent<VehicleLoot>();
-                                     auto* fall = root.AddComponent<LootFall>();
-                                     fall->FallTime = 4.0f;
-                                     fall->RandomRange = 2.0f;
-                                 }};
-    std::vector<engine::Ref<LootFall>> falls;
 };
 
 TEST_F(ArenaMatch, ZoneClosesWhileThePlayerCollectsTheLevelsLoot) {
@@ -78,9 +57,10 @@ TEST_F(ArenaMatch, ZoneClosesWhileThePlayerCollectsTheLevelsLoot) {
     EXPECT_FLOAT_EQ(zone->RedCircle->Radius, 12.5f);
     EXPECT_FALSE(botRoot) << "the far bot burned in the red zone";
     ASSERT_TRUE(playerRoot) << "the player stayed inside";
-    ASSERT_EQ(falls.size(), 3u);
-    for (const auto& fall : falls) {
-        ASSERT_TRUE(fall);
+    ASSERT_EQ(drops.size(), 3u);
+    for (const VehicleDrop& drop : drops) {
+        ASSERT_TRUE(drop.object);
+        const LootFall* fall = drop.object->GetComponent<LootFall>();
         EXPECT_TRUE(fall->Landed());
         EXPECT_NEAR(fall->transform().position().y, 0.0f, 0.3f) << "on the ground";
     }

@@ -15,7 +15,10 @@ class PickupWorld : public ArenaWorld {
 protected:
     void SetUp() override {
         ArenaWorld::SetUp();
-        ArenaHooks::Current().PlaySound = [this](const std::string& name, const Vector3&, float) { sounds.push_back(name); };
+        VisualHooks::Current().PlaySound = [this](const std::shared_ptr<const Sound>& sound, const Vector3&) {
+            sounds.push_back(sound == heal ? "HealPickUp" : sound == shield ? "ShieldPickUp" : sound == ammo ? "AmmoPickUp"
+                             : sound == weapon ? "WeaponPickUp" : sound == chest ? "ChestPickUp" : "other");
+        };
     }
 
     Loot* Place(K kind, const Vector3& at) {
@@ -40,11 +43,19 @@ protected:
         loot->SmallArmorObj = loot->BigArmorObj = loot->SmallHealthObj = loot->BigHealthObj = &model;
         loot->SmallAmmoObj = loot->BigAmmoObj = loot->Chest = &model;
         loot->ChestLoot = &chestLoot;
+        loot->HealPickUp = heal;
+        loot->ShieldPickUp = shield;
+        loot->AmmoPickUp = ammo;
+        loot->WeaponPickUp = weapon;
+        loot->ChestPickUp = chest;
         loot->OnLootPickUp.Subscribe([this] { ++pickedUp; });
     }
 
     engine::Template model{"Loot/Model", [](engine::GameObject&) {}};
     engine::Template chestLoot{"Loot/ChestLoot", [this](engine::GameObject& root) { Build(root); }};
+    std::shared_ptr<const Sound> heal = std::make_shared<Sound>(), shield = std::make_shared<Sound>(),
+                                 ammo = std::make_shared<Sound>(), weapon = std::make_shared<Sound>(),
+                                 chest = std::make_shared<Sound>();
     std::vector<std::string> sounds;
     int pickedUp = 0;
 };

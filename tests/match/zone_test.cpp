@@ -35,7 +35,7 @@ TEST_F(ZoneWorld, RunsItsTimelineOnALinearCurve) {
     }
     std::vector<float> waitEnds;
     for (const PlayedSound& s : sounds)
-        if (s.name == zone->AreaChangeSizeSound) waitEnds.push_back(s.time - t0);
+        if (s.name == "change") waitEnds.push_back(s.time - t0);
 
     const std::vector<float> expectedStepEnds = {15, 40.125f, 65.25f, 90.375f, 115.5f, 140.625f};
     const std::vector<float> expectedWaitEnds = {30, 55.125f, 80.25f, 105.375f, 130.5f};
@@ -102,12 +102,16 @@ TEST_F(ZoneWorld, DropsVehiclesBeforeCirclesOneThreeAndFive) {
     ASSERT_EQ(drops.size(), 3u);
     const int steps[] = {0, 2, 4};
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(drops[i].count, 1);
         EXPECT_EQ(drops[i].curStep, steps[i]);
+        ASSERT_TRUE(drops[i].object);
+        // Dropped into the coming circle, then fallen onto the ground.
         const MovingAreaCircle& circle = zone->MovingAreas[static_cast<std::size_t>(steps[i] + 1)];
-        EXPECT_LT(Vector3::Distance(drops[i].centre, circle.Position), 1e-3f);
-        EXPECT_FLOAT_EQ(drops[i].radius, circle.Radius);
+        Vector3 at = drops[i].object->transform().position();
+        EXPECT_NEAR(at.y, 0.0f, 0.3f);
+        at.y = circle.Position.y;
+        EXPECT_LE(Vector3::Distance(at, circle.Position), circle.Radius + 3.0f) << i;
     }
+    EXPECT_EQ(manager->Units().size(), 3u);
 }
 
 TEST_F(ZoneWorld, TickSoundGrowsLouderOverTheLastSecondsOfEachWait) {
@@ -117,7 +121,7 @@ TEST_F(ZoneWorld, TickSoundGrowsLouderOverTheLastSecondsOfEachWait) {
     StepSeconds(31.0f);  // the first wait is over
     std::vector<PlayedSound> ticks;
     for (const PlayedSound& s : sounds)
-        if (s.name == zone->TimerSound) ticks.push_back(s);
+        if (s.name == "timer") ticks.push_back(s);
     ASSERT_EQ(ticks.size(), 5u) << "once per shown second from 04 down to 00";
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         EXPECT_GT(ticks[i].volume, 0.0f);
