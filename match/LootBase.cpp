@@ -234,18 +234,18 @@ void VehicleLoot::OnNetworkPackage(NetworkPackage& package, int index) {
     const int driverId = package.GetInt();
     auto* manager = NetworkManager();
     const int sender = manager ? manager->CurrentPacketSender() : -1;
-    auto* vehicle = manager ? manager->GetBehaviour(vehicleId) : nullptr;
-    auto* vehicleUnit = dynamic_cast<UnitBase*>(vehicle);
-    auto* driver = manager ? dynamic_cast<CharacterUnit*>(manager->GetBehaviour(driverId)) : nullptr;
     const auto ownedBySender = [sender](const NetworkBehaviour* b) {
         return b && b->NetworkOwner() && b->NetworkOwner()->PeerId() == sender;
     };
-    if (vehicleUnit && driver && ownedBySender(vehicleUnit) && ownedBySender(driver)) {
-        vehicleUnit->SetDriver(driver);
-    } else {
-        // The vehicle is gone all the same on the sender: only the seating is skipped.
-        engine::Log::Warning("VehicleLoot: peer " + std::to_string(sender) + " cannot seat unit " +
-                             std::to_string(driverId) + " in vehicle " + std::to_string(vehicleId));
+    auto* vehicle = manager ? dynamic_cast<UnitBase*>(manager->GetBehaviour(vehicleId)) : nullptr;
+    if (!ownedBySender(vehicle)) {
+        engine::Log::Warning("VehicleLoot: peer " + std::to_string(sender) + " names vehicle " +
+                             std::to_string(vehicleId) + ", which it does not own; dropped");
+        return;
     }
+    // A driver this client does not know (a unit its owner never announced) is not seated,
+    // but the loot is gone all the same.
+    auto* driver = dynamic_cast<CharacterUnit*>(manager->GetBehaviour(driverId));
+    if (ownedBySender(driver)) vehicle->SetDriver(driver);
     TakenElsewhere();
 }

@@ -200,6 +200,18 @@ TEST_F(ArenaWorld, ListsFileEachLootOnceAndReadersSortACopy) {
     EXPECT_EQ(manager->Loots().size(), 2u);
 }
 
+TEST_F(ArenaWorld, LootPointsAreGatheredFromTheParentInChildOrder) {
+    std::vector<SpawnLoot*> made;
+    for (int i = 0; i < 3; ++i) {
+        SpawnLoot* p = PlacePoint(Vector3(static_cast<float>(i) * 4.0f, 0, 20));
+        p->transform().SetParent(&lootParent->transform(), true);
+        made.push_back(p);
+    }
+    manager->GetLootPoints();
+    ASSERT_EQ(manager->LootSpawnPoints.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(manager->LootSpawnPoints[i].Get(), made[i]);
+}
+
 TEST_F(ArenaWorld, OfflineDeathDropLeavesLootWhereTheUnitDied) {
     log.loot.clear();
     CombatHooks::Current().SpawnLoot = nullptr;
