@@ -2,6 +2,7 @@
 
 #include "PropFixture.h"
 #include "engine/physics/LayerMask.h"
+#include "engine/render/ParticleSystem.h"
 #include "match/destruction/DestroyByVehicle.h"
 #include "tests/units/combat/CombatFixture.h"
 
@@ -84,6 +85,10 @@ TEST_F(Props, FirstActivationWidensTheObstacleAndCopiesTheSharedSound) {
     EXPECT_EQ(size, Vector3(1.25f, 1.0f, 1.25f));
     EXPECT_TRUE(prop.model->GetComponent<engine::NavMeshObstacle>()->carveOnlyStationary());
     EXPECT_NE(prop.parent->sound, shared);
+    // Flying units know a prop when they run into one.
+    ASSERT_TRUE(UnitHooks::Current().IsDestructibleProp);
+    EXPECT_TRUE(UnitHooks::Current().IsDestructibleProp(*prop.model));
+    EXPECT_FALSE(UnitHooks::Current().IsDestructibleProp(*prop.root));
     EXPECT_FLOAT_EQ(shared->Distance.y, 10.0f);
     EXPECT_FLOAT_EQ(prop.parent->sound->Distance.y, 8.0f);
 }
@@ -155,6 +160,8 @@ TEST_F(Props, DebrisFreezesAfterFiveSecondsSinksAndThePropGoesAtTen) {
 
 TEST_F(Props, AHitterWithoutAProjectileBreaksWithNoDamageAndOnlyOnce) {
     Prop prop = BuildProp({});
+    engine::GameObject* dust = Child(*prop.replacement, "Dust");
+    prop.parent->Smoke = dust->AddComponent<engine::ParticleSystem>();
     Step();
     engine::GameObject* striker = engine::GameObject::Create("Striker");
     striker->transform().SetPosition(Vector3(0.0f, 0.5f, -0.8f));
@@ -170,6 +177,13 @@ TEST_F(Props, AHitterWithoutAProjectileBreaksWithNoDamageAndOnlyOnce) {
     EXPECT_GT(force.z, 0.8f * 0.8f * 0.8f);
     EXPECT_LT(force.z, 0.8f * 1.2f * 1.2f);
     EXPECT_EQ(props.sounds.size(), 1u);
+    // The dust drifts along the break, an eighth of the force give or take a fifth.
+    const auto& drift = prop.parent->Smoke->velocityOverLifetime;
+    EXPECT_TRUE(drift.enabled);
+    EXPECT_EQ(drift.space, engine::ParticleSystemSimulationSpace::World);
+    EXPECT_EQ(drift.y, 0.0f);
+    EXPECT_GE(drift.z, force.z * 0.125f * 0.8f);
+    EXPECT_LE(drift.z, force.z * 0.125f * 1.2f);
 
     InFrame([&] { prop.parent->ApplyDamage(200.0f, *striker); });
     InFrame([&] { prop.parent->Destroy(*striker, Vector3(1.0f, 0.0f, 0.0f), nullptr); });
