@@ -12,6 +12,7 @@
 #include "foundation/GameControllers.h"
 #include "foundation/Sound.h"
 #include "match/Level.h"
+#include "match/LootFall.h"
 #include "match/destruction/Destruct.h"
 #include "match/destruction/IDestructWithAction.h"
 #include "units/combat/Projectile.h"
@@ -73,6 +74,8 @@ void DestructParent::OnTriggerEnter(engine::Collider& other) {
     Vector3 dir = JitteredDirection(transform().position() - hitter.transform().position());
     FlyingUnit* flying = hitter.GetComponentInChildren<FlyingUnit>();
     Projectile* projectile = hitter.GetComponentInChildren<Projectile>();
+    // A vehicle coming down as a supply drop does not flatten what it lands on.
+    const bool supplyDrop = hitter.GetComponentInChildren<LootFall>() != nullptr;
     if (projectile) {
         // The shot ends on the prop and deals it twice its damage, besides any area damage.
         projectile->DoDamage(&gameObject());
@@ -81,7 +84,7 @@ void DestructParent::OnTriggerEnter(engine::Collider& other) {
         Destroy(hitter, dir, flying);
     }
     if (other.isTrigger()) return;
-    if (flying) {
+    if (flying && !supplyDrop) {
         Health = 0.0f;
         dir = dir * RammingFactor(*flying);
     }

@@ -3,6 +3,7 @@
 #include "PropFixture.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/render/ParticleSystem.h"
+#include "match/LootFall.h"
 #include "match/destruction/DestroyByVehicle.h"
 #include "tests/units/combat/CombatFixture.h"
 
@@ -220,6 +221,19 @@ TEST_F(Props, AFlyingUnitFlattensThePropItRunsInto) {
     EXPECT_FLOAT_EQ(prop.parent->Health, 0.0f);
     // The unit that smashed it slows down (to half, recovering a little each frame).
     EXPECT_LT(vehicle.unit->CollisionSpeedFactor(), 0.6f);
+}
+
+TEST_F(Props, AFlyingUnitComingDownAsASupplyDropLeavesThePropStanding) {
+    Prop prop = BuildProp({});
+    TestUnit vehicle = content.MakeUnit<FlyingUnit>("Vehicle", Vector3(0.0f, 0.0f, -5.0f), UnitOwner::Null);
+    vehicle.unit->gameObject().AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+    vehicle.unit->gameObject().AddComponent<LootFall>();
+    Step();
+    vehicle.root->transform().SetPosition(Vector3(0.0f, 0.0f, -0.8f));
+    Step(2);
+    EXPECT_FALSE(prop.parent->IsDestroyed());
+    EXPECT_FLOAT_EQ(prop.parent->Health, 100.0f);
+    EXPECT_TRUE(prop.model->activeSelf());
 }
 
 TEST_F(Props, AVehicleTriggerZeroesHealthAndTheNextContactBreaksTheProp) {
