@@ -40,6 +40,16 @@ protected:
         return o;
     }
 
+    // The prop-flattening trigger of a vehicle driven as `unit`.
+    engine::GameObject* VehicleTrigger(const Vector3& at, float radius, UnitBase* unit) {
+        engine::GameObject* trigger = engine::GameObject::Create("VehicleTrigger");
+        trigger->transform().SetPosition(at);
+        trigger->AddComponent<engine::SphereCollider>(radius)->SetIsTrigger(true);
+        trigger->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+        trigger->AddComponent<DestroyByVehicle>()->UnitBase = unit;
+        return trigger;
+    }
+
     PropLog props;
 };
 
@@ -242,11 +252,7 @@ TEST_F(Props, AVehicleTriggerZeroesHealthAndTheNextContactBreaksTheProp) {
     // Made after the prop's first frame, so the prop hears of the touch first, while its
     // health is still full.
     Step();
-    engine::GameObject* trigger = engine::GameObject::Create("VehicleTrigger");
-    trigger->transform().SetPosition(Vector3(0.0f, 0.5f, -6.0f));
-    trigger->AddComponent<engine::SphereCollider>(0.5f)->SetIsTrigger(true);
-    trigger->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
-    trigger->AddComponent<DestroyByVehicle>()->UnitBase = driver.unit;
+    engine::GameObject* trigger = VehicleTrigger(Vector3(0.0f, 0.5f, -6.0f), 0.5f, driver.unit);
     Step();
     trigger->transform().SetPosition(Vector3(0.0f, 0.5f, -0.6f));
     Step(2);
@@ -264,11 +270,7 @@ TEST_F(Props, AVehicleTriggerFreesAndPushesDebris) {
     spec.pieceGravity = false;
     Prop prop = BuildProp(spec);
     TestUnit driver = Enemy("Bot", Vector3(0.0f, 0.0f, -10.0f));
-    engine::GameObject* trigger = engine::GameObject::Create("VehicleTrigger");
-    trigger->transform().SetPosition(Vector3(0.0f, 3.0f, -6.0f));
-    trigger->AddComponent<engine::SphereCollider>(1.0f)->SetIsTrigger(true);
-    trigger->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
-    trigger->AddComponent<DestroyByVehicle>()->UnitBase = driver.unit;
+    engine::GameObject* trigger = VehicleTrigger(Vector3(0.0f, 3.0f, -6.0f), 1.0f, driver.unit);
     Step();
     prop.parent->ReplaceWithForce(0.0f, Vector3::zero, Vector3(3.0f, 3.0f, 0.0f));
     ASSERT_TRUE(prop.bodies[0]->isKinematic());
