@@ -9,8 +9,8 @@
 #include "match/destruction/DestructParent.h"
 #include "units/kinds/UnitBase.h"
 
-using engine::Mathf::Clamp;
 using engine::Vector3;
+using engine::Mathf::Clamp;
 
 Vector3 DestroyByVehicle::Push(const engine::Collider& other) const {
     const ::UnitBase* unit = UnitBase.Get();

@@ -127,9 +127,9 @@ void DestructParent::OnNetworkPackage(NetworkPackage& package, int) {
     const float x = package.GetFloat();
     const float z = package.GetFloat();
     const float dmg = package.GetFloat();
-    if (!std::isfinite(dirX) || !std::isfinite(dirZ) || !std::isfinite(x) || !std::isfinite(z) ||
-        !std::isfinite(dmg)) {
-        engine::Log::Warning("DestructParent " + gameObject().name() + ": break message with a non-finite value dropped");
+    if (!std::isfinite(dirX) || !std::isfinite(dirZ) || !std::isfinite(x) || !std::isfinite(z) || !std::isfinite(dmg)) {
+        engine::Log::Warning("DestructParent " + gameObject().name() +
+                             ": break message with a non-finite value dropped");
         return;
     }
     if (_isDestroyed) return;

@@ -215,7 +215,8 @@ TEST_F(Props, AShotWhoseShooterIsGoneStillDamagesAndBreaksTheProp) {
     // Area damage from an orphaned rocket reaches a prop too.
     Prop other = BuildProp({.at = Vector3(10.0f, 0.0f, 0.0f), .name = "Barrel"});
     Step();
-    Projectile* rocket = Shoot(Vector3(10.0f, 0.5f, -1.0f), Vector3(10.0f, 0.5f, 0.0f), 100.0f, nullptr, content.rocket);
+    Projectile* rocket =
+        Shoot(Vector3(10.0f, 0.5f, -1.0f), Vector3(10.0f, 0.5f, 0.0f), 100.0f, nullptr, content.rocket);
     InFrame([&] { rocket->DoDamage(nullptr); });
     EXPECT_LT(other.parent->Health, 100.0f);
 }

@@ -46,7 +46,8 @@ SharedProp PlaceProp(Match& match, const PropSpec& spec = {}) {
 
 void Strike(Match& match, SharedProp& shared, int client) {
     match[client].In([&] {
-        shared.copies[static_cast<std::size_t>(client)].parent->ApplyDamage(1000.0f, *shared.strikers[static_cast<std::size_t>(client)]);
+        shared.copies[static_cast<std::size_t>(client)].parent->ApplyDamage(
+            1000.0f, *shared.strikers[static_cast<std::size_t>(client)]);
         return 0;
     });
 }
@@ -138,7 +139,8 @@ TEST(PropBreakAcrossClients, ABrokenBreakMessageLeavesThePropStanding) {
         match[1].In([&] {
             backend::PooledRecord record = backend::RelayRecordPool::Shared().Take();
             record->SetInt(1, DestructParent::BreakPackage);
-            for (std::size_t i = 0; i < floats.size(); ++i) record->SetFloat(static_cast<std::uint32_t>(2 + i), floats[i]);
+            for (std::size_t i = 0; i < floats.size(); ++i)
+                record->SetFloat(static_cast<std::uint32_t>(2 + i), floats[i]);
             match[1].manager->SendRecord(kPropId, *record);
             return 0;
         });
