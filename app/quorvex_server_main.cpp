@@ -3,7 +3,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,51 +20,52 @@ std::atomic<bool> g_stop{false};
 
 void OnSignal(int) { g_stop = true; }
 
-void PrintUsage(const char* self) {
-    std::printf(
-        "usage: %s [--relay-port N] [service options]\n"
-        "Serves the stand-in game backend (default port 27650, status pages on 3000) and the\n"
-        "match relay (default port 7790) on 127.0.0.1 until interrupted.\n"
-        "service options:\n"
-        "  --database PATH   --host ADDRESS   --port N   --http-port N   --ready-file PATH\n"
-        "  --version TEXT (repeatable: accepted client versions)   --match-wait SECONDS\n"
-        "  --match-min N   --match-max N\n",
-        self);
+void PrintUsage(std::FILE* out, const char* self) {
+    std::fprintf(out,
+                 "usage: %s [--relay-port N] [service options]\n"
+                 "Serves the stand-in game backend (default port 27650, status pages on 3000) and the\n"
+                 "match relay (default port 7790; 0 picks a free one) on 127.0.0.1 until interrupted.\n"
+                 "service options:\n%s",
+                 self, backend::ServiceServerUsage());
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> serviceArgs;
-    int relayPort = 7790;
-    for (int i = 1; i < argc; ++i) {
+    std::uint16_t relayPort = 7790;
+    std::string error;
+    for (int i = 1; i < argc && error.empty(); ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
-            PrintUsage(argv[0]);
+            PrintUsage(stdout, argv[0]);
             return 0;
         }
-        if (a == "--relay-port" && i + 1 < argc) {
-            relayPort = std::atoi(argv[++i]);
+        if (a == "--relay-port") {
+            if (i + 1 >= argc) {
+                error = "missing value after --relay-port";
+            } else if (!backend::ParsePort(argv[++i], relayPort)) {
+                error = std::string("bad value for --relay-port: ") + argv[i];
+            }
             continue;
         }
         serviceArgs.push_back(a);
     }
-    std::string error;
-    auto options = backend::ParseServiceServerArgs(serviceArgs, error);
+    auto options = error.empty() ? backend::ParseServiceServerArgs(serviceArgs, error) : std::nullopt;
     if (!options) {
         std::fprintf(stderr, "%s\n", error.c_str());
-        PrintUsage(argv[0]);
+        PrintUsage(stderr, argv[0]);
         return 2;
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
     backend::RelayServer relay;
-    backend::RelayRegistryBridge bridge(relay, "127.0.0.1", static_cast<std::uint16_t>(relayPort));
+    backend::RelayRegistryBridge bridge(relay, "127.0.0.1", relayPort);
     std::atomic<int> relayResult{0};
     std::stop_source relayStop;
     std::thread relayThread([&] {
         backend::RelayServerOptions relayOptions;
-        relayOptions.Port = static_cast<std::uint16_t>(relayPort);
+        relayOptions.Port = relayPort;
         relayOptions.Stop = relayStop.get_token();
         relayOptions.OnListening = [&](std::uint16_t port) {
             bridge.SetPort(port);

@@ -60,11 +60,19 @@ std::uint32_t BigEndian16(const std::string& bytes, std::size_t at) {
            static_cast<unsigned char>(bytes[at + 1]);
 }
 
-// Width and height from a PNG or JPEG header, before decoding anything.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> ImageSize(const std::string& bytes) {
+enum class ImageFormat { Png, Jpeg };
+
+struct ImageHeader {
+    ImageFormat Format;
+    std::uint32_t Width;
+    std::uint32_t Height;
+};
+
+// Format, width and height from a PNG or JPEG header, before decoding anything.
+std::optional<ImageHeader> ReadImageHeader(const std::string& bytes) {
     static const char kPng[] = "\x89PNG\r\n\x1a\n";
     if (bytes.size() >= 24 && bytes.compare(0, 8, kPng, 8) == 0 && bytes.compare(12, 4, "IHDR") == 0) {
-        return std::pair{BigEndian32(bytes, 16), BigEndian32(bytes, 20)};
+        return ImageHeader{ImageFormat::Png, BigEndian32(bytes, 16), BigEndian32(bytes, 20)};
     }
     if (bytes.size() >= 4 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xD8) {
         std::size_t at = 2;
@@ -79,7 +87,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> ImageSize(const std::stri
             }
             const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
             if (startOfFrame) {
-                return std::pair{BigEndian16(bytes, at + 7), BigEndian16(bytes, at + 5)};
+                return ImageHeader{ImageFormat::Jpeg, BigEndian16(bytes, at + 7), BigEndian16(bytes, at + 5)};
             }
             at += 2 + BigEndian16(bytes, at + 2);
         }
@@ -87,26 +95,47 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> ImageSize(const std::stri
     return std::nullopt;
 }
 
+std::nullopt_t Refuse(std::string* error, std::string text) {
+    if (error != nullptr) {
+        *error = std::move(text);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<WebImage> DecodeImage(const std::string& bytes, int maxSide) {
-    const auto size = ImageSize(bytes);
-    if (!size || size->first == 0 || size->second == 0 || size->first > static_cast<std::uint32_t>(maxSide) ||
-        size->second > static_cast<std::uint32_t>(maxSide) || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
-        return std::nullopt;
+std::optional<WebImage> DecodeImage(const std::string& bytes, int maxSide, std::string* error) {
+    const auto header = ReadImageHeader(bytes);
+    if (!header || header->Width == 0 || header->Height == 0) {
+        return Refuse(error, "not a PNG or JPEG image");
     }
+    if (header->Width > static_cast<std::uint32_t>(maxSide) || header->Height > static_cast<std::uint32_t>(maxSide)) {
+        return Refuse(error, "image of " + std::to_string(header->Width) + "x" + std::to_string(header->Height) +
+                                 " is larger than " + std::to_string(maxSide) + " pixels a side");
+    }
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+        return Refuse(error, "image larger than " + std::to_string(INT32_MAX) + " bytes");
+    }
+    const char* formatName = header->Format == ImageFormat::Png ? "PNG" : "JPEG";
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (source == nullptr) {
-        return std::nullopt;
+        return Refuse(error, "out of memory");
     }
-    SDL_Surface* loaded = IMG_Load_RW(source, 1);
+    // Only the decoder of the format the header was checked for: guessing from the content
+    // would let other formats (whose size was never checked) through.
+    SDL_Surface* loaded = header->Format == ImageFormat::Png ? IMG_LoadPNG_RW(source) : IMG_LoadJPG_RW(source);
+    SDL_RWclose(source);
     if (loaded == nullptr) {
-        return std::nullopt;
+        return Refuse(error, std::string("image does not decode as ") + formatName);
+    }
+    if (static_cast<std::uint32_t>(loaded->w) != header->Width || static_cast<std::uint32_t>(loaded->h) != header->Height) {
+        SDL_FreeSurface(loaded);
+        return Refuse(error, std::string(formatName) + " image decodes to another size than its header says");
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (rgba == nullptr) {
-        return std::nullopt;
+        return Refuse(error, "out of memory");
     }
     WebImage image;
     image.Width = rgba->w;
@@ -321,10 +350,7 @@ void WebClient::Poll() {
                 auto done = std::move(state->OnImage);
                 WebImageResponse image{response, std::nullopt};
                 if (response.Completed && response.Status >= 200 && response.Status < 300) {
-                    image.Image = DecodeImage(image.Response.Body, maxSide);
-                    if (!image.Image) {
-                        image.Response.Error = "not a PNG or JPEG image within the size bound";
-                    }
+                    image.Image = DecodeImage(image.Response.Body, maxSide, &image.Response.Error);
                 }
                 done(image);
             }

@@ -33,7 +33,7 @@ struct WebImage {
 
 struct WebImageResponse {
     WebResponse Response;
-    std::optional<WebImage> Image;  // absent when the transfer failed or the bytes are no image
+    std::optional<WebImage> Image;  // absent when the transfer failed or the bytes are no image (Error says why)
 };
 
 // Keeps one request alive: destroying it (with the object that owns it) or Cancel() means its
@@ -81,8 +81,9 @@ private:
 // True for http:// and https:// addresses (scheme case-insensitive).
 bool IsWebAddress(const std::string& url);
 
-// Decodes a PNG or JPEG from memory; nothing for other bytes or a side above `maxSide` (checked
-// in the header, before any pixels are allocated).
-std::optional<WebImage> DecodeImage(const std::string& bytes, int maxSide);
+// Decodes a PNG or JPEG from memory, only as the format its header shows; nothing for other
+// bytes, a side above `maxSide` (checked in the header, before any pixels are allocated) or bytes
+// that do not decode as that format at that size. `error`, when given, is told why.
+std::optional<WebImage> DecodeImage(const std::string& bytes, int maxSide, std::string* error = nullptr);
 
 }  // namespace backend

@@ -185,7 +185,9 @@ void BackendClient::Poll() {
                 break;
             case LinkEvent::Kind::ConnectFailed:
             case LinkEvent::Kind::Disconnected:
-                FailAllPending(event.Type == LinkEvent::Kind::Disconnected ? "connection lost" : "cannot connect");
+                FailAllPending(event.Message.is_object() && event.Message.value(protocol::kReason, "") != ""
+                                   ? event.Message.value(protocol::kReason, "")
+                                   : event.Type == LinkEvent::Kind::Disconnected ? "connection lost" : "cannot connect");
                 SetAvailable(false);
                 break;
             case LinkEvent::Kind::Message:

@@ -2,6 +2,10 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 #include "backend/service/Log.h"
@@ -11,6 +15,20 @@ namespace {
 
 [[noreturn]] void Fail(sqlite3* db, const char* what) {
     throw DatabaseError(std::string(what) + ": " + (db != nullptr ? sqlite3_errmsg(db) : "no database"));
+}
+
+// The file holds password hashes: created readable by its owner only, and an older file that
+// others could read is closed to them. SQLite gives its journal the same mode.
+void KeepPrivate(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return;  // the open below reports why
+    }
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && (info.st_mode & 077) != 0 && fchmod(fd, info.st_mode & 0700) != 0) {
+        Log(LogLevel::Warning, "database: cannot make " + path + " private");
+    }
+    ::close(fd);
 }
 
 }  // namespace
@@ -84,6 +102,7 @@ Database::Database(const std::string& path) {
         if (!folder.empty()) {
             std::filesystem::create_directories(folder, error);
         }
+        KeepPrivate(path);
     }
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.empty() ? ":memory:" : path.c_str(), &_db, flags, nullptr) != SQLITE_OK) {

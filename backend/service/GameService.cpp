@@ -1,6 +1,7 @@
 #include "backend/service/GameService.h"
 
 #include <chrono>
+#include <optional>
 
 #include "backend/service/GameServiceImpl.h"
 #include "backend/service/Log.h"
@@ -36,6 +37,9 @@ using detail::kFriendTableUpdate;
 GameService::Impl::Impl(ServiceSettings settings)
     : Settings(std::move(settings)), Store(Settings.DatabasePath), Matches(Settings.MatchRules) {
     EnsureSodium();
+    if (Settings.PasswordThreads > 0) {
+        Workers = std::make_unique<PasswordWorkers>(Settings.PasswordThreads);
+    }
 }
 
 std::int64_t GameService::Impl::Now() const { return Settings.ClockMs ? Settings.ClockMs() : SystemNowMs(); }
@@ -114,7 +118,8 @@ void GameService::Impl::PushFriendTable(const std::string& accountId) {
                               {p::kSenderDisplayName, ""}});
 }
 
-nlohmann::json GameService::Impl::Handle(ConnectionId id, const nlohmann::json& request) {
+std::optional<nlohmann::json> GameService::Impl::Handle(ConnectionId id, const nlohmann::json& request,
+                                                        bool mayDefer) {
     if (!Connections.contains(id)) {
         return ErrorAnswer(request, "connection", "closed");
     }
@@ -128,10 +133,10 @@ nlohmann::json GameService::Impl::Handle(ConnectionId id, const nlohmann::json& 
     const auto type = DataObject(request).GetString(p::kType).value_or("");
     try {
         if (type == p::kRegister) {
-            return Register(id, request);
+            return Register(id, request, mayDefer);
         }
         if (type == p::kAuthenticate) {
-            return Authenticate(id, request);
+            return Authenticate(id, request, mayDefer);
         }
         if (type == p::kMatchmaking) {
             return Matchmaking(id, request);
@@ -167,24 +172,63 @@ void GameService::CloseConnection(ConnectionId connection) {
 }
 
 nlohmann::json GameService::HandleRequest(ConnectionId connection, const nlohmann::json& request) {
-    return _impl->Handle(connection, request);
+    return *_impl->Handle(connection, request, false);
 }
 
-nlohmann::json GameService::HandleRequestText(ConnectionId connection, std::string_view text) {
-    if (text.size() > protocol::kMaxMessageBytes || !JsonDepthWithin(text, protocol::kMaxJsonDepth)) {
-        Log(LogLevel::Warning, "service: refused a request that is too large or too deep");
-        return Impl::ErrorAnswer(nullptr, "request", "malformed: too large or too deep");
+namespace {
+
+// The request in `text`; nothing, and the answer that refuses it in `refusal`, when it is not one.
+std::optional<nlohmann::json> ParseRequest(std::string_view text, nlohmann::json& refusal) {
+    if (text.size() > protocol::kMaxMessageBytes) {
+        Log(LogLevel::Warning, "service: refused a request of " + std::to_string(text.size()) + " bytes");
+        refusal = GameService::RefusalAnswer("malformed: larger than " + std::to_string(protocol::kMaxMessageBytes) +
+                                             " bytes");
+        return std::nullopt;
+    }
+    if (!JsonDepthWithin(text, protocol::kMaxJsonDepth)) {
+        Log(LogLevel::Warning, "service: refused a request that is too deep");
+        refusal = GameService::RefusalAnswer("malformed: nested deeper than " + std::to_string(protocol::kMaxJsonDepth));
+        return std::nullopt;
     }
     auto request = nlohmann::json::parse(text, nullptr, false);
     if (request.is_discarded()) {
         Log(LogLevel::Warning, "service: refused a request that is not JSON");
-        return Impl::ErrorAnswer(nullptr, "request", "malformed: not JSON");
+        refusal = GameService::RefusalAnswer("malformed: not JSON");
+        return std::nullopt;
     }
-    return HandleRequest(connection, request);
+    return request;
+}
+
+}  // namespace
+
+nlohmann::json GameService::RefusalAnswer(const std::string& text) { return Impl::ErrorAnswer(nullptr, "request", text); }
+
+nlohmann::json GameService::HandleRequestText(ConnectionId connection, std::string_view text) {
+    nlohmann::json refusal;
+    auto request = ParseRequest(text, refusal);
+    return request ? HandleRequest(connection, *request) : refusal;
+}
+
+void GameService::SubmitRequestText(ConnectionId connection, std::string_view text) {
+    nlohmann::json refusal;
+    auto request = ParseRequest(text, refusal);
+    if (!request) {
+        _impl->Push(connection, refusal);
+    } else if (auto answer = _impl->Handle(connection, *request, true)) {
+        _impl->Push(connection, *answer);
+    }
+}
+
+bool GameService::SignedIn(ConnectionId connection) const {
+    auto it = _impl->Connections.find(connection);
+    return it != _impl->Connections.end() && !it->second.AccountId.empty();
 }
 
 void GameService::Update() {
     try {
+        if (_impl->Workers) {
+            _impl->Workers->RunFinished();
+        }
         _impl->Update();
     } catch (const std::exception& error) {
         Log(LogLevel::Error, std::string("service update failed: ") + error.what());

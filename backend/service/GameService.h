@@ -20,6 +20,11 @@ struct ServiceSettings {
     // ":memory:" or a database file (see DefaultDatabasePath()).
     std::string DatabasePath = ":memory:";
     PasswordHashCost HashCost = PasswordHashCost::Interactive;
+    // Threads that hash passwords for SubmitRequestText; 0 hashes on the caller's thread.
+    int PasswordThreads = 0;
+    // Registrations and sign-ins one connection may have waiting for those threads; more are
+    // answered "busy" at once.
+    int PasswordJobsPerConnection = 2;
     // Client versions the version gate lets in.
     std::vector<std::string> ApplicationVersions = {"1.0"};
     std::vector<MatchRule> MatchRules = {MatchRule{}};
@@ -56,8 +61,16 @@ public:
     // Every request gets an answer; malformed ones an answer with errors.
     nlohmann::json HandleRequest(ConnectionId connection, const nlohmann::json& request);
     nlohmann::json HandleRequestText(ConnectionId connection, std::string_view text);
+    // The same, but the answer goes to the connection's sink: at once, or from a later Update()
+    // once the password threads are done with a registration or sign-in.
+    void SubmitRequestText(ConnectionId connection, std::string_view text);
+    // The answer (without a request id) that refuses a request unread.
+    static nlohmann::json RefusalAnswer(const std::string& text);
 
-    // Advances matchmaking and match expiry to the clock's now.
+    bool SignedIn(ConnectionId connection) const;
+
+    // Delivers finished registrations and sign-ins; advances matchmaking and match expiry to the
+    // clock's now.
     void Update();
 
     // Not owned; must outlive the service or be reset to null first.

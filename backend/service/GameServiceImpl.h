@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +15,7 @@
 #include "backend/service/AccountStore.h"
 #include "backend/service/DataObject.h"
 #include "backend/service/GameService.h"
+#include "backend/service/PasswordWorkers.h"
 
 namespace backend {
 namespace detail {
@@ -57,6 +60,7 @@ struct GameService::Impl {
         PushSink Sink;
         std::string AccountId;  // empty while signed out
         bool Unique = false;
+        int PasswordJobs = 0;  // registrations and sign-ins waiting for the workers
     };
     struct Participant {
         std::string Id;
@@ -84,6 +88,10 @@ struct GameService::Impl {
     std::map<std::string, LiveMatch> LiveMatches;
     // The match each player may still report a result for.
     std::unordered_map<std::string, std::string> ResultTicket;
+    static constexpr int kMaxQueuedPasswordJobs = 256;
+    int QueuedPasswordJobs = 0;
+    // Last: stopped first, before what finished work would touch.
+    std::unique_ptr<PasswordWorkers> Workers;
 
     explicit Impl(ServiceSettings settings);
 
@@ -99,7 +107,8 @@ struct GameService::Impl {
     bool IsOnline(const std::string& accountId) const;
     nlohmann::json AccountJson(const AccountRecord& account, bool own) const;
     void PushFriendTable(const std::string& accountId);
-    nlohmann::json Handle(ConnectionId id, const nlohmann::json& request);
+    // Nothing when the answer comes later through the connection's sink (`mayDefer` only).
+    std::optional<nlohmann::json> Handle(ConnectionId id, const nlohmann::json& request, bool mayDefer);
 
     // ---- sessions and sign-in ----
 
@@ -107,8 +116,12 @@ struct GameService::Impl {
     void Terminate(ConnectionId id, const std::string& reason);
     void EndSession(ConnectionId id);
     std::optional<AccountRecord> SessionAccount(ConnectionId id);
-    nlohmann::json Register(ConnectionId id, const nlohmann::json& request);
-    nlohmann::json Authenticate(ConnectionId id, const nlohmann::json& request);
+    // `work` (the hashing) on the workers when the answer may come later, then `finish` on this
+    // thread; or both at once. Answers "busy" at once when the connection has too many waiting.
+    std::optional<nlohmann::json> WithPasswordWork(ConnectionId id, const nlohmann::json& request, bool mayDefer,
+                                                   std::function<void()> work, std::function<nlohmann::json()> finish);
+    std::optional<nlohmann::json> Register(ConnectionId id, const nlohmann::json& request, bool mayDefer);
+    std::optional<nlohmann::json> Authenticate(ConnectionId id, const nlohmann::json& request, bool mayDefer);
 
     // ---- matchmaking and live matches ----
 

@@ -1,4 +1,6 @@
 // Sessions on a connection, registration and sign-in.
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -63,6 +65,15 @@ bool ValidUserName(const std::string& name) {
     return length && *length > 0 && name.size() <= kMaxUserNameBytes;
 }
 
+// A hash of a password nobody knows, made once per cost on first use (from any thread).
+const std::string& UnknownUserHash(PasswordHashCost cost) {
+    static std::once_flag once[2];
+    static std::string hashes[2];
+    const int index = cost == PasswordHashCost::Interactive ? 0 : 1;
+    std::call_once(once[index], [&] { hashes[index] = HashPassword(RandomHex(16), cost).value_or(std::string()); });
+    return hashes[index];
+}
+
 }  // namespace
 
 namespace detail {
@@ -122,7 +133,39 @@ std::optional<AccountRecord> GameService::Impl::SessionAccount(ConnectionId id) 
     return Store.FindById(it->second.AccountId);
 }
 
-nlohmann::json GameService::Impl::Register(ConnectionId id, const nlohmann::json& request) {
+std::optional<nlohmann::json> GameService::Impl::WithPasswordWork(ConnectionId id, const nlohmann::json& request,
+                                                                bool mayDefer, std::function<void()> work,
+                                                                std::function<nlohmann::json()> finish) {
+    if (!mayDefer || !Workers) {
+        work();
+        return finish();
+    }
+    auto& connection = Connections.at(id);
+    if (connection.PasswordJobs >= Settings.PasswordJobsPerConnection || QueuedPasswordJobs >= kMaxQueuedPasswordJobs) {
+        return ErrorAnswer(request, "service", "busy");
+    }
+    ++connection.PasswordJobs;
+    ++QueuedPasswordJobs;
+    Workers->Submit(std::move(work), [this, id, request, finish = std::move(finish)] {
+        --QueuedPasswordJobs;
+        auto it = Connections.find(id);
+        if (it == Connections.end()) {
+            return;  // closed while its password was checked
+        }
+        --it->second.PasswordJobs;
+        nlohmann::json answer;
+        try {
+            answer = finish();
+        } catch (const std::exception& error) {
+            Log(LogLevel::Error, std::string("request failed: ") + error.what());
+            answer = ErrorAnswer(request, "service", "internal error");
+        }
+        Push(id, answer);
+    });
+    return std::nullopt;
+}
+
+std::optional<nlohmann::json> GameService::Impl::Register(ConnectionId id, const nlohmann::json& request, bool mayDefer) {
     auto answer = AnswerFor(request);
     const DataObject fields(request);
     auto displayName = fields.GetString(p::kDisplayName);
@@ -149,32 +192,37 @@ nlohmann::json GameService::Impl::Register(ConnectionId id, const nlohmann::json
         answer[p::kNewPlayer] = false;
         return answer;
     }
-    auto hash = HashPassword(*password, Settings.HashCost);
-    if (!hash) {
-        answer[p::kErrors] = {{"service", "busy"}};
+    auto hash = std::make_shared<std::optional<std::string>>();
+    auto work = [hash, password = *password, cost = Settings.HashCost] { *hash = HashPassword(password, cost); };
+    auto finish = [this, id, answer, hash, userName = *userName, displayName = *displayName]() mutable {
+        if (!*hash) {
+            answer[p::kErrors] = {{"service", "busy"}};
+            return answer;
+        }
+        AccountRecord account;
+        switch (Store.CreateAccount(userName, displayName, **hash, account)) {
+            case AccountStore::CreateOutcome::UserNameTaken:
+                answer[p::kErrors] = {{p::kUserName, "taken"}};
+                answer[p::kNewPlayer] = false;
+                return answer;
+            case AccountStore::CreateOutcome::NoFreeTag:
+                answer[p::kErrors] = {{p::kDisplayName, "no free tag for this name"}};
+                return answer;
+            case AccountStore::CreateOutcome::Created:
+                break;
+        }
+        answer[p::kUserId] = account.Id;
+        answer[p::kDisplayName] = account.DisplayName;
+        answer[p::kNewPlayer] = true;
+        answer[p::kSessionToken] = StartSession(id, account);
+        Log(LogLevel::Info, "registered player " + account.Id);
         return answer;
-    }
-    AccountRecord account;
-    switch (Store.CreateAccount(*userName, *displayName, *hash, account)) {
-        case AccountStore::CreateOutcome::UserNameTaken:
-            answer[p::kErrors] = {{p::kUserName, "taken"}};
-            answer[p::kNewPlayer] = false;
-            return answer;
-        case AccountStore::CreateOutcome::NoFreeTag:
-            answer[p::kErrors] = {{p::kDisplayName, "no free tag for this name"}};
-            return answer;
-        case AccountStore::CreateOutcome::Created:
-            break;
-    }
-    answer[p::kUserId] = account.Id;
-    answer[p::kDisplayName] = account.DisplayName;
-    answer[p::kNewPlayer] = true;
-    answer[p::kSessionToken] = StartSession(id, account);
-    Log(LogLevel::Info, "registered player " + account.Id);
-    return answer;
+    };
+    return WithPasswordWork(id, request, mayDefer, std::move(work), std::move(finish));
 }
 
-nlohmann::json GameService::Impl::Authenticate(ConnectionId id, const nlohmann::json& request) {
+std::optional<nlohmann::json> GameService::Impl::Authenticate(ConnectionId id, const nlohmann::json& request,
+                                                              bool mayDefer) {
     auto answer = AnswerFor(request);
     const DataObject fields(request);
     auto userName = fields.GetString(p::kUserName);
@@ -187,16 +235,29 @@ nlohmann::json GameService::Impl::Authenticate(ConnectionId id, const nlohmann::
     if (userName->size() <= kMaxUserNameBytes && password->size() <= kMaxPasswordBytes) {
         account = Store.FindByUserName(*userName);
     }
-    const auto hash = account ? Store.PasswordHash(account->Id) : std::nullopt;
-    if (!account || !hash || !VerifyPassword(*hash, *password)) {
-        answer[p::kErrors] = {{"credentials", "wrong user name or password"}};
+    auto stored = account ? Store.PasswordHash(account->Id) : std::nullopt;
+    const bool known = account && stored;
+    // An unknown name is checked against a hash of the same cost, so the answer's delay does
+    // not tell which names exist.
+    auto verified = std::make_shared<bool>(false);
+    auto work = [verified, known, stored = known ? *stored : std::string(), cost = Settings.HashCost,
+                 password = password->substr(0, kMaxPasswordBytes)] {
+        const bool match = VerifyPassword(known ? stored : UnknownUserHash(cost), password);
+        *verified = known && match;
+    };
+    auto finish = [this, id, answer, verified, accountId = known ? account->Id : std::string()]() mutable {
+        auto account = *verified ? Store.FindById(accountId) : std::nullopt;
+        if (!account) {
+            answer[p::kErrors] = {{"credentials", "wrong user name or password"}};
+            return answer;
+        }
+        answer[p::kUserId] = account->Id;
+        answer[p::kDisplayName] = account->DisplayName;
+        answer[p::kNewPlayer] = false;
+        answer[p::kSessionToken] = StartSession(id, *account);
         return answer;
-    }
-    answer[p::kUserId] = account->Id;
-    answer[p::kDisplayName] = account->DisplayName;
-    answer[p::kNewPlayer] = false;
-    answer[p::kSessionToken] = StartSession(id, *account);
-    return answer;
+    };
+    return WithPasswordWork(id, request, mayDefer, std::move(work), std::move(finish));
 }
 
 }  // namespace backend

@@ -18,8 +18,6 @@ namespace backend {
 namespace {
 
 constexpr std::size_t kMaxRequestBytes = 8 * 1024;
-constexpr std::size_t kMaxClients = 32;
-constexpr auto kClientTimeout = std::chrono::seconds(5);
 
 const char* Reason(int status) {
     switch (status) {
@@ -51,10 +49,14 @@ struct LoopbackHttpServer::Client {
     std::string Out;
     std::size_t Sent = 0;
     bool Answered = false;
+    std::chrono::steady_clock::time_point Accepted;
     std::chrono::steady_clock::time_point Deadline;
 };
 
-LoopbackHttpServer::LoopbackHttpServer(const std::string& bindHost, std::uint16_t port, std::vector<HttpRoute> routes) {
+LoopbackHttpServer::LoopbackHttpServer(const std::string& bindHost, std::uint16_t port, std::vector<HttpRoute> routes,
+                                       HttpServerSettings settings)
+    : _settings(settings) {
+    _settings.Slots = std::max<std::size_t>(1, _settings.Slots);
     for (auto& route : routes) {
         SetRoute(std::move(route));
     }
@@ -70,7 +72,7 @@ LoopbackHttpServer::LoopbackHttpServer(const std::string& bindHost, std::uint16_
     }
     const int yes = 1;
     setsockopt(_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    if (bind(_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(_listener, 16) != 0) {
+    if (bind(_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(_listener, SOMAXCONN) != 0) {
         const std::string error = std::strerror(errno);
         close(_listener);
         throw std::runtime_error("http: cannot listen on " + bindHost + ":" + std::to_string(port) + ": " + error);
@@ -127,22 +129,41 @@ void LoopbackHttpServer::Answer(Client& client) {
     client.Out = Response(route->second.Status, route->second.ContentType, route->second.Body, method == "GET");
 }
 
-void LoopbackHttpServer::Poll() {
-    const auto now = std::chrono::steady_clock::now();
+void LoopbackHttpServer::Accept(std::chrono::steady_clock::time_point now) {
+    const auto wait = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(std::max(0.1, _settings.WaitSeconds)));
     for (;;) {
         const int socket = accept4(_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (socket < 0) {
             break;
         }
-        if (_clients.size() >= kMaxClients) {
-            close(socket);
-            continue;
+        if (_clients.size() >= _settings.Slots) {
+            // A slow socket must not keep a prompt one out: the one waiting longest for its
+            // request goes (answers being sent are left to finish).
+            auto oldest = _clients.end();
+            for (auto it = _clients.begin(); it != _clients.end(); ++it) {
+                if (!(*it)->Answered && (oldest == _clients.end() || (*it)->Accepted < (*oldest)->Accepted)) {
+                    oldest = it;
+                }
+            }
+            if (oldest == _clients.end()) {
+                close(socket);
+                continue;
+            }
+            close((*oldest)->Socket);
+            _clients.erase(oldest);
         }
         auto client = std::make_unique<Client>();
         client->Socket = socket;
-        client->Deadline = now + kClientTimeout;
+        client->Accepted = now;
+        client->Deadline = now + wait;
         _clients.push_back(std::move(client));
     }
+}
+
+void LoopbackHttpServer::Poll() {
+    const auto now = std::chrono::steady_clock::now();
+    Accept(now);
     for (auto& client : _clients) {
         if (!client->Answered) {
             char buffer[2048];

@@ -60,6 +60,11 @@ inline constexpr char kSenderId[] = "senderId";
 inline constexpr char kSenderDisplayName[] = "senderDisplayName";
 inline constexpr char kReason[] = "reason";
 
+// Why the server ended a connection, in the data of its ENet disconnect.
+inline constexpr unsigned kDisconnectServerFull = 1;
+inline constexpr unsigned kDisconnectSignInTimeout = 2;
+inline constexpr unsigned kDisconnectOutputBound = 3;
+
 // Bound on one message either way; larger ones are refused unread.
 inline constexpr std::size_t kMaxMessageBytes = 64 * 1024;
 // Deepest JSON nesting either side parses; deeper text is refused before parsing.

@@ -14,7 +14,9 @@ class GameService;
 struct LinkEvent {
     enum class Kind { Connected, ConnectFailed, Disconnected, Message };
     Kind Type = Kind::Message;
-    nlohmann::json Message;  // for Kind::Message: an answer or a pushed message
+    // For Kind::Message: an answer or a pushed message. When the service ended the connection and
+    // said why: {"reason": text}.
+    nlohmann::json Message;
 };
 
 // How a BackendClient reaches the service. Nothing happens behind the caller's back: what

@@ -44,6 +44,16 @@ bool SendJson(ENetPeer* peer, const nlohmann::json& message) {
 
 namespace {
 
+// What the service said when it ended the connection, if it said anything.
+const char* DisconnectReason(enet_uint32 data) {
+    switch (data) {
+        case protocol::kDisconnectServerFull: return "server full";
+        case protocol::kDisconnectSignInTimeout: return "not signed in in time";
+        case protocol::kDisconnectOutputBound: return "too much unread output";
+        default: return nullptr;
+    }
+}
+
 class InProcessLink final : public IServiceLink {
 public:
     explicit InProcessLink(GameService& service) : _service(service) {}
@@ -180,8 +190,13 @@ public:
                     break;
                 case ENET_EVENT_TYPE_DISCONNECT:
                     if (event.peer == _peer) {
-                        events.push_back(
-                            LinkEvent{_connected ? LinkEvent::Kind::Disconnected : LinkEvent::Kind::ConnectFailed, {}});
+                        nlohmann::json why;
+                        if (const char* reason = DisconnectReason(event.data)) {
+                            Log(LogLevel::Warning, std::string("backend link: the service let go: ") + reason);
+                            why = {{protocol::kReason, reason}};
+                        }
+                        events.push_back(LinkEvent{
+                            _connected ? LinkEvent::Kind::Disconnected : LinkEvent::Kind::ConnectFailed, std::move(why)});
                         _peer = nullptr;
                         _connected = false;
                     }

@@ -1,11 +1,18 @@
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
+#include <malloc.h>
+
+#include "backend/enet/EnetService.h"
 #include "backend/service/EnetSupport.h"
 #include "backend/service/Log.h"
 #include "backend/service/Protocol.h"
@@ -14,8 +21,14 @@
 namespace backend {
 namespace {
 
-constexpr std::size_t kMaxPeers = 64;
+// Slots beyond MaxConnections, so that a client that cannot join is told so instead of hearing
+// nothing.
+constexpr std::size_t kSparePeers = 8;
 constexpr std::size_t kMaxWaitingBytes = 1024 * 1024;
+// ENet numbers its peers in 12 bits.
+constexpr std::size_t kMaxConnectionsAllowed = 4000;
+// ENet drops larger packets without a word; up to this the service reads their size and answers.
+constexpr std::size_t kMaxPacketBytes = kMaxWaitingBytes;
 
 template <typename Number>
 bool ParseNumber(const std::string& text, Number& out) {
@@ -40,33 +53,57 @@ std::atomic<bool> gStopRequested{false};
 
 void OnStopSignal(int) { gStopRequested.store(true); }
 
+using SteadyClock = std::chrono::steady_clock;
+
+// What the server keeps of one ENet peer. Its queued output is counted by the packets' free
+// callbacks, so it must outlive every packet queued to the peer.
+struct PeerState {
+    ConnectionId Connection = 0;
+    std::size_t QueuedBytes = 0;
+    bool OverBound = false;
+    std::optional<SteadyClock::time_point> SignedOutSince;
+};
+
+void ForgetQueued(ENetPacket* packet) {
+    static_cast<PeerState*>(packet->userData)->QueuedBytes -= packet->dataLength;
+}
+
 }  // namespace
 
+int DefaultPasswordThreads() {
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+}
+
+bool ParsePort(const std::string& text, std::uint16_t& port) {
+    return !text.empty() && std::isdigit(static_cast<unsigned char>(text.front())) && ParseNumber(text, port);
+}
+
 struct ServiceServer::Impl {
-    explicit Impl(const ServiceServerOptions& options) : Service(SettingsOf(options)) {
+    explicit Impl(const ServiceServerOptions& options) : Options(options), Service(SettingsOf(options)) {
         detail::EnsureEnet();
         ENetAddress address{};
         if (enet_address_set_host_ip(&address, options.BindHost.c_str()) != 0) {
             throw std::runtime_error("service: not an address: " + options.BindHost);
         }
         address.port = options.Port;
-        Host = enet_host_create(&address, kMaxPeers, 1, 0, 0);
+        Host = enet_host_create(&address, options.MaxConnections + kSparePeers, 1, 0, 0);
         if (Host == nullptr) {
             throw std::runtime_error("service: cannot listen on " + options.BindHost + ":" + std::to_string(options.Port));
         }
-        Host->maximumPacketSize = protocol::kMaxMessageBytes;
+        Host->maximumPacketSize = kMaxPacketBytes;
         Host->maximumWaitingData = kMaxWaitingBytes;
         ENetAddress bound{};
         enet_socket_get_address(Host->socket, &bound);
         BoundPort = bound.port;
-        Http = std::make_unique<LoopbackHttpServer>(options.BindHost, options.HttpPort, options.HttpRoutes);
+        Http = std::make_unique<LoopbackHttpServer>(options.BindHost, options.HttpPort, options.HttpRoutes, options.Http);
     }
 
     ~Impl() {
-        for (auto& [peer, connection] : Peers) {
-            Service.CloseConnection(connection);
+        for (auto& [peer, state] : Peers) {
+            Service.CloseConnection(state->Connection);
             enet_peer_disconnect_now(peer, 0);
         }
+        // Frees what is still queued, while the states its callbacks count in still exist.
         enet_host_destroy(Host);
     }
 
@@ -78,26 +115,72 @@ struct ServiceServer::Impl {
         return settings;
     }
 
+    void Send(ENetPeer* peer, PeerState& state, const nlohmann::json& message) {
+        if (state.OverBound) {
+            return;
+        }
+        const auto text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (text.size() > protocol::kMaxMessageBytes) {
+            Log(LogLevel::Error, "service: a message exceeded the size bound and was not sent");
+            return;
+        }
+        if (state.QueuedBytes + text.size() > Options.MaxPeerOutputBytes) {
+            // It is not taking what it is sent: let it go rather than hold ever more for it.
+            state.OverBound = true;
+            return;
+        }
+        ENetPacket* packet = enet_packet_create(text.data(), text.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (packet == nullptr) {
+            return;
+        }
+        packet->userData = &state;
+        packet->freeCallback = ForgetQueued;
+        state.QueuedBytes += text.size();
+        if (enet_peer_send(peer, 0, packet) != 0) {
+            enet_packet_destroy(packet);
+        }
+    }
+
+    void Drop(ENetPeer* peer, unsigned reason, const char* why) {
+        auto it = Peers.find(peer);
+        if (it == Peers.end()) {
+            return;
+        }
+        Log(LogLevel::Info, std::string("service: dropped a connection: ") + why);
+        Service.CloseConnection(it->second->Connection);
+        // At once, without waiting for an acknowledgement: the slot and the queued output go now.
+        enet_peer_disconnect_now(peer, reason);
+        Peers.erase(it);
+    }
+
     void Handle(const ENetEvent& event) {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT: {
                 ENetPeer* peer = event.peer;
-                Peers[peer] =
-                    Service.OpenConnection([peer](const nlohmann::json& message) { detail::SendJson(peer, message); });
+                if (Peers.size() >= Options.MaxConnections) {
+                    Log(LogLevel::Warning, "service: full; turned a connection away");
+                    enet_peer_disconnect_now(peer, protocol::kDisconnectServerFull);
+                    break;
+                }
+                auto state = std::make_unique<PeerState>();
+                state->SignedOutSince = SteadyClock::now();
+                auto* raw = state.get();
+                state->Connection = Service.OpenConnection(
+                    [this, peer, raw](const nlohmann::json& message) { Send(peer, *raw, message); });
+                Peers.emplace(peer, std::move(state));
                 break;
             }
             case ENET_EVENT_TYPE_RECEIVE: {
                 auto it = Peers.find(event.peer);
                 if (it != Peers.end()) {
-                    detail::SendJson(event.peer, Service.HandleRequestText(it->second, detail::PacketText(event.packet)));
+                    Service.SubmitRequestText(it->second->Connection, detail::PacketText(event.packet));
                 }
-                enet_packet_destroy(event.packet);
                 break;
             }
             case ENET_EVENT_TYPE_DISCONNECT: {
                 auto it = Peers.find(event.peer);
                 if (it != Peers.end()) {
-                    Service.CloseConnection(it->second);
+                    Service.CloseConnection(it->second->Connection);
                     Peers.erase(it);
                 }
                 break;
@@ -107,11 +190,39 @@ struct ServiceServer::Impl {
         }
     }
 
+    void DropIdleAndStalled() {
+        const auto now = SteadyClock::now();
+        const auto signInWait = std::chrono::duration_cast<SteadyClock::duration>(
+            std::chrono::duration<double>(Options.SignInSeconds));
+        std::vector<std::pair<ENetPeer*, unsigned>> drops;
+        bool trim = false;
+        for (auto& [peer, state] : Peers) {
+            if (state->OverBound) {
+                drops.emplace_back(peer, protocol::kDisconnectOutputBound);
+                trim = true;
+            } else if (Service.SignedIn(state->Connection)) {
+                state->SignedOutSince.reset();
+            } else if (!state->SignedOutSince) {
+                state->SignedOutSince = now;
+            } else if (now - *state->SignedOutSince >= signInWait) {
+                drops.emplace_back(peer, protocol::kDisconnectSignInTimeout);
+            }
+        }
+        for (const auto& [peer, reason] : drops) {
+            Drop(peer, reason,
+                 reason == protocol::kDisconnectOutputBound ? "its unread output passed the bound" : "not signed in in time");
+        }
+        if (trim) {
+            malloc_trim(0);  // hand what it held back to the system
+        }
+    }
+
+    ServiceServerOptions Options;
     GameService Service;
     ENetHost* Host = nullptr;
     std::uint16_t BoundPort = 0;
     std::unique_ptr<LoopbackHttpServer> Http;
-    std::map<ENetPeer*, ConnectionId> Peers;
+    std::map<ENetPeer*, std::unique_ptr<PeerState>> Peers;
 };
 
 ServiceServer::ServiceServer(const ServiceServerOptions& options) : _impl(std::make_unique<Impl>(options)) {}
@@ -124,16 +235,33 @@ std::uint16_t ServiceServer::HttpPort() const { return _impl->Http->Port(); }
 
 GameService& ServiceServer::Service() { return _impl->Service; }
 
+std::size_t ServiceServer::ConnectionCount() const { return _impl->Peers.size(); }
+
 void ServiceServer::Step(int timeoutMs) {
-    ENetEvent event;
-    int result = enet_host_service(_impl->Host, &event, static_cast<enet_uint32>(std::max(0, timeoutMs)));
-    while (result > 0) {
-        _impl->Handle(event);
-        result = enet_host_service(_impl->Host, &event, 0);
-    }
+    detail::ServiceEnetHost(
+        _impl->Host, [&](ENetEvent& event) { _impl->Handle(event); }, static_cast<enet_uint32>(std::max(0, timeoutMs)));
     _impl->Http->Poll();
     _impl->Service.Update();
+    _impl->DropIdleAndStalled();
     enet_host_flush(_impl->Host);
+}
+
+const char* ServiceServerUsage() {
+    return "  --database PATH        account database (default: the file in the user's data folder)\n"
+           "  --host ADDRESS         address to listen on (default 127.0.0.1)\n"
+           "  --port N               ENet port of the service (default 27650; 0 picks a free one)\n"
+           "  --http-port N          HTTP pages (default 3000; 0 picks a free one)\n"
+           "  --version TEXT         a client version the version gate accepts (repeatable)\n"
+           "  --match-wait S         seconds a search waits for company (default 10)\n"
+           "  --match-min N          fewest players for an online match (default 2)\n"
+           "  --match-max N          most players in one match (default 8)\n"
+           "  --max-connections N    connections served at once (default 64)\n"
+           "  --sign-in-wait S       seconds a connection may stay signed out (default 10)\n"
+           "  --peer-output-bytes N  output queued to one connection before it is dropped (default 1048576)\n"
+           "  --password-threads N   threads that hash passwords (default: half the cores, 1 to 4)\n"
+           "  --http-slots N         HTTP connections held at once (default 64)\n"
+           "  --http-wait S          seconds an HTTP connection has for its request (default 5)\n"
+           "  --ready-file PATH      written with {\"port\":..,\"httpPort\":..} once both listen\n";
 }
 
 std::optional<ServiceServerOptions> ParseServiceServerArgs(const std::vector<std::string>& args, std::string& error) {
@@ -152,9 +280,27 @@ std::optional<ServiceServerOptions> ParseServiceServerArgs(const std::vector<std
         } else if (flag == "--host") {
             options.BindHost = value;
         } else if (flag == "--port") {
-            ok = ParseNumber(value, options.Port);
+            ok = ParsePort(value, options.Port);
         } else if (flag == "--http-port") {
-            ok = ParseNumber(value, options.HttpPort);
+            ok = ParsePort(value, options.HttpPort);
+        } else if (flag == "--max-connections") {
+            ok = ParseNumber(value, options.MaxConnections) && options.MaxConnections >= 1 &&
+                 options.MaxConnections <= kMaxConnectionsAllowed;
+        } else if (flag == "--sign-in-wait") {
+            ok = ParseNumber(value, options.SignInSeconds) && options.SignInSeconds >= 0.1 &&
+                 options.SignInSeconds <= 3600;
+        } else if (flag == "--peer-output-bytes") {
+            ok = ParseNumber(value, options.MaxPeerOutputBytes) &&
+                 options.MaxPeerOutputBytes >= protocol::kMaxMessageBytes &&
+                 options.MaxPeerOutputBytes <= std::size_t{1} << 30;
+        } else if (flag == "--password-threads") {
+            ok = ParseNumber(value, options.Service.PasswordThreads) && options.Service.PasswordThreads >= 0 &&
+                 options.Service.PasswordThreads <= 64;
+        } else if (flag == "--http-slots") {
+            ok = ParseNumber(value, options.Http.Slots) && options.Http.Slots >= 1 && options.Http.Slots <= 1024;
+        } else if (flag == "--http-wait") {
+            ok = ParseNumber(value, options.Http.WaitSeconds) && options.Http.WaitSeconds >= 0.1 &&
+                 options.Http.WaitSeconds <= 600;
         } else if (flag == "--ready-file") {
             options.ReadyFile = value;
         } else if (flag == "--version") {
@@ -215,11 +361,7 @@ int RunServiceServer(const ServiceServerOptions& options, const std::atomic<bool
 int ServiceServerMain(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args.front() == "--help" || args.front() == "-h")) {
-        std::printf(
-            "usage: %s [--database PATH] [--host 127.0.0.1] [--port 27650] [--http-port 3000]\n"
-            "          [--version TEXT]... [--match-wait SECONDS] [--match-min N] [--match-max N]\n"
-            "          [--ready-file PATH]\n",
-            argc > 0 ? argv[0] : "server");
+        std::printf("usage: %s [options]\n%s", argc > 0 ? argv[0] : "server", ServiceServerUsage());
         return 0;
     }
     std::string error;

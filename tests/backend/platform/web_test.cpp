@@ -42,6 +42,20 @@ std::string HugePngHeader() {
     return bytes;
 }
 
+// Starts like a small JPEG, but a comment segment holds an SVG document that names its own size;
+// without an end marker, guessing the format from the content gives up on JPEG and finds the SVG.
+std::string JpegWithSvgInside(int svgSide) {
+    const std::string side = std::to_string(svgSide);
+    const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='" + side + "' height='" + side +
+                            "'><rect width='" + side + "' height='" + side + "' fill='red'/></svg>" + std::string(300, ' ');
+    std::string bytes("\xFF\xD8", 2);
+    const auto length = svg.size() + 2;
+    bytes += std::string("\xFF\xFE", 2) + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) + svg;
+    // Start of frame: 8 bits, 8 x 8, one component.
+    bytes += std::string("\xFF\xC0\x00\x0B\x08\x00\x08\x00\x08\x01\x01\x11\x00", 13);
+    return bytes;
+}
+
 class PlatformWeb : public ::testing::Test {
 protected:
     PlatformWeb() : server("127.0.0.1", 0, Routes()) {}
@@ -54,6 +68,7 @@ protected:
             {"/avatar.png", 200, "image/png", png},
             {"/huge.png", 200, "image/png", HugePngHeader()},
             {"/text.png", 200, "image/png", "plain words"},
+            {"/disguised.jpg", 200, "image/jpeg", JpegWithSvgInside(5000)},
         };
     }
 
@@ -201,6 +216,28 @@ TEST_F(PlatformWeb, AnImageIsDecodedToPixels) {
     }
     EXPECT_FALSE(DecodeImage(png, 1).has_value()) << "bigger than the bound";
     EXPECT_TRUE(DecodeImage(png, 2).has_value());
+}
+
+TEST_F(PlatformWeb, ImagesDecodeOnlyAsTheFormatTheirHeaderShows) {
+    std::string error;
+    EXPECT_FALSE(DecodeImage(JpegWithSvgInside(100), 64, &error).has_value());
+    EXPECT_EQ(error, "image does not decode as JPEG");
+
+    std::string renamed = png;
+    renamed.replace(1, 3, "GNP");
+    EXPECT_FALSE(DecodeImage(renamed, 64, &error).has_value());
+    EXPECT_EQ(error, "not a PNG or JPEG image");
+    EXPECT_FALSE(DecodeImage(png, 1, &error).has_value());
+    EXPECT_EQ(error, "image of 2x2 is larger than 1 pixels a side");
+
+    // The same through a download, with the side a disguised document names far past the bound.
+    WebClient client;
+    std::optional<WebImageResponse> disguised;
+    auto request = client.GetImage(Url("/disguised.jpg"), [&](const WebImageResponse& r) { disguised = r; });
+    ASSERT_TRUE(Pump(client, [&] { return disguised.has_value(); }));
+    EXPECT_TRUE(disguised->Response.Completed);
+    EXPECT_FALSE(disguised->Image.has_value());
+    EXPECT_EQ(disguised->Response.Error, "image does not decode as JPEG");
 }
 
 }  // namespace
