@@ -102,6 +102,22 @@ TEST(ServiceStorage, OnlyASaltedHashOfThePasswordIsStored) {
     EXPECT_FALSE(VerifyPassword(firstHash, "correct horse battery stapl"));
 }
 
+TEST(ServiceStorage, TheDatabaseFileIsReadableByItsOwnerOnly) {
+    TempFolder folder;
+    const auto created = folder.Path() / "new.sqlite";
+    const auto older = folder.Path() / "older.sqlite";
+    { std::ofstream(older.string()) << ""; }
+    std::filesystem::permissions(older, std::filesystem::perms(0644));
+    const auto mode = [](const std::filesystem::path& path) {
+        return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+    };
+    for (const auto& path : {created, older}) {
+        GameService service(TestSettings(nullptr, path.string()));
+        RawConnection(service).Register("owner", "pw-owner");
+        EXPECT_EQ(mode(path), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write) << path;
+    }
+}
+
 TEST_F(ServiceAccounts, InvalidRegistrationsCreateNoAccount) {
     const json cases[] = {
         {{"type", "register"}, {"displayName", "x"}, {"userName", ""}, {"password", "p"}},

@@ -1,0 +1,368 @@
+// One abusive client must not keep the others from being served: idle and stalled connections,
+// login floods, oversized packets and slow HTTP sockets, each against a normal client.
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <enet/enet.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "backend/service/EnetSupport.h"
+#include "backend/service/Protocol.h"
+#include "tests/backend/service/LoopbackTestSupport.h"
+
+extern char** environ;
+
+namespace backend::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A bare ENet connection, as a client that does not use BackendClient would open one.
+class RawPeer {
+public:
+    // `incomingBandwidth` in bytes a second (0: unlimited) is what the server may send it.
+    explicit RawPeer(std::uint16_t port, enet_uint32 incomingBandwidth = 0) {
+        detail::EnsureEnet();
+        _host = enet_host_create(nullptr, 1, 1, incomingBandwidth, 0);
+        ENetAddress address{};
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = port;
+        _peer = enet_host_connect(_host, &address, 1, 0);
+    }
+    ~RawPeer() {
+        if (_peer != nullptr && !Disconnected) {
+            enet_peer_disconnect_now(_peer, 0);
+        }
+        enet_host_destroy(_host);
+    }
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+
+    void Service(int waitMs = 0) {
+        ENetEvent event;
+        int result = enet_host_service(_host, &event, static_cast<enet_uint32>(waitMs));
+        while (result > 0) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT) {
+                Connected = true;
+            } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+                Disconnected = true;
+                DisconnectData = event.data;
+            } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                Messages.push_back(json::parse(detail::PacketText(event.packet), nullptr, false));
+                enet_packet_destroy(event.packet);
+            }
+            result = enet_host_service(_host, &event, 0);
+        }
+    }
+    void Send(const std::string& text) {
+        enet_peer_send(_peer, 0, enet_packet_create(text.data(), text.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(_host);
+    }
+    std::vector<json> AnswersTo(std::int64_t requestId) const {
+        std::vector<json> found;
+        for (const auto& message : Messages) {
+            if (message.is_object() && message.value("requestId", std::int64_t{-1}) == requestId) {
+                found.push_back(message);
+            }
+        }
+        return found;
+    }
+
+    bool Connected = false;
+    bool Disconnected = false;
+    enet_uint32 DisconnectData = 0;
+    std::vector<json> Messages;
+
+private:
+    ENetHost* _host = nullptr;
+    ENetPeer* _peer = nullptr;
+};
+
+std::string RequestText(json request, std::int64_t requestId) {
+    request["requestId"] = requestId;
+    return request.dump();
+}
+
+// Services the raw peers and polls the clients until `done`; false after `limit`.
+template <typename Done>
+bool ServeUntil(const std::vector<RawPeer*>& peers, const std::vector<BackendClient*>& clients, Clock::duration limit,
+                Done done) {
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+        for (auto* peer : peers) {
+            peer->Service();
+        }
+        for (auto* client : clients) {
+            client->Poll();
+        }
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+// A normal client's event request, answered while the raw peers are serviced too. The time it
+// took, or nothing when it was not answered within ten seconds.
+std::optional<Clock::duration> TimeToAnswer(BackendClient& client, const std::vector<RawPeer*>& attackers) {
+    std::optional<Answer> answer;
+    const auto start = Clock::now();
+    client.Send(EventRequest("ServerTimeRequest"), [&](const Answer& a) { answer = a; });
+    if (!ServeUntil(attackers, {&client}, 10s, [&] { return answer.has_value(); }) || !answer->Received() ||
+        answer->HasErrors()) {
+        return std::nullopt;
+    }
+    return Clock::now() - start;
+}
+
+// How long a normal client may take to be answered while another client attacks: generous,
+// so that a loaded machine does not fail it, yet well below what the attacks cost unmended.
+constexpr auto kServedWithin = 2s;
+
+TEST(ServiceAvailability, IdleConnectionsAreDroppedAndAFullServerSaysSo) {
+    auto options = LoopbackOptions();
+    options.MaxConnections = 4;
+    options.SignInSeconds = 1.0;
+    ServerThread server(options, nullptr);
+
+    std::vector<std::unique_ptr<RawPeer>> idle;
+    std::vector<RawPeer*> idlePeers;
+    for (int i = 0; i < 4; ++i) {
+        idle.push_back(std::make_unique<RawPeer>(server.Port));
+        idlePeers.push_back(idle.back().get());
+    }
+    ASSERT_TRUE(ServeUntil(idlePeers, {}, 5s, [&] {
+        return std::all_of(idle.begin(), idle.end(), [](const auto& peer) { return peer->Connected; });
+    }));
+
+    // One too many: told at once, not left to time out.
+    RawPeer late(server.Port);
+    auto peers = idlePeers;
+    peers.push_back(&late);
+    ASSERT_TRUE(ServeUntil(peers, {}, kServedWithin, [&] { return late.Disconnected; }));
+    EXPECT_EQ(late.DisconnectData, protocol::kDisconnectServerFull);
+    EXPECT_TRUE(std::none_of(idle.begin(), idle.end(), [](const auto& peer) { return peer->Disconnected; }));
+
+    // The idle ones go once the sign-in wait is over, and a normal client gets in.
+    ASSERT_TRUE(ServeUntil(idlePeers, {}, 5s, [&] {
+        return std::all_of(idle.begin(), idle.end(), [](const auto& peer) { return peer->Disconnected; });
+    }));
+    for (const auto& peer : idle) {
+        EXPECT_EQ(peer->DisconnectData, protocol::kDisconnectSignInTimeout);
+    }
+    auto client = LoopbackClient(server.Port);
+    ASSERT_TRUE(WaitAvailable(*client));
+    auto signedIn = Register(*client, "norm", "pw-norm");
+    ASSERT_TRUE(signedIn && signedIn->Received() && !signedIn->HasErrors());
+    // Signed in, it is not dropped by the same wait.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(TimeToAnswer(*client, {}).has_value());
+}
+
+TEST(ServiceAvailability, TheClientOfAFullServerHearsWhy) {
+    LogCapture log;
+    auto options = LoopbackOptions();
+    options.MaxConnections = 1;
+    ServerThread server(options, nullptr);
+    auto first = LoopbackClient(server.Port);
+    ASSERT_TRUE(WaitAvailable(*first));
+    ASSERT_TRUE(Register(*first, "first", "pw-first"));
+
+    auto second = LoopbackClient(server.Port);
+    EXPECT_TRUE(PumpUntil({first.get(), second.get()}, [&] { return log.Contains("the service let go: server full"); }));
+    EXPECT_FALSE(second->IsAvailable());
+    // The one inside is still served.
+    EXPECT_TRUE(TimeToAnswer(*first, {}).has_value());
+}
+
+TEST(ServiceAvailability, LoginFloodsWaitForThePasswordThreadsNotTheLoop) {
+    auto options = LoopbackOptions();
+    options.Service.HashCost = PasswordHashCost::Interactive;
+    options.Service.PasswordThreads = 2;
+    ServerThread server(options, nullptr);
+    auto client = LoopbackClient(server.Port);
+    ASSERT_TRUE(WaitAvailable(*client));
+    auto victim = Register(*client, "victim", "pw-victim");
+    ASSERT_TRUE(victim && victim->Received() && !victim->HasErrors());
+
+    // A hundred wrong passwords for a known name and three for an unknown one, in one burst.
+    RawPeer flood(server.Port);
+    ASSERT_TRUE(ServeUntil({&flood}, {}, 5s, [&] { return flood.Connected; }));
+    for (int i = 0; i < 100; ++i) {
+        flood.Send(RequestText({{"type", "authenticate"}, {"userName", "victim"}, {"password", "guess"}}, i));
+    }
+    for (int i = 100; i < 103; ++i) {
+        flood.Send(RequestText({{"type", "authenticate"}, {"userName", "nobody"}, {"password", "guess"}}, i));
+    }
+    const auto served = TimeToAnswer(*client, {&flood});
+    ASSERT_TRUE(served.has_value());
+    EXPECT_LT(*served, kServedWithin);
+
+    // Every one is answered: the few the connection may have waiting are checked, the rest are
+    // told the service is busy, and an unknown name waits its turn like a known one.
+    ASSERT_TRUE(ServeUntil({&flood}, {client.get()}, 20s, [&] { return flood.Messages.size() == 103; }));
+    int checked = 0;
+    int busy = 0;
+    for (int i = 0; i < 103; ++i) {
+        const auto answers = flood.AnswersTo(i);
+        ASSERT_EQ(answers.size(), 1u) << i;
+        const auto errors = answers.front().value("errors", json::object());
+        checked += errors.contains("credentials") ? 1 : 0;
+        busy += errors.value("service", "") == "busy" ? 1 : 0;
+    }
+    EXPECT_EQ(checked + busy, 103);
+    EXPECT_LE(checked, 2 * options.Service.PasswordJobsPerConnection);
+    EXPECT_EQ(flood.AnswersTo(102).front()["errors"].value("service", ""), "busy");
+
+    // The right password still signs in.
+    auto login = Authenticate(*client, "victim", "pw-victim");
+    ASSERT_TRUE(login && login->Received());
+    EXPECT_FALSE(login->HasErrors()) << login->JsonText();
+}
+
+TEST(ServiceAvailability, AClientThatStopsTakingItsMessagesIsDropped) {
+    auto options = LoopbackOptions();
+    options.MaxPeerOutputBytes = 256 * 1024;
+    ServerThread server(options, nullptr);
+    auto sender = LoopbackClient(server.Port);
+    ASSERT_TRUE(WaitAvailable(*sender));
+    ASSERT_TRUE(Register(*sender, "sender", "pw-sender"));
+
+    // It signs in, then stops taking anything from the network.
+    RawPeer stalled(server.Port);
+    ASSERT_TRUE(ServeUntil({&stalled}, {}, 5s, [&] { return stalled.Connected; }));
+    stalled.Send(RequestText({{"type", "register"}, {"displayName", "slow"}, {"userName", "slow"}, {"password", "pw"}}, 1));
+    ASSERT_TRUE(ServeUntil({&stalled}, {}, 5s, [&] { return !stalled.AnswersTo(1).empty(); }));
+    const std::string slowId = stalled.AnswersTo(1).front().value("userId", "");
+    ASSERT_FALSE(slowId.empty());
+
+    // 15 KB messages for it: once what waits for it passes the bound (seventeen of them), it is
+    // let go and the sender hears it is offline; each of the sender's requests is answered.
+    const std::string payload = json{{"blob", std::string(15 * 1024, 'x')}}.dump();
+    int sent = 0;
+    std::optional<Answer> answer;
+    for (; sent < 40; ++sent) {
+        const auto start = Clock::now();
+        answer = Send(*sender, EventRequest("SendDataToPlayer")
+                                   .SetString("targetId", slowId)
+                                   .SetString("extCode", "Blob")
+                                   .SetString("data", payload));
+        ASSERT_TRUE(answer && answer->Received()) << sent;
+        EXPECT_LT(Clock::now() - start, kServedWithin);
+        if (answer->HasErrors()) {
+            break;
+        }
+    }
+    ASSERT_TRUE(answer->HasErrors()) << "still held after " << sent << " messages";
+    EXPECT_EQ(answer->Errors().GetString("targetId"), "player is offline");
+    EXPECT_GE(sent, 8);
+}
+
+TEST(ServiceAvailability, AnOversizedPacketIsAnsweredAndTheConnectionKept) {
+    ServerThread server(LoopbackOptions(), nullptr);
+    RawPeer peer(server.Port);
+    ASSERT_TRUE(ServeUntil({&peer}, {}, 5s, [&] { return peer.Connected; }));
+    peer.Send(RequestText({{"type", "event"}, {"eventKey", std::string(100 * 1024, 'k')}}, 1));
+    ASSERT_TRUE(ServeUntil({&peer}, {}, kServedWithin, [&] { return !peer.Messages.empty(); }));
+    EXPECT_EQ(peer.Messages.front()["errors"].value("request", ""), "malformed: larger than 65536 bytes");
+
+    peer.Send(RequestText({{"type", "event"}, {"eventKey", "ServerTimeRequest"}}, 2));
+    ASSERT_TRUE(ServeUntil({&peer}, {}, kServedWithin, [&] { return !peer.AnswersTo(2).empty(); }));
+    EXPECT_EQ(peer.AnswersTo(2).front()["errors"].value("session", ""), "not signed in");
+    EXPECT_FALSE(peer.Disconnected);
+}
+
+// Opens a TCP connection to the page and sends nothing.
+int SilentSocket(std::uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return fd;
+}
+
+TEST(ServiceAvailability, StatusPageAnswersWhileSlowSocketsWait) {
+    auto options = LoopbackOptions();
+    options.Http.Slots = 32;
+    options.Http.WaitSeconds = 30;
+    ServerThread server(options, nullptr);
+    // More silent sockets than there are slots, opened again as soon as one is let go.
+    std::vector<int> silent;
+    for (int i = 0; i < 48; ++i) {
+        silent.push_back(SilentSocket(server.HttpPort));
+    }
+    std::this_thread::sleep_for(100ms);
+    for (int round = 0; round < 5; ++round) {
+        const auto start = Clock::now();
+        const auto status = HttpGet(server.HttpPort, "/status");
+        EXPECT_EQ(status.rfind("HTTP/1.1 200", 0), 0u) << "round " << round << ": " << status;
+        EXPECT_LT(Clock::now() - start, kServedWithin);
+        for (auto& fd : silent) {
+            char byte;
+            if (recv(fd, &byte, 1, MSG_DONTWAIT) == 0) {
+                close(fd);
+                fd = SilentSocket(server.HttpPort);
+            }
+        }
+    }
+    for (int fd : silent) {
+        close(fd);
+    }
+}
+
+// Runs quorvex-server with `args`; its exit status, or -1 when it was still running after five
+// seconds (and was stopped).
+int ServerExitStatus(std::vector<std::string> args) {
+    args.insert(args.begin(), QUORVEX_TEST_SERVER);
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawn(&pid, QUORVEX_TEST_SERVER, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return -2;
+    }
+    const auto deadline = Clock::now() + 5s;
+    int status = 0;
+    while (Clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+TEST(ServiceAvailability, CommandLineValuesAreChecked) {
+    TempFolder folder;
+    const auto database = (folder.Path() / "unused.sqlite").string();
+    const std::vector<std::vector<std::string>> refused = {
+        {"--relay-port", "99999"}, {"--relay-port", "abc"},        {"--relay-port", "-5"},
+        {"--relay-port", ""},      {"--relay-port"},               {"--port", "+80"},
+        {"--http-port", "65536"},  {"--max-connections", "0"},     {"--sign-in-wait", "-1"},
+        {"--http-slots", "many"},  {"--peer-output-bytes", "100"}, {"--password-threads", "-2"},
+    };
+    for (auto args : refused) {
+        const std::string shown = args.front() + " " + (args.size() > 1 ? args[1] : "(none)");
+        args.insert(args.end(), {"--database", database, "--port", "0", "--http-port", "0"});
+        EXPECT_EQ(ServerExitStatus(args), 2) << shown;
+    }
+    EXPECT_FALSE(std::filesystem::exists(database));
+}
+
+}  // namespace
+}  // namespace backend::testing
