@@ -111,6 +111,10 @@ void RelayClient::Disconnect() {
     _peerId = 0;
 }
 
+RelayWireStats RelayClient::WireStats() const {
+    return _transport != nullptr ? _transport->Stats() : RelayWireStats{};
+}
+
 template <typename F>
 void RelayClient::Invoke(const char* what, F&& call) {
     try {

@@ -38,6 +38,15 @@ struct RelayCallbacks {
 
 enum class RelayClientState { Idle, Connecting, Ready, Closed };
 
+// What the transport put on and took off the wire since it connected: UDP payloads (the
+// transport's own headers included) and datagrams. Zero on the in-process relay.
+struct RelayWireStats {
+    std::uint64_t SentBytes = 0;
+    std::uint64_t SentDatagrams = 0;
+    std::uint64_t ReceivedBytes = 0;
+    std::uint64_t ReceivedDatagrams = 0;
+};
+
 // A participant's connection to the relay. Not thread-safe: one thread configures, connects,
 // sends and polls, and every callback runs inside Poll on that thread, in arrival order.
 // A callback that throws is logged and the next event is delivered.
@@ -74,6 +83,7 @@ public:
     bool IsReady() const { return _state == RelayClientState::Ready; }
     // This client's peer id once ready, else 0.
     int PeerId() const { return _peerId; }
+    RelayWireStats WireStats() const;
 
 private:
     bool SendFrame(std::int32_t opCode, DeliveryIntent intent, RelayPayloadKind payloadKind, std::span<const std::uint8_t> payload,

@@ -4,6 +4,7 @@
 
 #include "backend/enet/EnetService.h"
 
+#include "backend/relay/RelayClient.h"
 #include "backend/relay/RelayLog.h"
 #include "backend/relay/RelayTransport.h"
 #include "backend/relay/RelayWire.h"
@@ -103,6 +104,14 @@ public:
                 case ENET_EVENT_TYPE_NONE: break;
             }
         });
+    }
+
+    RelayWireStats Stats() const override {
+        if (_host == nullptr) {
+            return {};
+        }
+        return RelayWireStats{_host->totalSentData, _host->totalSentPackets, _host->totalReceivedData,
+                              _host->totalReceivedPackets};
     }
 
 private:

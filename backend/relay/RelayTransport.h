@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/relay/RelayClient.h"
 #include "backend/relay/RelayPacket.h"
 
 namespace backend {
@@ -31,6 +32,7 @@ public:
     virtual void Close() = 0;
     // Appends what happened since the last call.
     virtual void Poll(std::vector<TransportEvent>& events) = 0;
+    virtual RelayWireStats Stats() const { return {}; }
 };
 
 std::unique_ptr<RelayClientTransport> MakeEnetClientTransport();

@@ -1,5 +1,6 @@
 // Record codec cost against protobuf for a unit-position package, and relay latency and server
-// CPU over ENet on loopback with 20 peers sending 20 packages a second each.
+// CPU over ENet on loopback with 20 peers in one match and 128 peers in 16 matches, each peer
+// sending 20 packages a second.
 
 #include <benchmark/benchmark.h>
 #include <pthread.h>
@@ -127,19 +128,26 @@ std::int64_t NowNs() {
         .count();
 }
 
-// 20 peers, each sending a position package to all others 20 times a second.
-void BM_RelayLoopback20Peers(benchmark::State& state) {
-    constexpr int kPeers = 20;
+// range(0) peers in range(1) matches of equal size, each peer sending a position package to all
+// others of its match 20 times a second.
+void BM_RelayLoopback(benchmark::State& state) {
+    const int kPeers = static_cast<int>(state.range(0));
+    const int kMatches = static_cast<int>(state.range(1));
+    const int kPeersPerMatch = kPeers / kMatches;
     constexpr int kRateHz = 20;
     constexpr auto kDuration = std::chrono::seconds(5);
 
     backend::SetRelayLogSink([](backend::RelayLogLevel, std::string_view) {});
     backend::RelayServer server;
     std::vector<std::string> tokens;
-    for (int i = 0; i < kPeers; ++i) {
-        tokens.push_back(backend::GenerateAccessToken());
+    for (int m = 0; m < kMatches; ++m) {
+        std::vector<std::string> matchTokens;
+        for (int i = 0; i < kPeersPerMatch; ++i) {
+            matchTokens.push_back(backend::GenerateAccessToken());
+        }
+        tokens.insert(tokens.end(), matchTokens.begin(), matchTokens.end());
+        server.CreateMatch(backend::RelayMatchSetup{.MatchId = "bench-" + std::to_string(m), .AccessTokens = matchTokens});
     }
-    server.CreateMatch(backend::RelayMatchSetup{.MatchId = "bench", .AccessTokens = tokens});
     std::promise<std::uint16_t> listening;
     auto portFuture = listening.get_future();
     std::jthread serverThread([&](std::stop_token stop) {
@@ -152,9 +160,9 @@ void BM_RelayLoopback20Peers(benchmark::State& state) {
     const std::uint16_t port = portFuture.get();
 
     std::vector<std::int64_t> latencies;
-    latencies.reserve(kPeers * (kPeers - 1) * kRateHz * 6);
+    latencies.reserve(static_cast<std::size_t>(kPeers * (kPeersPerMatch - 1) * kRateHz * 6));
     std::vector<std::unique_ptr<backend::RelayClient>> clients;
-    for (int i = 0; i < kPeers; ++i) {
+    for (int i = 0; i < static_cast<int>(tokens.size()); ++i) {
         auto client = std::make_unique<backend::RelayClient>();
         backend::RelayCallbacks callbacks;
         callbacks.OnPacket = [&latencies](const backend::RelayPacket& packet) {
@@ -195,13 +203,13 @@ void BM_RelayLoopback20Peers(benchmark::State& state) {
         const double cpuStart = ThreadCpuSeconds(serverThread.native_handle());
         const auto period = std::chrono::nanoseconds(std::chrono::seconds(1)) / kRateHz;
         std::vector<std::chrono::steady_clock::time_point> next;
-        for (int i = 0; i < kPeers; ++i) {
+        for (int i = 0; i < static_cast<int>(clients.size()); ++i) {
             next.push_back(start + period * i / kPeers);
         }
         int sent = 0;
         while (std::chrono::steady_clock::now() - start < kDuration) {
             const auto now = std::chrono::steady_clock::now();
-            for (int i = 0; i < kPeers; ++i) {
+            for (int i = 0; i < static_cast<int>(clients.size()); ++i) {
                 if (now >= next[static_cast<std::size_t>(i)]) {
                     next[static_cast<std::size_t>(i)] += period;
                     const std::int64_t ns = NowNs();
@@ -234,7 +242,7 @@ void BM_RelayLoopback20Peers(benchmark::State& state) {
         };
         state.counters["sent"] = sent;
         state.counters["delivered"] = static_cast<double>(latencies.size());
-        state.counters["expected"] = static_cast<double>(sent) * (kPeers - 1);
+        state.counters["expected"] = static_cast<double>(sent) * (kPeersPerMatch - 1);
         state.counters["p50_us"] = percentile(0.50);
         state.counters["p99_us"] = percentile(0.99);
         state.counters["max_us"] = percentile(1.0);
@@ -245,7 +253,13 @@ void BM_RelayLoopback20Peers(benchmark::State& state) {
     serverThread.join();
     backend::SetRelayLogSink({});
 }
-BENCHMARK(BM_RelayLoopback20Peers)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelayLoopback)
+    ->ArgNames({"peers", "matches"})
+    ->Args({20, 1})
+    ->Args({128, 16})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,10 +4,12 @@
 // controller with two sticks), unit templates with the synchronisation components, and a
 // tap on every client's relay connection that records each packet the relay delivers with
 // the size of its frame on the wire. Used by the tests and by the bench; no test framework.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backend/relay/InProcessRelay.h"
@@ -296,30 +298,48 @@ struct Spawned {
 
 class Match : private QuietLog {
 public:
-    explicit Match(int players) {
+    explicit Match(int players) : Match(players, nullptr, 0) {}
+    // Over ENet to `server`, which the caller serves on loopback at `port` (benches that count
+    // bytes on the wire). Frames then arrive in real time, so the caller paces its steps.
+    Match(int players, backend::RelayServer* server, std::uint16_t port) {
         RegisterTemplates();
-        relay = std::make_shared<backend::InProcessRelay>();
+        if (server == nullptr) {
+            relay = std::make_shared<backend::InProcessRelay>();
+            server = &relay->Server();
+        }
         NetworkStream::SetInProcessRelay(relay);
         backend::RelayMatchSetup setup;
         setup.MatchId = "replication";
         for (int i = 1; i <= players; ++i) setup.AccessTokens.push_back("token-" + std::to_string(i));
         setup.ScriptedAnswers = false;
-        ok = relay->Server().CreateMatch(setup);
+        ok = server->CreateMatch(setup);
         for (int i = 1; i <= players; ++i) {
             clients.push_back(MakeClient(i));
             Client& c = clients.back();
             c.In([&] {
                 backend::MatchFoundMessage m = MatchMessage(players);
                 m.AccessToken = "token-" + std::to_string(i);
+                if (!relay) {
+                    m.Host = "127.0.0.1";
+                    m.Port = port;
+                }
                 c.manager->ConnectToRuntimeServer(NetworkSessionInfo(m, "player-" + std::to_string(i)));
                 return 0;
             });
         }
+        auto allReady = [&] {
+            for (auto& c : clients)
+                if (!c.manager->NetworkStream() || !c.manager->NetworkStream()->Client().IsReady()) return false;
+            return true;
+        };
         Step(5);
-        for (std::size_t i = 0; i < clients.size(); ++i) {
+        for (int wait = 0; !relay && !allReady() && wait < 5000; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Step(1);
+        }
+        ok = ok && allReady();
+        for (std::size_t i = 0; ok && i < clients.size(); ++i) {
             Client& c = clients[i];
-            ok = ok && c.manager->NetworkStream() && c.manager->NetworkStream()->Client().IsReady();
-            if (!ok) continue;
             tap.Attach(static_cast<int>(i), *c.manager);
             c.In([&] {
                 c.events->OnNetworkInstantiate.Subscribe([&c](const std::string&, engine::GameObject* copy) {
@@ -367,6 +387,15 @@ public:
         std::vector<std::size_t> before(clients.size());
         for (std::size_t i = 0; i < clients.size(); ++i) before[i] = clients[i].copies.size();
         Step(2);
+        auto arrived = [&] {
+            for (std::size_t i = 0; i < clients.size(); ++i)
+                if (static_cast<int>(i) != owner && clients[i].copies.size() <= before[i]) return false;
+            return true;
+        };
+        for (int wait = 0; !relay && !arrived() && wait < 2500; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Step(1);
+        }
         for (std::size_t i = 0; i < clients.size(); ++i) {
             if (static_cast<int>(i) == owner || clients[i].copies.size() <= before[i]) continue;
             Client& c = clients[i];
