@@ -19,6 +19,19 @@ std::shared_ptr<backend::InProcessRelay> NetworkStream::InProcessRelayInUse() { 
 
 void NetworkStream::Update() { _client->Poll(); }
 
+void NetworkStream::OnEnable() {
+    if (!IsRunning(_flush)) _flush = StartCoroutine(FlushAtEndOfFrames());
+}
+
+void NetworkStream::OnDisable() { _client->Flush(); }
+
+engine::Task NetworkStream::FlushAtEndOfFrames() {
+    for (;;) {
+        co_await engine::WaitForEndOfFrame();
+        _client->Flush();
+    }
+}
+
 void NetworkStream::OnDestroy() { _client->Disconnect(); }
 
 }  // namespace GameSparks::NetworkFramework

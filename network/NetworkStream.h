@@ -1,11 +1,13 @@
 #pragma once
 // The relay client as a component on the replication manager's object: it owns the backend
-// relay client and pumps it once per frame, so every callback runs on the main thread.
+// relay client and pumps it once per frame, so every callback runs on the main thread. What the
+// frame sent goes out together at the end of the frame.
 #include <memory>
 
 #include "backend/relay/InProcessRelay.h"
 #include "backend/relay/RelayClient.h"
 #include "engine/core/Component.h"
+#include "engine/core/Task.h"
 
 namespace GameSparks::NetworkFramework {
 
@@ -23,9 +25,14 @@ public:
 
     void Update() override;
     void OnDestroy() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
+    engine::Task FlushAtEndOfFrames();
+
     std::unique_ptr<backend::RelayClient> _client;
+    engine::TaskHandle _flush;
 };
 
 }  // namespace GameSparks::NetworkFramework

@@ -32,9 +32,12 @@ void InProcessRelay::Forget(RelayConnectionId id) {
     _endpoints.erase(id);
 }
 
-void InProcessRelay::Link::SendFrame(RelayConnectionId connection, std::vector<std::uint8_t> frame, DeliveryIntent) {
-    if (auto endpoint = _relay.Find(connection)) {
-        endpoint->Push(Endpoint::Event{false, std::move(frame)});
+void InProcessRelay::Link::SendFrame(std::span<const RelayConnectionId> connections, SharedRelayFrame frame,
+                                     DeliveryIntent) {
+    for (RelayConnectionId connection : connections) {
+        if (auto endpoint = _relay.Find(connection)) {
+            endpoint->Push(Endpoint::Event{false, *frame});
+        }
     }
 }
 

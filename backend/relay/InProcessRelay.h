@@ -58,7 +58,8 @@ private:
     class Link : public RelayServerLink {
     public:
         explicit Link(InProcessRelay& relay) : _relay(relay) {}
-        void SendFrame(RelayConnectionId connection, std::vector<std::uint8_t> frame, DeliveryIntent intent) override;
+        void SendFrame(std::span<const RelayConnectionId> connections, SharedRelayFrame frame,
+                       DeliveryIntent intent) override;
         void CloseConnection(RelayConnectionId connection) override;
 
     private:

@@ -111,6 +111,12 @@ void RelayClient::Disconnect() {
     _peerId = 0;
 }
 
+void RelayClient::Flush() {
+    if (_transport != nullptr) {
+        _transport->Flush();
+    }
+}
+
 RelayWireStats RelayClient::WireStats() const {
     return _transport != nullptr ? _transport->Stats() : RelayWireStats{};
 }
@@ -157,6 +163,7 @@ void RelayClient::Poll() {
                 } else {
                     const auto hello = EncodeHelloFrame(_connection.AccessToken);
                     _transport->SendFrame(hello, DeliveryIntent::Reliable);
+                    _transport->Flush();
                 }
                 break;
             case detail::TransportEvent::Kind::Frame: HandleFrame(event.Frame); break;
@@ -192,6 +199,7 @@ void RelayClient::HandleFrame(std::span<const std::uint8_t> bytes) {
         case RelayFrameKind::Refused:
             Fail(frame.Refusal == RelayRefusal::UnknownToken ? "the relay refused the access token"
                  : frame.Refusal == RelayRefusal::TokenUsed  ? "the relay refused an access token used before"
+                 : frame.Refusal == RelayRefusal::Full       ? "the relay is full"
                                                              : "the relay refused the hello");
             return;
         case RelayFrameKind::PeerJoined:

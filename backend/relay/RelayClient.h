@@ -68,6 +68,9 @@ public:
     void Disconnect();
     // Delivers what has arrived since the last call. The game calls it once per frame.
     void Poll();
+    // Sends are queued and go out together: the game calls this once per frame, after the
+    // frame's last send. What is still queued goes out with the next Poll.
+    void Flush();
 
     // Empty targets: every other peer. Target 0 is the relay server. False when not ready or the
     // message cannot be encoded; the caller's record stays the caller's (a pooled one returns

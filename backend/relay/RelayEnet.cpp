@@ -56,11 +56,13 @@ public:
         if (_peer == nullptr || _peer->state != ENET_PEER_STATE_CONNECTED) {
             return false;
         }
-        if (!EnetSend(_peer, frame.data(), frame.size(), intent)) {
-            return false;
+        return EnetSend(_peer, frame.data(), frame.size(), intent);
+    }
+
+    void Flush() override {
+        if (_host != nullptr) {
+            enet_host_flush(_host);
         }
-        enet_host_flush(_host);
-        return true;
     }
 
     void Close() override {
@@ -143,22 +145,26 @@ EnetLibrary::~EnetLibrary() {
     }
 }
 
-bool EnetSend(ENetPeer* peer, const void* data, std::size_t size, DeliveryIntent intent) {
+enet_uint8 EnetChannelFor(DeliveryIntent intent) {
+    return intent == DeliveryIntent::Reliable ? 0 : 1;
+}
+
+ENetPacket* MakeEnetPacket(const void* data, std::size_t size, DeliveryIntent intent) {
     enet_uint32 flags = 0;
-    enet_uint8 channel = 1;
     switch (intent) {
-        case DeliveryIntent::Reliable:
-            flags = ENET_PACKET_FLAG_RELIABLE;
-            channel = 0;
-            break;
+        case DeliveryIntent::Reliable: flags = ENET_PACKET_FLAG_RELIABLE; break;
         case DeliveryIntent::Unreliable: flags = ENET_PACKET_FLAG_UNSEQUENCED; break;
         case DeliveryIntent::UnreliableSequenced: flags = 0; break;
     }
-    ENetPacket* packet = enet_packet_create(data, size, flags);
+    return enet_packet_create(data, size, flags);
+}
+
+bool EnetSend(ENetPeer* peer, const void* data, std::size_t size, DeliveryIntent intent) {
+    ENetPacket* packet = MakeEnetPacket(data, size, intent);
     if (packet == nullptr) {
         return false;
     }
-    if (enet_peer_send(peer, channel, packet) != 0) {
+    if (enet_peer_send(peer, EnetChannelFor(intent), packet) != 0) {
         enet_packet_destroy(packet);
         return false;
     }

@@ -122,16 +122,21 @@ bool RelayServer::SendFromServer(std::string_view matchId, std::int32_t opCode, 
         return false;
     }
     Match& match = *it->second;
-    std::vector<std::uint8_t> frame;
-    if (!EncodeServerRecord(opCode, data, intent, frame)) {
+    const SharedRelayFrame frame = EncodeServerRecord(opCode, data, intent);
+    if (frame == nullptr) {
         return false;
     }
-    for (std::size_t i = 0; i < match.Participants.size(); ++i) {
-        const int peer = static_cast<int>(i + 1);
-        if (targets.empty() || std::find(targets.begin(), targets.end(), peer) != targets.end()) {
-            SendToPeer(match, peer, frame, intent);
+    if (targets.empty()) {
+        SendToAll(match, frame, intent);
+        return true;
+    }
+    std::vector<int> peers;
+    for (int peer : targets) {
+        if (std::find(peers.begin(), peers.end(), peer) == peers.end()) {
+            peers.push_back(peer);
         }
     }
+    SendToPeers(match, peers, frame, intent);
     return true;
 }
 
@@ -160,7 +165,9 @@ void RelayServer::FrameReceived(RelayConnectionId id, std::span<const std::uint8
                                                  std::to_string(bytes.size()) + " bytes); refused");
             connection.Closing = true;
             if (_link != nullptr) {
-                _link->SendFrame(id, EncodeRefusedFrame(RelayRefusal::BadHello), DeliveryIntent::Reliable);
+                _link->SendFrame(std::span(&id, 1),
+                                 std::make_shared<const std::vector<std::uint8_t>>(EncodeRefusedFrame(RelayRefusal::BadHello)),
+                                 DeliveryIntent::Reliable);
                 _link->CloseConnection(id);
             }
             return;
@@ -202,7 +209,8 @@ void RelayServer::HandleHello(RelayConnectionId id, Connection& connection, cons
         RelayLog(RelayLogLevel::Warning, "relay server: refused " + Describe(id) + ": " + why);
         connection.Closing = true;
         if (_link != nullptr) {
-            _link->SendFrame(id, EncodeRefusedFrame(reason), DeliveryIntent::Reliable);
+            _link->SendFrame(std::span(&id, 1), std::make_shared<const std::vector<std::uint8_t>>(EncodeRefusedFrame(reason)),
+                             DeliveryIntent::Reliable);
             _link->CloseConnection(id);
         }
     };
@@ -228,13 +236,16 @@ void RelayServer::HandleHello(RelayConnectionId id, Connection& connection, cons
     connection.PeerId = peer;
     RelayLog(RelayLogLevel::Info, "relay server: peer " + std::to_string(peer) + " joined match \"" + match.Id + "\"");
 
-    SendToPeer(match, peer, EncodeWelcomeFrame(peer), DeliveryIntent::Reliable);
-    const auto joined = EncodePeerFrame(RelayFrameKind::PeerJoined, peer);
+    SendToPeer(match, peer, std::make_shared<const std::vector<std::uint8_t>>(EncodeWelcomeFrame(peer)),
+               DeliveryIntent::Reliable);
+    SendToAll(match, std::make_shared<const std::vector<std::uint8_t>>(EncodePeerFrame(RelayFrameKind::PeerJoined, peer)),
+              DeliveryIntent::Reliable, peer);
     for (std::size_t i = 0; i < match.Participants.size(); ++i) {
         const int other = static_cast<int>(i + 1);
         if (other != peer && match.Participants[i].Connection) {
-            SendToPeer(match, other, joined, DeliveryIntent::Reliable);
-            SendToPeer(match, peer, EncodePeerFrame(RelayFrameKind::PeerJoined, other), DeliveryIntent::Reliable);
+            SendToPeer(match, peer,
+                       std::make_shared<const std::vector<std::uint8_t>>(EncodePeerFrame(RelayFrameKind::PeerJoined, other)),
+                       DeliveryIntent::Reliable);
         }
     }
 }
@@ -248,28 +259,22 @@ void RelayServer::HandleSend(Connection& connection, const RelayFrame& frame) {
                                              std::to_string(sender) + " is too large to forward");
         return;
     }
-    const auto peerCount = static_cast<int>(match.Participants.size());
+    auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(deliver));
     if (frame.Targets.empty()) {
-        for (int peer = 1; peer <= peerCount; ++peer) {
-            if (peer != sender) {
-                SendToPeer(match, peer, deliver, frame.Intent);
-            }
-        }
+        SendToAll(match, shared, frame.Intent, sender);
         return;
     }
+    const auto peerCount = static_cast<int>(match.Participants.size());
     bool toServer = false;
-    std::vector<int> done;
+    std::vector<int> peers;
     for (int target : frame.Targets) {
-        if (std::find(done.begin(), done.end(), target) != done.end()) {
-            continue;
-        }
-        done.push_back(target);
         if (target == RelayServerPeerId) {
             toServer = true;
-        } else if (target <= peerCount) {
-            SendToPeer(match, target, deliver, frame.Intent);
+        } else if (target <= peerCount && std::find(peers.begin(), peers.end(), target) == peers.end()) {
+            peers.push_back(target);
         }
     }
+    SendToPeers(match, peers, shared, frame.Intent);
     if (toServer) {
         HandleServerOp(match, sender, frame.OpCode, frame);
     }
@@ -349,37 +354,64 @@ void RelayServer::SendRecord(Match& match, int peerId, std::int32_t opCode, cons
     if (!match.Participants[static_cast<std::size_t>(peerId - 1)].Connection) {
         return;
     }
-    std::vector<std::uint8_t> frame;
-    if (EncodeServerRecord(opCode, data, intent, frame)) {
-        SendToPeer(match, peerId, std::move(frame), intent);
+    if (auto frame = EncodeServerRecord(opCode, data, intent)) {
+        SendToPeer(match, peerId, frame, intent);
     }
 }
 
 void RelayServer::SendRecordToAll(Match& match, std::int32_t opCode, const RelayRecord& data) {
-    std::vector<std::uint8_t> frame;
-    if (!EncodeServerRecord(opCode, data, DeliveryIntent::Reliable, frame)) {
-        return;
-    }
-    for (std::size_t i = 0; i < match.Participants.size(); ++i) {
-        SendToPeer(match, static_cast<int>(i + 1), frame, DeliveryIntent::Reliable);
+    if (auto frame = EncodeServerRecord(opCode, data, DeliveryIntent::Reliable)) {
+        SendToAll(match, frame, DeliveryIntent::Reliable);
     }
 }
 
-bool RelayServer::EncodeServerRecord(std::int32_t opCode, const RelayRecord& data, DeliveryIntent intent,
-                                     std::vector<std::uint8_t>& frame) {
+SharedRelayFrame RelayServer::EncodeServerRecord(std::int32_t opCode, const RelayRecord& data, DeliveryIntent intent) {
     _encodeBuffer.clear();
+    std::vector<std::uint8_t> frame;
     if (!EncodeRecord(data, _encodeBuffer) ||
         !EncodeDeliverFrame(opCode, RelayServerPeerId, intent, RelayPayloadKind::Record, _encodeBuffer, frame)) {
         RelayLog(RelayLogLevel::Error, "relay server: op " + std::to_string(opCode) + " could not be encoded");
-        return false;
+        return nullptr;
     }
-    return true;
+    return std::make_shared<const std::vector<std::uint8_t>>(std::move(frame));
 }
 
-void RelayServer::SendToPeer(Match& match, int peerId, std::vector<std::uint8_t> frame, DeliveryIntent intent) {
-    const auto& participant = match.Participants[static_cast<std::size_t>(peerId - 1)];
-    if (participant.Connection && _link != nullptr) {
-        _link->SendFrame(*participant.Connection, std::move(frame), intent);
+void RelayServer::SendToPeers(Match& match, std::span<const int> peerIds, const SharedRelayFrame& frame,
+                              DeliveryIntent intent) {
+    if (_link == nullptr) {
+        return;
+    }
+    _receivers.clear();
+    for (int peer : peerIds) {
+        if (peer < 1 || peer > static_cast<int>(match.Participants.size())) {
+            continue;
+        }
+        if (const auto& connection = match.Participants[static_cast<std::size_t>(peer - 1)].Connection) {
+            _receivers.push_back(*connection);
+        }
+    }
+    if (!_receivers.empty()) {
+        _link->SendFrame(_receivers, frame, intent);
+    }
+}
+
+void RelayServer::SendToPeer(Match& match, int peerId, const SharedRelayFrame& frame, DeliveryIntent intent) {
+    SendToPeers(match, std::span(&peerId, 1), frame, intent);
+}
+
+void RelayServer::SendToAll(Match& match, const SharedRelayFrame& frame, DeliveryIntent intent, int except) {
+    if (_link == nullptr) {
+        return;
+    }
+    _receivers.clear();
+    for (std::size_t i = 0; i < match.Participants.size(); ++i) {
+        const auto& connection = match.Participants[i].Connection;
+        if (connection && static_cast<int>(i + 1) != except) {
+            _receivers.push_back(*connection);
+        }
+    }
+    if (!_receivers.empty()) {
+        _link->SendFrame(_receivers, frame, intent);
     }
 }
 
@@ -391,15 +423,10 @@ void RelayServer::Leave(Match& match, int peerId) {
     RelayRecord left;
     left.SetInt(1, peerId);
     // Each remaining peer gets the transport's notice, then op 803.
-    const auto leftFrame = EncodePeerFrame(RelayFrameKind::PeerLeft, peerId);
-    std::vector<std::uint8_t> disconnected;
-    const bool encoded = EncodeServerRecord(RelayOps::UserDisconnected, left, DeliveryIntent::Reliable, disconnected);
-    for (std::size_t i = 0; i < match.Participants.size(); ++i) {
-        const int other = static_cast<int>(i + 1);
-        SendToPeer(match, other, leftFrame, DeliveryIntent::Reliable);
-        if (encoded) {
-            SendToPeer(match, other, disconnected, DeliveryIntent::Reliable);
-        }
+    SendToAll(match, std::make_shared<const std::vector<std::uint8_t>>(EncodePeerFrame(RelayFrameKind::PeerLeft, peerId)),
+              DeliveryIntent::Reliable);
+    if (auto disconnected = EncodeServerRecord(RelayOps::UserDisconnected, left, DeliveryIntent::Reliable)) {
+        SendToAll(match, disconnected, DeliveryIntent::Reliable);
     }
     MaybeSendAllLoaded(match);
 }

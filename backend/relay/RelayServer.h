@@ -49,13 +49,17 @@ struct RelayMatchSetup {
 };
 
 using RelayConnectionId = std::uint64_t;
+// One encoded frame, shared by every connection it goes to.
+using SharedRelayFrame = std::shared_ptr<const std::vector<std::uint8_t>>;
 
 // What a transport does for the server. Called with the server's lock held: implementations
 // queue and return, and never call back into the server.
 class RelayServerLink {
 public:
     virtual ~RelayServerLink() = default;
-    virtual void SendFrame(RelayConnectionId connection, std::vector<std::uint8_t> frame, DeliveryIntent intent) = 0;
+    // The same frame to each of `connections`, in one transport message shared by all.
+    virtual void SendFrame(std::span<const RelayConnectionId> connections, SharedRelayFrame frame,
+                           DeliveryIntent intent) = 0;
     // Ends the connection once the frames sent before have gone out.
     virtual void CloseConnection(RelayConnectionId connection) = 0;
 };
@@ -129,10 +133,13 @@ private:
     void SendRecord(Match& match, int peerId, std::int32_t opCode, const RelayRecord& data, DeliveryIntent intent);
     // Encoded once, sent reliably to every connected participant.
     void SendRecordToAll(Match& match, std::int32_t opCode, const RelayRecord& data);
-    // A deliver frame from peer 0; false (and logged) when it cannot be encoded.
-    bool EncodeServerRecord(std::int32_t opCode, const RelayRecord& data, DeliveryIntent intent,
-                            std::vector<std::uint8_t>& frame);
-    void SendToPeer(Match& match, int peerId, std::vector<std::uint8_t> frame, DeliveryIntent intent);
+    // A deliver frame from peer 0; null (and logged) when it cannot be encoded.
+    SharedRelayFrame EncodeServerRecord(std::int32_t opCode, const RelayRecord& data, DeliveryIntent intent);
+    // To the listed peers of the match that are connected (peer ids, each at most once).
+    void SendToPeers(Match& match, std::span<const int> peerIds, const SharedRelayFrame& frame, DeliveryIntent intent);
+    void SendToPeer(Match& match, int peerId, const SharedRelayFrame& frame, DeliveryIntent intent);
+    // Every connected participant but `except` (0: all of them).
+    void SendToAll(Match& match, const SharedRelayFrame& frame, DeliveryIntent intent, int except = 0);
     void Leave(Match& match, int peerId);
     void EraseIfFinished(Match& match);
     static std::int32_t DrawLootKind(std::mt19937& random);
@@ -145,6 +152,7 @@ private:
     std::map<RelayConnectionId, Connection> _connections;
     RelayRecord _scratch;  // decode target of incoming frames
     std::vector<std::uint8_t> _encodeBuffer;
+    std::vector<RelayConnectionId> _receivers;  // scratch of SendToPeers
 };
 
 }  // namespace backend

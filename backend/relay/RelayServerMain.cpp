@@ -1,9 +1,12 @@
 #include "backend/relay/RelayServerMain.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <enet/time.h>
 
 #include "backend/enet/EnetService.h"
 #include "backend/relay/RelayEnet.h"
@@ -14,32 +17,34 @@ namespace backend {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Frames the server logic sends, queued from whichever thread it runs on and put on the wire by
 // the service loop.
 class EnetServerLink : public RelayServerLink {
 public:
     struct Item {
-        RelayConnectionId Connection;
+        std::vector<RelayConnectionId> Connections;
         bool Close;
-        std::vector<std::uint8_t> Frame;
+        SharedRelayFrame Frame;
         DeliveryIntent Intent;
     };
 
-    void SendFrame(RelayConnectionId connection, std::vector<std::uint8_t> frame, DeliveryIntent intent) override {
+    void SendFrame(std::span<const RelayConnectionId> connections, SharedRelayFrame frame,
+                   DeliveryIntent intent) override {
         std::lock_guard lock(_mutex);
-        _queue.push_back(Item{connection, false, std::move(frame), intent});
+        _queue.push_back(Item{{connections.begin(), connections.end()}, false, std::move(frame), intent});
     }
 
     void CloseConnection(RelayConnectionId connection) override {
         std::lock_guard lock(_mutex);
-        _queue.push_back(Item{connection, true, {}, DeliveryIntent::Reliable});
+        _queue.push_back(Item{{connection}, true, nullptr, DeliveryIntent::Reliable});
     }
 
-    std::vector<Item> Take() {
+    void Take(std::vector<Item>& items) {
+        items.clear();
         std::lock_guard lock(_mutex);
-        std::vector<Item> items;
         items.swap(_queue);
-        return items;
     }
 
 private:
@@ -49,9 +54,211 @@ private:
 
 struct PeerEntry {
     ENetPeer* Peer;
-    std::chrono::steady_clock::time_point Opened;
+    Clock::time_point Opened;
     bool Heard = false;
     bool Closing = false;
+    Clock::time_point ClosingSince{};
+    bool SentThisPass = false;
+};
+
+RelayConnectionId IdOf(const ENetPeer* peer) {
+    return static_cast<RelayConnectionId>(reinterpret_cast<std::uintptr_t>(peer->data));
+}
+
+// What ENet holds for the peer and has not had acknowledged.
+std::size_t QueuedBytes(ENetPeer* peer) {
+    std::size_t bytes = peer->reliableDataInTransit;
+    for (ENetListIterator it = enet_list_begin(&peer->outgoingCommands); it != enet_list_end(&peer->outgoingCommands);
+         it = enet_list_next(it)) {
+        bytes += reinterpret_cast<const ENetOutgoingCommand*>(it)->fragmentLength;
+    }
+    return bytes;
+}
+
+class ServiceLoop {
+public:
+    ServiceLoop(RelayServer& server, const RelayServerOptions& options, ENetHost* host)
+        : _server(server), _options(options), _host(host) {}
+
+    void Run() {
+        _server.Attach(&_link);
+        while (!_options.Stop.stop_requested()) {
+            const bool serviced = detail::ServiceEnetHost(_host, [this](ENetEvent& event) { Handle(event); }, 5);
+            Flush();
+            if (!serviced) {
+                // A socket error: do not spin on it.
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            Sweep();
+        }
+        _server.Attach(nullptr);
+        for (auto& [id, entry] : _peers) {
+            enet_peer_disconnect_now(entry.Peer, 0);
+            _server.ConnectionClosed(id);
+        }
+        _peers.clear();
+    }
+
+private:
+    void Handle(ENetEvent& event) {
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT: Opened(event.peer); break;
+            case ENET_EVENT_TYPE_RECEIVE: {
+                auto it = _peers.find(IdOf(event.peer));
+                if (it != _peers.end() && !it->second.Closing) {
+                    it->second.Heard = true;
+                    _server.FrameReceived(it->first,
+                                          std::span<const std::uint8_t>(event.packet->data, event.packet->dataLength));
+                }
+                break;
+            }
+            case ENET_EVENT_TYPE_DISCONNECT: {
+                const RelayConnectionId id = IdOf(event.peer);
+                event.peer->data = nullptr;
+                if (_peers.erase(id) > 0) {
+                    _server.ConnectionClosed(id);
+                }
+                break;
+            }
+            case ENET_EVENT_TYPE_NONE: break;
+        }
+    }
+
+    void Opened(ENetPeer* peer) {
+        const RelayConnectionId id = _nextId++;
+        peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+        const auto timeout = static_cast<enet_uint32>(_options.PeerTimeout.count());
+        enet_peer_timeout(peer, 0, timeout, timeout);
+        const auto now = Clock::now();
+        PeerEntry& entry = _peers.emplace(id, PeerEntry{peer, now}).first->second;
+        _server.ConnectionOpened(id);
+        const auto serving = static_cast<std::size_t>(std::count_if(
+            _peers.begin(), _peers.end(), [](const auto& p) { return p.second.Heard && !p.second.Closing; }));
+        if (serving >= _options.MaxConnections) {
+            RelayLog(RelayLogLevel::Warning, "relay server: full; refused connection " + std::to_string(id));
+            const auto refused = EncodeRefusedFrame(RelayRefusal::Full);
+            detail::EnetSend(peer, refused.data(), refused.size(), DeliveryIntent::Reliable);
+            BeginClose(entry, now);
+        }
+        if (_peers.size() >= _host->peerCount) {
+            MakeRoom(id);
+        }
+    }
+
+    // Keeps a transport slot free: drops the oldest connection that is closing, else the
+    // oldest that has not said hello. Never `newcomer` (it may carry the refusal).
+    void MakeRoom(RelayConnectionId newcomer) {
+        auto pick = _peers.end();
+        for (auto it = _peers.begin(); it != _peers.end(); ++it) {
+            const PeerEntry& e = it->second;
+            if (it->first == newcomer || (e.Heard && !e.Closing)) {
+                continue;
+            }
+            if (pick == _peers.end() || (e.Closing && !pick->second.Closing) ||
+                (e.Closing == pick->second.Closing && e.Opened < pick->second.Opened)) {
+                pick = it;
+            }
+        }
+        if (pick != _peers.end()) {
+            RelayLog(RelayLogLevel::Warning, "relay server: connection " + std::to_string(pick->first) +
+                                                 " made room for a newcomer; dropped");
+            Drop(pick);
+        }
+    }
+
+    void BeginClose(PeerEntry& entry, Clock::time_point now) {
+        entry.Closing = true;
+        entry.ClosingSince = now;
+        enet_peer_disconnect_later(entry.Peer, 0);
+    }
+
+    // Ends the connection at once and frees what ENet held for it.
+    std::map<RelayConnectionId, PeerEntry>::iterator Drop(std::map<RelayConnectionId, PeerEntry>::iterator it) {
+        enet_peer_disconnect_now(it->second.Peer, 0);
+        it->second.Peer->data = nullptr;
+        const RelayConnectionId id = it->first;
+        auto next = _peers.erase(it);
+        _server.ConnectionClosed(id);
+        return next;
+    }
+
+    void Flush() {
+        _link.Take(_items);
+        for (auto& item : _items) {
+            if (item.Close) {
+                auto it = _peers.find(item.Connections.front());
+                if (it != _peers.end() && !it->second.Closing) {
+                    BeginClose(it->second, Clock::now());
+                }
+                continue;
+            }
+            // One packet, referenced by every receiver's queue.
+            ENetPacket* packet = detail::MakeEnetPacket(item.Frame->data(), item.Frame->size(), item.Intent);
+            if (packet == nullptr) {
+                continue;
+            }
+            for (RelayConnectionId id : item.Connections) {
+                auto it = _peers.find(id);
+                if (it != _peers.end() && it->second.Peer->state == ENET_PEER_STATE_CONNECTED) {
+                    enet_peer_send(it->second.Peer, detail::EnetChannelFor(item.Intent), packet);
+                    it->second.SentThisPass = true;
+                }
+            }
+            if (packet->referenceCount == 0) {
+                enet_packet_destroy(packet);
+            }
+        }
+        _items.clear();
+        enet_host_flush(_host);
+    }
+
+    void Sweep() {
+        const auto now = Clock::now();
+        const auto silentLimit = static_cast<enet_uint32>(_options.PeerTimeout.count());
+        std::size_t queuedTotal = 0;
+        for (auto it = _peers.begin(); it != _peers.end();) {
+            PeerEntry& e = it->second;
+            const std::string who = "relay server: connection " + std::to_string(it->first);
+            if (!e.Heard && !e.Closing && now - e.Opened > _options.HelloTimeout) {
+                RelayLog(RelayLogLevel::Warning, who + " sent no hello in time; dropped");
+                it = Drop(it);
+                continue;
+            }
+            if (e.Closing && now - e.ClosingSince > _options.CloseGrace) {
+                it = Drop(it);
+                continue;
+            }
+            if (ENET_TIME_DIFFERENCE(_host->serviceTime, e.Peer->lastReceiveTime) > silentLimit) {
+                RelayLog(RelayLogLevel::Warning, who + " stopped answering; dropped");
+                it = Drop(it);
+                continue;
+            }
+            if (e.SentThisPass || _options.Load != nullptr) {
+                e.SentThisPass = false;
+                const std::size_t queued = QueuedBytes(e.Peer);
+                if (queued > _options.MaxQueuedBytesPerConnection) {
+                    RelayLog(RelayLogLevel::Warning, who + " fell behind with " + std::to_string(queued) +
+                                                         " bytes queued; dropped");
+                    it = Drop(it);
+                    continue;
+                }
+                queuedTotal += queued;
+            }
+            ++it;
+        }
+        if (_options.Load != nullptr) {
+            _options.Load->Connections = _peers.size();
+            _options.Load->QueuedBytes = queuedTotal;
+        }
+    }
+
+    RelayServer& _server;
+    const RelayServerOptions& _options;
+    ENetHost* _host;
+    EnetServerLink _link;
+    std::vector<EnetServerLink::Item> _items;
+    std::map<RelayConnectionId, PeerEntry> _peers;
+    RelayConnectionId _nextId = 1;
 };
 
 }  // namespace
@@ -67,7 +274,7 @@ int RunRelayServer(RelayServer& server, const RelayServerOptions& options) {
         return 1;
     }
     address.port = options.Port;
-    ENetHost* host = enet_host_create(&address, options.MaxConnections, detail::EnetChannelCount, 0, 0);
+    ENetHost* host = enet_host_create(&address, options.MaxConnections + 1, detail::EnetChannelCount, 0, 0);
     if (host == nullptr) {
         RelayLog(RelayLogLevel::Error, "relay server: cannot listen on " + options.Address + ":" +
                                            std::to_string(options.Port));
@@ -80,82 +287,7 @@ int RunRelayServer(RelayServer& server, const RelayServerOptions& options) {
     if (options.OnListening) {
         options.OnListening(bound.port);
     }
-
-    EnetServerLink link;
-    server.Attach(&link);
-    std::map<RelayConnectionId, PeerEntry> peers;
-    RelayConnectionId nextId = 1;
-
-    auto flush = [&] {
-        for (auto& item : link.Take()) {
-            auto it = peers.find(item.Connection);
-            if (it == peers.end() || it->second.Closing) {
-                continue;
-            }
-            if (item.Close) {
-                it->second.Closing = true;
-                enet_peer_disconnect_later(it->second.Peer, 0);
-            } else {
-                detail::EnetSend(it->second.Peer, item.Frame.data(), item.Frame.size(), item.Intent);
-            }
-        }
-        enet_host_flush(host);
-    };
-
-    while (!options.Stop.stop_requested()) {
-        const bool serviced = detail::ServiceEnetHost(host, [&](ENetEvent& event) {
-            switch (event.type) {
-                case ENET_EVENT_TYPE_CONNECT: {
-                    const RelayConnectionId id = nextId++;
-                    event.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
-                    const auto timeout = static_cast<enet_uint32>(options.PeerTimeout.count());
-                    enet_peer_timeout(event.peer, 0, timeout, timeout);
-                    peers[id] = PeerEntry{event.peer, std::chrono::steady_clock::now()};
-                    server.ConnectionOpened(id);
-                    break;
-                }
-                case ENET_EVENT_TYPE_RECEIVE: {
-                    const auto id = static_cast<RelayConnectionId>(reinterpret_cast<std::uintptr_t>(event.peer->data));
-                    auto it = peers.find(id);
-                    if (it != peers.end()) {
-                        it->second.Heard = true;
-                        server.FrameReceived(id, std::span<const std::uint8_t>(event.packet->data,
-                                                                               event.packet->dataLength));
-                    }
-                    break;
-                }
-                case ENET_EVENT_TYPE_DISCONNECT: {
-                    const auto id = static_cast<RelayConnectionId>(reinterpret_cast<std::uintptr_t>(event.peer->data));
-                    event.peer->data = nullptr;
-                    if (peers.erase(id) > 0) {
-                        server.ConnectionClosed(id);
-                    }
-                    break;
-                }
-                case ENET_EVENT_TYPE_NONE: break;
-            }
-        }, 5);
-        flush();
-        if (!serviced) {
-            // A socket error: do not spin on it.
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        const auto now = std::chrono::steady_clock::now();
-        for (auto& [id, entry] : peers) {
-            if (!entry.Heard && !entry.Closing && now - entry.Opened > options.HelloTimeout) {
-                RelayLog(RelayLogLevel::Warning, "relay server: connection " + std::to_string(id) +
-                                                     " sent no hello in time; dropped");
-                entry.Closing = true;
-                enet_peer_disconnect(entry.Peer, 0);
-            }
-        }
-    }
-
-    server.Attach(nullptr);
-    for (auto& [id, entry] : peers) {
-        enet_peer_disconnect_now(entry.Peer, 0);
-        server.ConnectionClosed(id);
-    }
+    ServiceLoop(server, options, host).Run();
     enet_host_destroy(host);
     RelayLog(RelayLogLevel::Info, "relay server: stopped");
     return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -10,16 +11,35 @@
 
 namespace backend {
 
+// What the service loop holds, updated once per pass (for operators, benches and tests).
+struct RelayServerLoad {
+    std::atomic<std::size_t> Connections{0};
+    // Output queued for all connections and not yet acknowledged, in bytes.
+    std::atomic<std::size_t> QueuedBytes{0};
+};
+
 struct RelayServerOptions {
     // Loopback by default: the stand-in relay serves the game processes of one machine.
     std::string Address = "127.0.0.1";
     // 0 takes a free port; OnListening tells which.
     std::uint16_t Port = 7790;
+    // Connections served at once. One more transport slot is kept free so that a newcomer is
+    // always heard: it is told the relay is full, or takes the place of the oldest connection
+    // still waiting for its hello.
     std::size_t MaxConnections = 128;
-    // A connection that sends nothing this long after connecting is dropped.
-    std::chrono::milliseconds HelloTimeout{5000};
-    // A peer that stops answering is dropped (and announced with 803) after about this long.
+    // A connection that sends nothing this long after connecting is dropped at once.
+    std::chrono::milliseconds HelloTimeout{3000};
+    // A peer that sends nothing for this long (a live client's transport pings twice a second)
+    // is dropped and announced with 803, at most one service pass later.
     std::chrono::milliseconds PeerTimeout{10000};
+    // Output a connection may have queued and unacknowledged; past it the connection is dropped
+    // and its queue freed. At least two frames of the largest size.
+    std::size_t MaxQueuedBytesPerConnection = 2 * MaxFrameBytes;
+    // A refused or closing connection that has not taken its last frames after this long is
+    // dropped.
+    std::chrono::milliseconds CloseGrace{1000};
+    // Filled once per pass when set.
+    RelayServerLoad* Load = nullptr;
     // The loop runs until this is requested.
     std::stop_token Stop;
     // Called on the server's thread once the socket is bound, with the actual port.

@@ -27,7 +27,10 @@ public:
     virtual ~RelayClientTransport() = default;
     // Starts connecting. A failure is reported as a Closed event by the next Poll.
     virtual void Open(const std::string& host, int port) = 0;
+    // Queues the frame; it goes out with the next Flush or Poll.
     virtual bool SendFrame(std::span<const std::uint8_t> frame, DeliveryIntent intent) = 0;
+    // Puts what was queued on the wire, together.
+    virtual void Flush() {}
     // Hangs up; no events follow.
     virtual void Close() = 0;
     // Appends what happened since the last call.

@@ -94,7 +94,9 @@ bool EncodeRecordAt(const RelayRecord& record, std::vector<std::uint8_t>& out, s
         return false;
     }
     const auto& slots = record.Slots();
-    PutU8(out, static_cast<std::uint8_t>(slots.size()));
+    if (depth > 1) {
+        PutU8(out, static_cast<std::uint8_t>(slots.size()));
+    }
     int previous = -1;
     for (const auto& slot : slots) {
         std::uint8_t type = 0;
@@ -233,16 +235,17 @@ private:
     const std::uint8_t* _end;
 };
 
+// The top-level record's slots fill its input; a nested record counts them.
 bool DecodeRecordAt(Reader& r, RelayRecord& out, std::size_t depth) {
     if (depth > MaxRecordDepth) {
         return false;
     }
     std::uint8_t count = 0;
-    if (!r.U8(count) || count > RelayRecord::SlotCount) {
+    if (depth > 1 && (!r.U8(count) || count > RelayRecord::SlotCount)) {
         return false;
     }
     int previous = -1;
-    for (std::uint8_t i = 0; i < count; ++i) {
+    for (std::uint8_t i = 0; depth > 1 ? i < count : !r.AtEnd(); ++i) {
         std::uint8_t head = 0;
         if (!r.U8(head)) {
             return false;
@@ -331,55 +334,68 @@ bool DecodeRecordAt(Reader& r, RelayRecord& out, std::size_t depth) {
 }
 
 bool PutPayload(RelayPayloadKind kind, std::span<const std::uint8_t> payload, std::vector<std::uint8_t>& out) {
-    PutU8(out, static_cast<std::uint8_t>(kind));
     switch (kind) {
         case RelayPayloadKind::None: return payload.empty();
-        case RelayPayloadKind::Record: out.insert(out.end(), payload.begin(), payload.end()); return true;
+        case RelayPayloadKind::Record: break;
         case RelayPayloadKind::Bytes:
             if (payload.size() > MaxBytesPayload) {
                 return false;
             }
-            PutVarint(out, static_cast<std::uint32_t>(payload.size()));
-            out.insert(out.end(), payload.begin(), payload.end());
-            return true;
+            break;
+        default: return false;
+    }
+    out.insert(out.end(), payload.begin(), payload.end());
+    return true;
+}
+
+// The payload fills the rest of the frame.
+bool ReadPayload(Reader& r, RelayFrame& out, RelayRecord& record) {
+    switch (out.PayloadKind) {
+        case RelayPayloadKind::None: return r.AtEnd();
+        case RelayPayloadKind::Record: return r.Bytes(r.Remaining(), out.Payload) && DecodeRecord(out.Payload, record);
+        case RelayPayloadKind::Bytes:
+            return r.Remaining() <= MaxBytesPayload && r.Bytes(r.Remaining(), out.Payload);
     }
     return false;
 }
 
-bool ReadPayload(Reader& r, RelayFrame& out, RelayRecord& record) {
-    std::uint8_t kind = 0;
-    if (!r.U8(kind)) {
-        return false;
-    }
-    switch (kind) {
-        case 0:
-            out.PayloadKind = RelayPayloadKind::None;
-            return r.AtEnd();
-        case 1: {
-            out.PayloadKind = RelayPayloadKind::Record;
-            if (!r.Bytes(r.Remaining(), out.Payload)) {
-                return false;
-            }
-            return DecodeRecord(out.Payload, record);
-        }
-        case 2: {
-            out.PayloadKind = RelayPayloadKind::Bytes;
-            std::uint32_t length = 0;
-            if (!r.Varint(length) || length > MaxBytesPayload || !r.Bytes(length, out.Payload)) {
-                return false;
-            }
-            return r.AtEnd();
-        }
-        default: return false;
+// Head of a Send or Deliver frame: t d ii pp ll (bit 7 to bit 0). ii is the intent (3 marks a
+// control frame), pp the payload kind, ll + 1 the bytes of the operation code; d is set on
+// Deliver; t on a Send that lists its targets.
+constexpr std::uint8_t kControlHead = 0x30;
+constexpr std::uint8_t kDeliverBit = 0x40;
+constexpr std::uint8_t kTargetsBit = 0x80;
+
+std::uint8_t DataHead(bool deliver, bool targets, DeliveryIntent intent, RelayPayloadKind kind, int opBytes) {
+    return static_cast<std::uint8_t>((targets ? kTargetsBit : 0) | (deliver ? kDeliverBit : 0) |
+                                     static_cast<std::uint8_t>(intent) << 4 | static_cast<std::uint8_t>(kind) << 2 |
+                                     (opBytes - 1));
+}
+
+int OpBytes(std::uint32_t zigzagged) {
+    return zigzagged < (1u << 8) ? 1 : zigzagged < (1u << 16) ? 2 : zigzagged < (1u << 24) ? 3 : 4;
+}
+
+void PutOp(std::vector<std::uint8_t>& out, std::uint32_t zigzagged) {
+    for (int i = 0, n = OpBytes(zigzagged); i < n; ++i) {
+        out.push_back(static_cast<std::uint8_t>(zigzagged >> (8 * i)));
     }
 }
 
-bool ReadIntent(Reader& r, DeliveryIntent& intent) {
-    std::uint8_t v = 0;
-    if (!r.U8(v) || v > static_cast<std::uint8_t>(DeliveryIntent::UnreliableSequenced)) {
+// Little-endian in `bytes` bytes, the shortest that hold it.
+bool ReadOp(Reader& r, int bytes, std::int32_t& op) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) {
+        std::uint8_t b = 0;
+        if (!r.U8(b)) {
+            return false;
+        }
+        v |= static_cast<std::uint32_t>(b) << (8 * i);
+    }
+    if (OpBytes(v) != bytes) {
         return false;
     }
-    intent = static_cast<DeliveryIntent>(v);
+    op = UnZigZag(v);
     return true;
 }
 
@@ -410,7 +426,7 @@ bool DecodeRecord(std::span<const std::uint8_t> in, RelayRecord& out) {
 
 std::vector<std::uint8_t> EncodeHelloFrame(std::string_view accessToken) {
     std::vector<std::uint8_t> out;
-    PutU8(out, static_cast<std::uint8_t>(RelayFrameKind::Hello));
+    PutU8(out, kControlHead | static_cast<std::uint8_t>(RelayFrameKind::Hello));
     PutU8(out, WireVersion);
     PutVarint(out, static_cast<std::uint32_t>(accessToken.size()));
     out.insert(out.end(), accessToken.begin(), accessToken.end());
@@ -422,12 +438,13 @@ std::vector<std::uint8_t> EncodeWelcomeFrame(int peerId) {
 }
 
 std::vector<std::uint8_t> EncodeRefusedFrame(RelayRefusal reason) {
-    return {static_cast<std::uint8_t>(RelayFrameKind::Refused), static_cast<std::uint8_t>(reason)};
+    return {static_cast<std::uint8_t>(kControlHead | static_cast<std::uint8_t>(RelayFrameKind::Refused)),
+            static_cast<std::uint8_t>(reason)};
 }
 
 std::vector<std::uint8_t> EncodePeerFrame(RelayFrameKind kind, int peerId) {
     std::vector<std::uint8_t> out;
-    PutU8(out, static_cast<std::uint8_t>(kind));
+    PutU8(out, kControlHead | static_cast<std::uint8_t>(kind));
     PutVarint(out, static_cast<std::uint32_t>(peerId));
     return out;
 }
@@ -439,10 +456,12 @@ bool EncodeSendFrame(std::int32_t opCode, DeliveryIntent intent, std::span<const
         return false;
     }
     out.clear();
-    PutU8(out, static_cast<std::uint8_t>(RelayFrameKind::Send));
-    PutVarint(out, ZigZag(opCode));
-    PutU8(out, static_cast<std::uint8_t>(intent));
-    PutVarint(out, static_cast<std::uint32_t>(targets.size()));
+    const std::uint32_t op = ZigZag(opCode);
+    PutU8(out, DataHead(false, !targets.empty(), intent, payloadKind, OpBytes(op)));
+    PutOp(out, op);
+    if (!targets.empty()) {
+        PutVarint(out, static_cast<std::uint32_t>(targets.size()));
+    }
     for (int target : targets) {
         if (!InPeerRange(target)) {
             return false;
@@ -458,11 +477,38 @@ bool EncodeDeliverFrame(std::int32_t opCode, int sender, DeliveryIntent intent, 
         return false;
     }
     out.clear();
-    PutU8(out, static_cast<std::uint8_t>(RelayFrameKind::Deliver));
-    PutVarint(out, ZigZag(opCode));
+    const std::uint32_t op = ZigZag(opCode);
+    PutU8(out, DataHead(true, false, intent, payloadKind, OpBytes(op)));
+    PutOp(out, op);
     PutVarint(out, static_cast<std::uint32_t>(sender));
-    PutU8(out, static_cast<std::uint8_t>(intent));
     return PutPayload(payloadKind, payload, out) && out.size() <= MaxFrameBytes;
+}
+
+bool EncodeFrame(const RelayFrame& frame, std::vector<std::uint8_t>& out) {
+    switch (frame.Kind) {
+        case RelayFrameKind::Hello: {
+            if (frame.AccessToken.empty() || frame.AccessToken.size() > MaxTokenBytes) {
+                return false;
+            }
+            out = EncodeHelloFrame(frame.AccessToken);
+            out[1] = frame.Version;
+            return true;
+        }
+        case RelayFrameKind::Welcome:
+        case RelayFrameKind::PeerJoined:
+        case RelayFrameKind::PeerLeft:
+            if (!InPeerRange(frame.PeerId)) {
+                return false;
+            }
+            out = EncodePeerFrame(frame.Kind, frame.PeerId);
+            return true;
+        case RelayFrameKind::Refused: out = EncodeRefusedFrame(frame.Refusal); return true;
+        case RelayFrameKind::Send:
+            return EncodeSendFrame(frame.OpCode, frame.Intent, frame.Targets, frame.PayloadKind, frame.Payload, out);
+        case RelayFrameKind::Deliver:
+            return EncodeDeliverFrame(frame.OpCode, frame.PeerId, frame.Intent, frame.PayloadKind, frame.Payload, out);
+    }
+    return false;
 }
 
 bool DecodeFrame(std::span<const std::uint8_t> in, RelayFrame& out, RelayRecord& record) {
@@ -472,54 +518,61 @@ bool DecodeFrame(std::span<const std::uint8_t> in, RelayFrame& out, RelayRecord&
         return false;
     }
     Reader r(in);
-    std::uint8_t kind = 0;
-    if (!r.U8(kind)) {
+    std::uint8_t head = 0;
+    if (!r.U8(head)) {
         return false;
     }
     bool ok = false;
-    switch (kind) {
-        case static_cast<std::uint8_t>(RelayFrameKind::Hello): {
-            out.Kind = RelayFrameKind::Hello;
-            std::uint32_t length = 0;
-            std::span<const std::uint8_t> token;
-            ok = r.U8(out.Version) && r.Varint(length) && length >= 1 && length <= MaxTokenBytes &&
-                 r.Bytes(length, token) && r.AtEnd();
-            if (ok) {
-                out.AccessToken.assign(reinterpret_cast<const char*>(token.data()), token.size());
-            }
-            break;
-        }
-        case static_cast<std::uint8_t>(RelayFrameKind::Welcome):
-        case static_cast<std::uint8_t>(RelayFrameKind::PeerJoined):
-        case static_cast<std::uint8_t>(RelayFrameKind::PeerLeft):
-            out.Kind = static_cast<RelayFrameKind>(kind);
-            ok = r.PeerId(out.PeerId) && r.AtEnd();
-            break;
-        case static_cast<std::uint8_t>(RelayFrameKind::Refused): {
-            out.Kind = RelayFrameKind::Refused;
-            std::uint8_t reason = 0;
-            ok = r.U8(reason) && reason >= 1 && reason <= 3 && r.AtEnd();
-            out.Refusal = static_cast<RelayRefusal>(reason);
-            break;
-        }
-        case static_cast<std::uint8_t>(RelayFrameKind::Send): {
-            out.Kind = RelayFrameKind::Send;
+    const std::uint8_t intent = (head >> 4) & 0x3;
+    if (intent != 3) {
+        const bool deliver = (head & kDeliverBit) != 0;
+        const bool targets = (head & kTargetsBit) != 0;
+        const std::uint8_t payloadKind = (head >> 2) & 0x3;
+        out.Kind = deliver ? RelayFrameKind::Deliver : RelayFrameKind::Send;
+        out.Intent = static_cast<DeliveryIntent>(intent);
+        out.PayloadKind = static_cast<RelayPayloadKind>(payloadKind);
+        ok = payloadKind != 3 && !(deliver && targets) && ReadOp(r, (head & 0x3) + 1, out.OpCode);
+        if (ok && deliver) {
+            ok = r.PeerId(out.PeerId);
+        } else if (ok && targets) {
             std::uint32_t count = 0;
-            ok = r.ZInt(out.OpCode) && ReadIntent(r, out.Intent) && r.Varint(count) && count <= MaxTargets;
+            ok = r.Varint(count) && count >= 1 && count <= MaxTargets;
             for (std::uint32_t i = 0; ok && i < count; ++i) {
                 int target = 0;
                 ok = r.PeerId(target);
                 out.Targets.push_back(target);
             }
-            ok = ok && ReadPayload(r, out, record);
-            break;
         }
-        case static_cast<std::uint8_t>(RelayFrameKind::Deliver):
-            out.Kind = RelayFrameKind::Deliver;
-            ok = r.ZInt(out.OpCode) && r.PeerId(out.PeerId) && ReadIntent(r, out.Intent) &&
-                 ReadPayload(r, out, record);
-            break;
-        default: ok = false; break;
+        ok = ok && ReadPayload(r, out, record);
+    } else if ((head & ~0x0F) == kControlHead) {
+        switch (head & 0x0F) {
+            case static_cast<std::uint8_t>(RelayFrameKind::Hello): {
+                out.Kind = RelayFrameKind::Hello;
+                std::uint32_t length = 0;
+                std::span<const std::uint8_t> token;
+                ok = r.U8(out.Version) && r.Varint(length) && length >= 1 && length <= MaxTokenBytes &&
+                     r.Bytes(length, token) && r.AtEnd();
+                if (ok) {
+                    out.AccessToken.assign(reinterpret_cast<const char*>(token.data()), token.size());
+                }
+                break;
+            }
+            case static_cast<std::uint8_t>(RelayFrameKind::Welcome):
+            case static_cast<std::uint8_t>(RelayFrameKind::PeerJoined):
+            case static_cast<std::uint8_t>(RelayFrameKind::PeerLeft):
+                out.Kind = static_cast<RelayFrameKind>(head & 0x0F);
+                ok = r.PeerId(out.PeerId) && r.AtEnd();
+                break;
+            case static_cast<std::uint8_t>(RelayFrameKind::Refused): {
+                out.Kind = RelayFrameKind::Refused;
+                std::uint8_t reason = 0;
+                ok = r.U8(reason) && reason >= 1 && reason <= static_cast<std::uint8_t>(RelayRefusal::Full) &&
+                     r.AtEnd();
+                out.Refusal = static_cast<RelayRefusal>(reason);
+                break;
+            }
+            default: ok = false; break;
+        }
     }
     if (!ok) {
         record.Clear();

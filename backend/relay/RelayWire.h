@@ -9,7 +9,7 @@
 //   f32       IEEE 754 single, 4 bytes little-endian
 //
 // Record
-//   record := count:u8 (0..128) slot{count}
+//   record := slot*  (at top level the slots fill the input; nested: count:u8 (0..128) slot{count})
 //   slot   := head:u8 [index:u8] value
 //   head   := (gap - 1) << 3 | type, where gap = index - previous index (the previous index of the
 //             first slot is -1). Slots come in strictly increasing index order, 0..127. When
@@ -21,18 +21,24 @@
 //   type 4  vector x, y, z f32 f32 f32
 //   type 5  vector x..w    f32 f32 f32 f32
 //   type 6  other vector   mask:u8 (bit 0 x, 1 y, 2 z, 3 w; upper bits zero), then one f32 per set bit
-//   type 7  nested record  record; the top-level record is depth 1, nesting stops at MaxDepth
+//   type 7  nested record  count:u8 slot{count}; the top-level record is depth 1, nesting stops
+//           at MaxDepth
 //
-// Frame (one transport message)
-//   frame := kind:u8 body; the body must fill the frame exactly
+// Frame (one transport message); the body must fill the frame exactly
+//   Control frames: head:u8 = 0x30 | kind, then
 //   1 Hello      client -> server   version:u8 (= WireVersion), token length:varint (1..MaxTokenBytes), token bytes
 //   2 Welcome    server -> client   peer id:varint
 //   3 Refused    server -> client   reason:u8 (RelayRefusal)
 //   4 PeerJoined server -> client   peer id:varint
 //   5 PeerLeft   server -> client   peer id:varint
-//   6 Send       client -> server   op:zint intent:u8 target count:varint (<= MaxTargets) target:varint{count} payload
-//   7 Deliver    server -> client   op:zint sender:varint intent:u8 payload
-//   payload := 0 (none) | 1 record | 2 length:varint (<= MaxBytesPayload) bytes
+//   Data frames: head:u8 = t << 7 | d << 6 | intent << 4 | payload kind << 2 | (op bytes - 1), where
+//   intent is 0..2 (3 marks a control frame), payload kind 0 none, 1 record, 2 bytes; then
+//   op:      the zigzag of the operation code, little-endian in 1..4 bytes, the fewest that hold it
+//   6 Send    (d = 0) client -> server   [target count:varint (1..MaxTargets) target:varint{count}] payload
+//             t = 1 when targets are listed; none listed: every other peer
+//   7 Deliver (d = 1, t = 0) server -> client   sender:varint payload
+//   payload: none: nothing; record: a top-level record; bytes: the bytes (<= MaxBytesPayload);
+//   either way it fills the rest of the frame.
 //   Peer ids are at most MaxPeerId. A Send frame has no sender: the server stamps it.
 //
 // Each record and frame has exactly one encoding. Decoding never reads past its input,
@@ -53,7 +59,7 @@
 
 namespace backend {
 
-inline constexpr std::uint8_t WireVersion = 1;
+inline constexpr std::uint8_t WireVersion = 2;
 inline constexpr std::size_t MaxRecordDepth = 8;
 inline constexpr std::size_t MaxStringBytes = 65535;
 inline constexpr std::size_t MaxBytesPayload = 256 * 1024;
@@ -83,6 +89,7 @@ enum class RelayRefusal : std::uint8_t {
     UnknownToken = 1,  // no match has this access token
     TokenUsed = 2,     // the token has connected once already
     BadHello = 3,      // first frame was not a valid hello
+    Full = 4,          // the relay serves as many connections as it can
 };
 
 enum class RelayPayloadKind : std::uint8_t { None = 0, Record = 1, Bytes = 2 };
@@ -113,6 +120,9 @@ bool EncodeSendFrame(std::int32_t opCode, DeliveryIntent intent, std::span<const
                      std::vector<std::uint8_t>& out);
 bool EncodeDeliverFrame(std::int32_t opCode, int sender, DeliveryIntent intent, RelayPayloadKind payloadKind,
                         std::span<const std::uint8_t> payload, std::vector<std::uint8_t>& out);
+
+// Encodes a decoded frame again (its payload as it was carried). False when a limit is exceeded.
+bool EncodeFrame(const RelayFrame& frame, std::vector<std::uint8_t>& out);
 
 // Decodes a whole frame. A record payload is decoded into `record` as part of the check (and left
 // empty otherwise). False on malformed input.

@@ -215,6 +215,7 @@ void BM_RelayLoopback(benchmark::State& state) {
                     const std::int64_t ns = NowNs();
                     record.SetInt(4, static_cast<std::int32_t>(ns >> 32)).SetInt(5, static_cast<std::int32_t>(ns));
                     clients[static_cast<std::size_t>(i)]->Send(123456, backend::DeliveryIntent::Reliable, record);
+                    clients[static_cast<std::size_t>(i)]->Flush();
                     ++sent;
                 }
             }

@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the frame and record decoders. Besides crashes and sanitizer
-// reports, it stops on any accepted input that does not encode back to the same bytes.
+// reports, it stops on any accepted input (frame or record) that does not encode back to the
+// same bytes.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -22,10 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     RelayFrame frame;
-    if (DecodeFrame(input, frame, record) && frame.PayloadKind == RelayPayloadKind::Record) {
+    if (DecodeFrame(input, frame, record)) {
         std::vector<std::uint8_t> again;
-        if (!EncodeRecord(record, again) || !std::equal(again.begin(), again.end(), frame.Payload.begin(),
-                                                        frame.Payload.end())) {
+        if (!EncodeFrame(frame, again) || again.size() != size || !std::equal(again.begin(), again.end(), input.begin())) {
+            __builtin_trap();
+        }
+        if (frame.PayloadKind == RelayPayloadKind::Record &&
+            (!EncodeRecord(record, again) ||
+             !std::equal(again.begin(), again.end(), frame.Payload.begin(), frame.Payload.end()))) {
             __builtin_trap();
         }
     }

@@ -37,7 +37,7 @@ struct RoundTripCase {
 
 std::vector<RoundTripCase> RoundTripCases() {
     std::vector<RoundTripCase> cases;
-    cases.push_back({"empty", RelayRecord(), 1});
+    cases.push_back({"empty", RelayRecord(), 0});
     cases.push_back({"ints", RelayRecord()
                                  .SetInt(1, 0)
                                  .SetInt(2, -1)
@@ -71,7 +71,7 @@ std::vector<RoundTripCase> RoundTripCases() {
     // The unit-position package: kind, position, heading. Must stay within its protobuf size.
     cases.push_back({"position package",
                      RelayRecord().SetInt(1, 3).SetVector(2, RelayVector{10.5f, 0.0f, -7.25f, {}}).SetFloat(3, 90.0f),
-                     21});
+                     20});
     RelayRecord full;
     for (std::uint32_t i = 0; i < RelayRecord::SlotCount; ++i) {
         full.SetInt(i, static_cast<std::int32_t>(i * 1000));
@@ -84,7 +84,7 @@ TEST(RelayWire, RecordsRoundTrip) {
     for (const auto& c : RoundTripCases()) {
         SCOPED_TRACE(c.Name);
         const Bytes bytes = Encode(c.Record);
-        if (c.ExpectedSize != 0) {
+        if (c.ExpectedSize != 0 || c.Record.Empty()) {
             EXPECT_EQ(bytes.size(), c.ExpectedSize);
         }
         RelayRecord decoded;
@@ -103,11 +103,30 @@ TEST(RelayWire, NanFloatsKeepTheirBits) {
 }
 
 TEST(RelayWire, ByteLayoutIsFixed) {
-    // [1] int 3, [2] int 7, [3] float 2.5: count, then head (gap-1 << 3 | type) and value.
-    const Bytes expected = {0x03, 0x08, 0x06, 0x00, 0x0E, 0x01, 0x00, 0x00, 0x20, 0x40};
-    EXPECT_EQ(Encode(RelayRecord().SetInt(1, 3).SetInt(2, 7).SetFloat(3, 2.5f)), expected);
+    // [1] int 3, [2] int 7, [3] float 2.5: head (gap-1 << 3 | type) and value; the top-level
+    // record's slots fill their input.
+    const Bytes record = {0x08, 0x06, 0x00, 0x0E, 0x01, 0x00, 0x00, 0x20, 0x40};
+    EXPECT_EQ(Encode(RelayRecord().SetInt(1, 3).SetInt(2, 7).SetFloat(3, 2.5f)), record);
     // A gap of 32 or more escapes to an explicit index.
-    EXPECT_EQ(Encode(RelayRecord().SetInt(100, -1)), (Bytes{0x01, 0xF8, 100, 0x01}));
+    EXPECT_EQ(Encode(RelayRecord().SetInt(100, -1)), (Bytes{0xF8, 100, 0x01}));
+    // A nested record counts its slots.
+    EXPECT_EQ(Encode(RelayRecord().SetRecord(0, RelayRecord().SetInt(0, 1))), (Bytes{0x07, 0x01, 0x00, 0x02}));
+
+    // Data frames: one head byte (targets listed, deliver, intent, payload kind, op bytes - 1),
+    // the operation code's zigzag in as few bytes as hold it, then the sender or the targets.
+    Bytes frame;
+    ASSERT_TRUE(EncodeDeliverFrame(1234567, 2, DeliveryIntent::Reliable, RelayPayloadKind::Record, record, frame));
+    Bytes expected = {0x46, 0x0E, 0xAD, 0x25, 0x02};  // zigzag 2469134 = 0x25AD0E
+    expected.insert(expected.end(), record.begin(), record.end());
+    EXPECT_EQ(frame, expected);
+    ASSERT_TRUE(EncodeSendFrame(-3, DeliveryIntent::UnreliableSequenced, {}, RelayPayloadKind::None, {}, frame));
+    EXPECT_EQ(frame, (Bytes{0x20, 0x05}));
+    ASSERT_TRUE(EncodeSendFrame(999'999'999, DeliveryIntent::Unreliable, std::vector<int>{0, 2},
+                                RelayPayloadKind::Bytes, Bytes{7}, frame));
+    EXPECT_EQ(frame, (Bytes{0x9B, 0xFE, 0x93, 0x35, 0x77, 0x02, 0x00, 0x02, 0x07}));
+    // Control frames: 0x30 | kind.
+    EXPECT_EQ(EncodeWelcomeFrame(300), (Bytes{0x32, 0xAC, 0x02}));
+    EXPECT_EQ(EncodeRefusedFrame(RelayRefusal::Full), (Bytes{0x33, 0x04}));
 }
 
 TEST(RelayWire, EncodingRefusesWhatItCannotCarry) {
@@ -129,39 +148,36 @@ TEST(RelayWire, EncodingRefusesWhatItCannotCarry) {
 }
 
 TEST(RelayWire, MalformedRecordsAreRefused) {
-    Bytes tooDeep;
-    for (std::size_t i = 0; i < MaxRecordDepth; ++i) {
-        tooDeep.insert(tooDeep.end(), {0x01, 0x07});  // one slot holding a record
+    Bytes tooDeep = {0x07};  // one slot holding a record, nested past the limit
+    for (std::size_t i = 2; i <= MaxRecordDepth; ++i) {
+        tooDeep.insert(tooDeep.end(), {0x01, 0x07});
     }
     tooDeep.push_back(0x00);
-    Bytes longString = {0x01, 0x02, 0x80, 0x80, 0x04};  // length 65536
     struct Case {
         const char* Name;
         Bytes Input;
     };
     const std::vector<Case> cases = {
-        {"empty input", {}},
-        {"count past 128", {0x81}},
-        {"missing slot", {0x02, 0x00, 0x02}},
-        {"truncated varint", {0x01, 0x00, 0x80}},
-        {"varint of six bytes", {0x01, 0x00, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00}},
-        {"varint over 32 bits", {0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F}},
-        {"same index twice", {0x02, 0x00, 0x01, 0xF8, 0x00, 0x01}},
-        {"index 128", {0x01, 0xF8, 128, 0x01}},
-        {"index past 127 by gaps", {0x02, 0xF8, 120, 0x01, 0x38, 0x01}},
-        {"truncated float", {0x01, 0x01, 0x00, 0x00, 0x20}},
-        {"string longer than input", {0x01, 0x02, 0x05, 'a', 'b'}},
-        {"string length past limit", longString},
-        {"overlong UTF-8", {0x01, 0x02, 0x02, 0xC0, 0x80}},
-        {"UTF-16 surrogate", {0x01, 0x02, 0x03, 0xED, 0xA0, 0x80}},
-        {"overlong varint", {0x01, 0x00, 0x86, 0x00}},
-        {"escaped index with a small gap", {0x01, 0xF8, 5, 0x01}},
-        {"masked vector of the x, y, z shape", {0x01, 0x06, 0x07, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"vector mask high bits", {0x01, 0x06, 0x10}},
-        {"vector missing component", {0x01, 0x04, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"truncated varint", {0x00, 0x80}},
+        {"varint of six bytes", {0x00, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00}},
+        {"varint over 32 bits", {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F}},
+        {"same index twice", {0x00, 0x01, 0xF8, 0x00, 0x01}},
+        {"index 128", {0xF8, 128, 0x01}},
+        {"index past 127 by gaps", {0xF8, 120, 0x01, 0x38, 0x01}},
+        {"truncated float", {0x01, 0x00, 0x00, 0x20}},
+        {"string longer than input", {0x02, 0x05, 'a', 'b'}},
+        {"string length past limit", {0x02, 0x80, 0x80, 0x04}},  // 65536
+        {"overlong UTF-8", {0x02, 0x02, 0xC0, 0x80}},
+        {"UTF-16 surrogate", {0x02, 0x03, 0xED, 0xA0, 0x80}},
+        {"overlong varint", {0x00, 0x86, 0x00}},
+        {"escaped index with a small gap", {0xF8, 5, 0x01}},
+        {"masked vector of the x, y, z shape", {0x06, 0x07, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"vector mask high bits", {0x06, 0x10}},
+        {"vector missing component", {0x04, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"nested too deep", tooDeep},
-        {"nested truncated", {0x01, 0x07, 0x01}},
-        {"trailing byte", {0x00, 0x00}},
+        {"nested without count", {0x07}},
+        {"nested count past 128", {0x07, 0x81}},
+        {"nested missing slot", {0x07, 0x02, 0x00, 0x02}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -252,24 +268,35 @@ TEST(RelayWire, FrameEncodingRefusesLimitsItCannotCarry) {
 TEST(RelayWire, MalformedFramesAreRefused) {
     const std::vector<FrameCase> cases = {
         {"empty", {}},
-        {"unknown kind 0", {0x00}},
-        {"unknown kind 8", {0x08, 0x01}},
-        {"hello without token", {0x01, WireVersion, 0x00}},
+        {"control kind 0", {0x30}},
+        {"control kind 6", {0x36, 0x01}},
+        {"control head with upper bits", {0xB2, 0x01}},
+        {"hello without token", {0x31, WireVersion, 0x00}},
         {"hello token past limit", [] {
-             Bytes b = {0x01, WireVersion, 0x81, 0x02};  // length 257
+             Bytes b = {0x31, WireVersion, 0x81, 0x02};  // length 257
              b.resize(b.size() + 257, 'a');
              return b;
          }()},
-        {"refused reason 0", {0x03, 0x00}},
-        {"welcome peer past limit", {0x02, 0x80, 0x80, 0x04}},
-        {"send intent 3", {0x06, 0x02, 0x03, 0x00, 0x00}},
-        {"send 129 targets", {0x06, 0x02, 0x00, 0x81, 0x01}},
-        {"send payload kind 3", {0x06, 0x02, 0x00, 0x00, 0x03}},
-        {"send bytes longer than frame", {0x06, 0x02, 0x00, 0x00, 0x02, 0x09, 0x01}},
-        {"send bytes then trailing", {0x06, 0x02, 0x00, 0x00, 0x02, 0x01, 0x01, 0x01}},
-        {"send nothing then trailing", {0x06, 0x02, 0x00, 0x00, 0x00, 0x00}},
-        {"send broken record", {0x06, 0x02, 0x00, 0x00, 0x01, 0x02, 0x00, 0x02}},
-        {"deliver without payload kind", {0x07, 0x02, 0x00, 0x00}},
+        {"refused reason 0", {0x33, 0x00}},
+        {"refused reason 5", {0x33, 0x05}},
+        {"welcome peer past limit", {0x32, 0x80, 0x80, 0x04}},
+        {"welcome then trailing", {0x32, 0x01, 0x00}},
+        {"payload kind 3", {0x0C, 0x02}},
+        {"op in more bytes than it needs", {0x01, 0x02, 0x00}},
+        {"op truncated", {0x03, 0x02, 0x00}},
+        {"deliver listing targets", {0xC0, 0x02, 0x01, 0x01}},
+        {"deliver without sender", {0x40, 0x02}},
+        {"deliver sender past limit", {0x40, 0x02, 0x80, 0x80, 0x04}},
+        {"targets listed but none", {0x80, 0x02, 0x00}},
+        {"129 targets", {0x80, 0x02, 0x81, 0x01}},
+        {"target missing", {0x80, 0x02, 0x02, 0x01}},
+        {"nothing then trailing", {0x00, 0x02, 0x00}},
+        {"broken record", {0x04, 0x02, 0x01, 0x00}},
+        {"bytes past limit", [] {
+             Bytes b = {0x08, 0x02};
+             b.resize(b.size() + MaxBytesPayload + 1, 0x55);
+             return b;
+         }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -280,15 +307,23 @@ TEST(RelayWire, MalformedFramesAreRefused) {
     }
 }
 
-TEST(RelayWire, EveryTruncationOfAValidFrameIsRefused) {
+// A payload fills the rest of its frame, so a cut at a slot boundary is itself a valid frame;
+// whatever a cut decodes to must be exactly what it encodes to, never a read past its end.
+TEST(RelayWire, TruncatedFramesAreRefusedOrReencodeExactly) {
     for (const auto& c : ValidFrames()) {
         SCOPED_TRACE(c.Name);
         RelayFrame frame;
         RelayRecord record;
         ASSERT_TRUE(DecodeFrame(c.Frame, frame, record));
+        Bytes again;
+        ASSERT_TRUE(EncodeFrame(frame, again));
+        EXPECT_EQ(again, c.Frame);
         for (std::size_t length = 0; length < c.Frame.size(); ++length) {
             const Bytes prefix(c.Frame.begin(), c.Frame.begin() + static_cast<std::ptrdiff_t>(length));
-            EXPECT_FALSE(DecodeFrame(prefix, frame, record)) << "prefix of " << length << " bytes";
+            if (DecodeFrame(prefix, frame, record)) {
+                ASSERT_TRUE(EncodeFrame(frame, again));
+                EXPECT_EQ(again, prefix) << "prefix of " << length << " bytes";
+            }
         }
     }
 }
@@ -321,6 +356,9 @@ TEST(RelayWire, GarbageAndMutatedFramesNeverBreakTheDecoder) {
             continue;
         }
         ++accepted;
+        Bytes again;
+        ASSERT_TRUE(EncodeFrame(frame, again));
+        EXPECT_EQ(again, input) << "one encoding per frame";
         if (frame.PayloadKind == RelayPayloadKind::Record) {
             // Compared as bytes: flipped float bits may make NaNs, which never compare equal.
             const Bytes encoded = Encode(record);
