@@ -218,9 +218,9 @@ private:
         std::size_t queuedTotal = 0;
         for (auto it = _peers.begin(); it != _peers.end();) {
             PeerEntry& e = it->second;
-            const std::string who = "relay server: connection " + std::to_string(it->first);
+            auto who = [id = it->first] { return "relay server: connection " + std::to_string(id); };
             if (!e.Heard && !e.Closing && now - e.Opened > _options.HelloTimeout) {
-                RelayLog(RelayLogLevel::Warning, who + " sent no hello in time; dropped");
+                RelayLog(RelayLogLevel::Warning, who() + " sent no hello in time; dropped");
                 it = Drop(it);
                 continue;
             }
@@ -229,7 +229,7 @@ private:
                 continue;
             }
             if (ENET_TIME_DIFFERENCE(_host->serviceTime, e.Peer->lastReceiveTime) > silentLimit) {
-                RelayLog(RelayLogLevel::Warning, who + " stopped answering; dropped");
+                RelayLog(RelayLogLevel::Warning, who() + " stopped answering; dropped");
                 it = Drop(it);
                 continue;
             }
@@ -237,7 +237,7 @@ private:
                 e.SentThisPass = false;
                 const std::size_t queued = QueuedBytes(e.Peer);
                 if (queued > _options.MaxQueuedBytesPerConnection) {
-                    RelayLog(RelayLogLevel::Warning, who + " fell behind with " + std::to_string(queued) +
+                    RelayLog(RelayLogLevel::Warning, who() + " fell behind with " + std::to_string(queued) +
                                                          " bytes queued; dropped");
                     it = Drop(it);
                     continue;

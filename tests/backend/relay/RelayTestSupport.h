@@ -1,12 +1,18 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <future>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backend/relay/RelayClient.h"
 #include "backend/relay/RelayLog.h"
+#include "backend/relay/RelayServerMain.h"
 
 namespace backend::testing {
 
@@ -82,5 +88,60 @@ private:
     mutable std::mutex _mutex;
     std::vector<std::string> _lines;
 };
+
+// The relay served over ENet on a free loopback port, on its own thread for the object's
+// lifetime. `options.Port`, `Stop` and `OnListening` are its own.
+class LoopbackRelay {
+public:
+    explicit LoopbackRelay(RelayServerOptions options = {}) : _options(std::move(options)) {
+        std::promise<std::uint16_t> listening;
+        auto port = listening.get_future();
+        _thread = std::jthread([this, &listening](std::stop_token stop) {
+            RelayServerOptions options = _options;
+            options.Port = 0;
+            options.Stop = stop;
+            options.OnListening = [&listening](std::uint16_t p) { listening.set_value(p); };
+            if (RunRelayServer(server, options) != 0) {
+                listening.set_value(0);
+            }
+        });
+        if (port.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+            Port = port.get();
+        }
+    }
+    ~LoopbackRelay() {
+        _thread.request_stop();
+        _thread.join();
+    }
+
+    // Points `client` at the server with `token`, recording into `log`, and starts connecting.
+    bool Connect(RelayClient& client, ClientLog& log, const std::string& token) const {
+        client.Configure(RelayConnectionRecord{"127.0.0.1", Port, token}, Recorder(log));
+        return client.Connect();
+    }
+
+    RelayServer server;
+    std::uint16_t Port = 0;
+
+private:
+    RelayServerOptions _options;
+    std::jthread _thread;
+};
+
+// Polls the clients until `done` holds; false when `limit` passes first.
+inline bool PollUntil(std::initializer_list<RelayClient*> clients, const std::function<bool()>& done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (RelayClient* client : clients) {
+            client->Poll();
+        }
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
 
 }  // namespace backend::testing

@@ -15,58 +15,32 @@ namespace {
 using testing::ClientLog;
 using testing::Recorder;
 
+using testing::LoopbackRelay;
+
 // A loopback server on a free port, served on its own thread for the test's lifetime.
 class EnetRelayTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::promise<std::uint16_t> listening;
-        auto port = listening.get_future();
-        _thread = std::jthread([this, &listening](std::stop_token stop) {
-            RelayServerOptions options;
-            options.Port = 0;
-            options.PeerTimeout = std::chrono::milliseconds(1000);
-            options.Stop = stop;
-            options.OnListening = [&listening](std::uint16_t p) { listening.set_value(p); };
-            if (RunRelayServer(server, options) != 0) {
-                listening.set_value(0);
-            }
-        });
-        ASSERT_EQ(port.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-        _port = port.get();
-        ASSERT_NE(_port, 0);
+    static RelayServerOptions Options() {
+        RelayServerOptions options;
+        options.PeerTimeout = std::chrono::milliseconds(1000);
+        return options;
     }
 
-    void TearDown() override {
-        _thread.request_stop();
-        _thread.join();
-    }
+    void SetUp() override { ASSERT_NE(_relay.Port, 0); }
 
-    // Points `client` at the loopback server with `token`, recording into `log`, and starts connecting.
     bool Connect(RelayClient& client, ClientLog& log, const std::string& token) const {
-        client.Configure(RelayConnectionRecord{"127.0.0.1", _port, token}, Recorder(log));
-        return client.Connect();
+        return _relay.Connect(client, log, token);
     }
 
-    // Polls the clients until `done` holds; false when 10 s pass first.
     static bool PollUntil(std::initializer_list<RelayClient*> clients, const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            for (RelayClient* client : clients) {
-                client->Poll();
-            }
-            if (done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return testing::PollUntil(clients, done);
     }
-
-    RelayServer server;
 
 private:
-    std::jthread _thread;
-    std::uint16_t _port = 0;
+    LoopbackRelay _relay{Options()};
+
+protected:
+    RelayServer& server = _relay.server;
 };
 
 TEST_F(EnetRelayTest, TwoClientsExchangeAndLearnOfADeparture) {

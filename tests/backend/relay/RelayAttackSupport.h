@@ -1,0 +1,89 @@
+#pragma once
+
+// Abusive clients of the loopback relay and the normal pair that must stay served meanwhile.
+
+#include <enet/enet.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/backend/relay/RelayTestSupport.h"
+
+namespace backend::testing {
+
+// A normal pair on a match of its own: both join and a packet of one reaches the other. How
+// long that took, or nothing when it did not happen within `limit`.
+inline std::optional<std::chrono::milliseconds> ServeAPair(LoopbackRelay& relay, const std::string& matchId,
+                                                            std::chrono::milliseconds limit = std::chrono::seconds(3)) {
+    const std::vector<std::string> tokens = {GenerateAccessToken(), GenerateAccessToken()};
+    if (!relay.server.CreateMatch(RelayMatchSetup{.MatchId = matchId, .AccessTokens = tokens})) {
+        return std::nullopt;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    RelayClient one;
+    RelayClient two;
+    ClientLog logOne;
+    ClientLog logTwo;
+    relay.Connect(one, logOne, tokens[0]);
+    relay.Connect(two, logTwo, tokens[1]);
+    bool sent = false;
+    const bool served = PollUntil(
+        {&one, &two},
+        [&] {
+            if (!sent && one.IsReady() && two.IsReady()) {
+                sent = one.Send(42, DeliveryIntent::Reliable, RelayRecord().SetInt(1, 7));
+                one.Flush();
+            }
+            return sent && !logTwo.WithOp(42).empty();
+        },
+        limit);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    relay.server.RemoveMatch(matchId);
+    if (!served) {
+        return std::nullopt;
+    }
+    return took;
+}
+
+// Raw ENet connections to the relay that never send a frame.
+class IdleConnections {
+public:
+    IdleConnections(std::uint16_t port, std::size_t count) {
+        enet_initialize();
+        _address.port = port;
+        enet_address_set_host(&_address, "127.0.0.1");
+        _host = enet_host_create(nullptr, count, 2, 0, 0);
+    }
+    ~IdleConnections() {
+        if (_host != nullptr) {
+            enet_host_destroy(_host);
+        }
+        enet_deinitialize();
+    }
+    IdleConnections(const IdleConnections&) = delete;
+    IdleConnections& operator=(const IdleConnections&) = delete;
+
+    // Opens a connection on every free slot, then services them once: slots the relay dropped
+    // are opened again next time. Not called: the connections go silent.
+    void Cycle() {
+        if (_host == nullptr) {
+            return;
+        }
+        while (enet_host_connect(_host, &_address, 2, 0) != nullptr) {
+        }
+        ENetEvent event;
+        while (enet_host_service(_host, &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                enet_packet_destroy(event.packet);
+            }
+        }
+    }
+
+private:
+    ENetAddress _address{};
+    ENetHost* _host = nullptr;
+};
+
+}  // namespace backend::testing
