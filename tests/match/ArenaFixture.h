@@ -138,6 +138,7 @@ protected:
 #include "engine/navigation/NavMeshSource.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/ui/Text.h"
 #include "match/LootFall.h"
 #include "match/MovingBattleArea.h"
 #include "match/SpawnManager.h"
@@ -171,6 +172,11 @@ inline MovingBattleArea* MakeZone(const engine::Vector3& at) {
         zone = root.AddComponent<MovingBattleArea>();
         zone->TimerSound = NamedSound(1.0f);
         zone->AreaChangeSizeSound = NamedSound(2.0f);
+        for (auto* text : {&zone->TimeBeetwenChangingSize, &zone->TimeInChangingSize}) {
+            engine::GameObject* o = engine::GameObject::Create("CountDown");
+            o->transform().SetParent(&root.transform(), false);
+            *text = o->AddComponent<engine::ui::Text>();
+        }
         for (const char* name : {"WhiteCircle", "RedCircle"}) {
             engine::GameObject* o = engine::GameObject::Create(name);
             o->transform().SetParent(&root.transform(), false);

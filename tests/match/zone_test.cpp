@@ -132,6 +132,32 @@ TEST_F(ZoneWorld, TickSoundGrowsLouderOverTheLastSecondsOfEachWait) {
     }
 }
 
+TEST_F(ZoneWorld, CountDownTextsFollowTheStages) {
+    Player();
+    zone = MakeZone(Vector3::zero);
+    const float t0 = StartZone();
+    engine::ui::Text* wait = zone->TimeBeetwenChangingSize.Get();
+    engine::ui::Text* shrink = zone->TimeInChangingSize.Get();
+    const auto at = [&](float t) {
+        while (engine::Time::time() - t0 < t) Step();
+    };
+    at(5.0f);
+    EXPECT_EQ(shrink->text(), "10") << "the first move's seconds left";
+    at(15.3f);
+    EXPECT_TRUE(wait->gameObject().activeSelf());
+    EXPECT_FALSE(shrink->gameObject().activeSelf());
+    EXPECT_EQ(wait->text(), "15");
+    at(27.0f);
+    EXPECT_EQ(wait->text(), "03");
+    at(31.0f);
+    EXPECT_FALSE(wait->gameObject().activeSelf());
+    EXPECT_TRUE(shrink->gameObject().activeSelf());
+    EXPECT_EQ(shrink->text(), "09");
+    at(141.0f);
+    EXPECT_FALSE(wait->gameObject().activeSelf()) << "both hidden once the last circle is reached";
+    EXPECT_FALSE(shrink->gameObject().activeSelf());
+}
+
 TEST_F(ZoneWorld, WaitsForTheLocalPlayersUnit) {
     zone = MakeZone(Vector3::zero);
     StepSeconds(3.0f);
