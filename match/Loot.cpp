@@ -127,16 +127,14 @@ bool Loot::Give(UnitBase& unit) {
     switch (CurrentPickUpType) {
         case PickUpType::SmallArmour:
         case PickUpType::BigArmour:
-            if (!health || health->CurrentArmor() >= health->MaxArmor()) return false;
-            health->SetCurrentArmor(engine::Mathf::Clamp(health->CurrentArmor() + (big ? 50.0f : 25.0f), 0.0f,
-                                                         health->MaxArmor()));
+            if (!health || LootUnits::Armour.Missing(*health) <= 0.0f) return false;
+            LootUnits::Armour.Add(*health, big ? 50.0f : 25.0f);
             PlayArenaSound(ShieldPickUp, here);
             return true;
         case PickUpType::SmallHealth:
         case PickUpType::BigHealth:
-            if (!health || health->CurrentHealth() >= health->MaxHealth()) return false;
-            health->SetCurrentHealth(engine::Mathf::Clamp(health->CurrentHealth() + (big ? 40.0f : 20.0f), 0.0f,
-                                                          health->MaxHealth()));
+            if (!health || LootUnits::Health.Missing(*health) <= 0.0f) return false;
+            LootUnits::Health.Add(*health, big ? 40.0f : 20.0f);
             PlayArenaSound(HealPickUp, here);
             return true;
         case PickUpType::SmallAmmo:

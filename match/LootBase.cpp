@@ -18,12 +18,6 @@
 using engine::Vector3;
 using GameSparks::NetworkFramework::Managers::NetworkManager;
 
-namespace {
-
-bool WithinOneOfMax(float current, float max) { return std::fabs(max - current) < 1.0f; }
-
-}  // namespace
-
 // ---------------------------------------------------------------- base
 
 void LootBase::Start() {
@@ -145,29 +139,32 @@ void LootBase::OnNetworkPackage(NetworkPackage&, int index) {
 
 // ---------------------------------------------------------------- kinds
 
-void ArmorLoot::CheckTriggerEnter(UnitBase& unitBase) {
-    auto* character = dynamic_cast<CharacterUnit*>(&unitBase);
-    const HealthBase* health = character ? LootUnits::HealthOf(*character) : nullptr;
-    if (health && !WithinOneOfMax(health->CurrentArmor(), health->MaxArmor())) AddUnit(unitBase);
+namespace {
+
+// Characters whose gauge is not within 1 of its maximum.
+bool Wants(UnitBase& unit, const LootUnits::Gauge& gauge) {
+    const HealthBase* health = dynamic_cast<CharacterUnit*>(&unit) ? LootUnits::HealthOf(unit) : nullptr;
+    return health && std::fabs(gauge.Missing(*health)) >= 1.0f;
 }
 
-void ArmorLoot::GiveLoot(UnitBase& unit) {
+void Fill(UnitBase& unit, const LootUnits::Gauge& gauge, float amount) {
     HealthBase* health = LootUnits::HealthOf(unit);
-    if (!health || WithinOneOfMax(health->CurrentArmor(), health->MaxArmor())) return;
-    health->SetCurrentArmor(engine::Mathf::Clamp(health->CurrentArmor() + AdditiveArmor, 0.0f, health->MaxArmor()));
+    if (health && std::fabs(gauge.Missing(*health)) >= 1.0f) gauge.Add(*health, amount);
 }
+
+}  // namespace
+
+void ArmorLoot::CheckTriggerEnter(UnitBase& unitBase) {
+    if (Wants(unitBase, LootUnits::Armour)) AddUnit(unitBase);
+}
+
+void ArmorLoot::GiveLoot(UnitBase& unit) { Fill(unit, LootUnits::Armour, AdditiveArmor); }
 
 void HealthLoot::CheckTriggerEnter(UnitBase& unitBase) {
-    auto* character = dynamic_cast<CharacterUnit*>(&unitBase);
-    const HealthBase* health = character ? LootUnits::HealthOf(*character) : nullptr;
-    if (health && !WithinOneOfMax(health->CurrentHealth(), health->MaxHealth())) AddUnit(unitBase);
+    if (Wants(unitBase, LootUnits::Health)) AddUnit(unitBase);
 }
 
-void HealthLoot::GiveLoot(UnitBase& unit) {
-    HealthBase* health = LootUnits::HealthOf(unit);
-    if (!health || WithinOneOfMax(health->CurrentHealth(), health->MaxHealth())) return;
-    health->SetCurrentHealth(engine::Mathf::Clamp(health->CurrentHealth() + AdditiveHealth, 0.0f, health->MaxHealth()));
-}
+void HealthLoot::GiveLoot(UnitBase& unit) { Fill(unit, LootUnits::Health, AdditiveHealth); }
 
 void AmmoLoot::CheckTriggerEnter(UnitBase& unitBase) {
     if (dynamic_cast<CharacterUnit*>(&unitBase) && LootUnits::SlotOf(unitBase)) AddUnit(unitBase);

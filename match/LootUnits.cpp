@@ -1,5 +1,6 @@
 #include "match/LootUnits.h"
 
+#include "engine/math/Mathf.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace LootUnits {
@@ -20,6 +21,10 @@ bool IsGone(const UnitBase* unit) {
     if (!unit) return true;
     const HealthBase* health = HealthOf(*unit);
     return health && (health->IsDead || health->CurrentHealth() <= 0.0f);
+}
+
+void Gauge::Add(HealthBase& h, float amount) const {
+    (h.*Set)(engine::Mathf::Clamp((h.*Current)() + amount, 0.0f, (h.*Max)()));
 }
 
 }  // namespace LootUnits

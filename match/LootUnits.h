@@ -14,4 +14,17 @@ Modules::Core::ModuleController* SlotOf(const UnitBase& unit);
 // Missing, dead, or at zero health or below.
 bool IsGone(const UnitBase* unit);
 
+// Armour or health of a health component, as the pickups fill it.
+struct Gauge {
+    float (HealthBase::*Current)() const;
+    float (HealthBase::*Max)() const;
+    void (HealthBase::*Set)(float);
+
+    float Missing(const HealthBase& h) const { return (h.*Max)() - (h.*Current)(); }
+    // Adds `amount`, clamped to 0..maximum.
+    void Add(HealthBase& h, float amount) const;
+};
+inline constexpr Gauge Armour{&HealthBase::CurrentArmor, &HealthBase::MaxArmor, &HealthBase::SetCurrentArmor};
+inline constexpr Gauge Health{&HealthBase::CurrentHealth, &HealthBase::MaxHealth, &HealthBase::SetCurrentHealth};
+
 }  // namespace LootUnits
