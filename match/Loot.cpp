@@ -27,22 +27,40 @@ void Loot::Start() {
     const engine::Template* model = nullptr;
     float time = PickUpTime;
     switch (CurrentPickUpType) {
-        case PickUpType::SmallArmour: model = SmallArmorObj; time = 0.75f; break;
-        case PickUpType::BigArmour: model = BigArmorObj; time = 0.75f; break;
-        case PickUpType::SmallHealth: model = SmallHealthObj; time = 0.75f; break;
-        case PickUpType::BigHealth: model = BigHealthObj; time = 0.75f; break;
-        case PickUpType::SmallAmmo: model = SmallAmmoObj; time = 0.5f; break;
-        case PickUpType::BigAmmo: model = BigAmmoObj; time = 0.5f; break;
+        case PickUpType::SmallArmour:
+            model = SmallArmorObj;
+            time = 0.75f;
+            break;
+        case PickUpType::BigArmour:
+            model = BigArmorObj;
+            time = 0.75f;
+            break;
+        case PickUpType::SmallHealth:
+            model = SmallHealthObj;
+            time = 0.75f;
+            break;
+        case PickUpType::BigHealth:
+            model = BigHealthObj;
+            time = 0.75f;
+            break;
+        case PickUpType::SmallAmmo:
+            model = SmallAmmoObj;
+            time = 0.5f;
+            break;
+        case PickUpType::BigAmmo:
+            model = BigAmmoObj;
+            time = 0.5f;
+            break;
         case PickUpType::Module:
-            if (!Modules.empty()) model = Modules[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(Modules.size())))];
+            if (!Modules.empty())
+                model = Modules[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(Modules.size())))];
             time = 1.0f;
             break;
         case PickUpType::Chest:
             model = Chest;
             time = 2.0f;
             break;
-        default:
-            throw ArgumentOutOfRangeException("CurrentPickUpType");
+        default: throw ArgumentOutOfRangeException("CurrentPickUpType");
     }
     if (model && *model) {
         PickUpTime = time;
@@ -80,8 +98,7 @@ void Loot::OnTriggerEnter(engine::Collider& other) {
             if (!slot || !slot->HasActiveModule()) return;
             break;
         }
-        default:
-            break;
+        default: break;
     }
     _unitsEntered.emplace_back(unit);
 }

@@ -28,9 +28,7 @@ void LootBase::Start() {
     }
 }
 
-void LootBase::OnDisable() {
-    StopPickUp();
-}
+void LootBase::OnDisable() { StopPickUp(); }
 
 void LootBase::AddUnit(UnitBase& unit) {
     const bool listed = std::any_of(_unitsEntered.begin(), _unitsEntered.end(),
@@ -113,9 +111,12 @@ void LootBase::GiveLootToPlayer() {
     if (PickUpParticles && *PickUpParticles)
         engine::Instantiate(*PickUpParticles, transform().position(), engine::Quaternion::identity);
     if (manager && unit->IsPlayer() == UnitOwner::Player) {
-        if (dynamic_cast<VehicleLoot*>(this)) ++manager->PlayerPickUpVehicle;
-        else if (dynamic_cast<ModuleLoot*>(this)) ++manager->PlayerPickUpGuns;
-        else ++manager->PlayerPickUpLoot;
+        if (dynamic_cast<VehicleLoot*>(this))
+            ++manager->PlayerPickUpVehicle;
+        else if (dynamic_cast<ModuleLoot*>(this))
+            ++manager->PlayerPickUpGuns;
+        else
+            ++manager->PlayerPickUpLoot;
     }
     engine::Object::Destroy(&gameObject());
 }

@@ -111,10 +111,7 @@ void LootFall::OnNetworkPackage(NetworkPackage& package, int index) {
             }
             return;
         }
-        case Remove:
-            engine::Object::Destroy(&gameObject());
-            return;
-        default:
-            return;
+        case Remove: engine::Object::Destroy(&gameObject()); return;
+        default: return;
     }
 }

@@ -15,9 +15,9 @@
 #include "match/ArenaHooks.h"
 #include "match/SpawnManager.h"
 #include "network/NetworkManager.h"
+#include "units/hooks/CombatHooks.h"
 #include "units/kinds/UnitBase.h"
 #include "units/registry/UnitsController.h"
-#include "units/hooks/CombatHooks.h"
 
 using engine::Vector3;
 
@@ -55,7 +55,8 @@ void Circle::Build() {
     if (!line || Segments <= 0) return;
     line->SetPositionCount(Segments + 1);
     for (int j = 0; j <= Segments; ++j) {
-        const float a = (20.0f + static_cast<float>(j) * 360.0f / static_cast<float>(Segments)) * engine::Mathf::Deg2Rad;
+        const float a =
+            (20.0f + static_cast<float>(j) * 360.0f / static_cast<float>(Segments)) * engine::Mathf::Deg2Rad;
         line->SetPosition(j, Vector3(std::sin(a) * Radius, std::cos(a) * Radius, 0.0f));
     }
 }
@@ -155,15 +156,14 @@ void MovingBattleArea::SetupCircles() {
 
     Vector3 away = s - e;
     away.y = 0.0f;
-    const Vector3 side = away.magnitude() > 0.0f ? engine::Quaternion::AngleAxis(90.0f, Vector3::up) * away.normalized()
-                                                 : Vector3::zero;
+    const Vector3 side =
+        away.magnitude() > 0.0f ? engine::Quaternion::AngleAxis(90.0f, Vector3::up) * away.normalized() : Vector3::zero;
     const int steps = StepsToEnd > 0 ? StepsToEnd : 1;
     for (int i = 0; i <= StepsToEnd; ++i) {
         const float f = static_cast<float>(i) / static_cast<float>(steps);
         const float t = Curve.Evaluate(f);
-        Vector3 centre = Vector3::Lerp(s, e, t) +
-                         side * engine::Mathf::PingPong(2.0f * f, 1.0f) * 0.25f *
-                             engine::Mathf::Lerp(StartRadius, EndRadius, 0.5f);
+        Vector3 centre = Vector3::Lerp(s, e, t) + side * engine::Mathf::PingPong(2.0f * f, 1.0f) * 0.25f *
+                                                      engine::Mathf::Lerp(StartRadius, EndRadius, 0.5f);
         centre.y = y;
         MovingAreas.push_back({centre, engine::Mathf::Lerp(StartRadius, EndRadius, t)});
     }
@@ -290,7 +290,8 @@ void MovingBattleArea::OnShrinkEnded() {
     TimeToNextStep = 15.0f;
     const Circle* red = RedCircle.Get();
     const float redRadius = red ? red->Radius : 0.0f;
-    const float nextRadius = MovingAreas.empty() ? redRadius : MovingAreas[static_cast<std::size_t>(NextIndex())].Radius;
+    const float nextRadius =
+        MovingAreas.empty() ? redRadius : MovingAreas[static_cast<std::size_t>(NextIndex())].Radius;
     TimeToFinish = (redRadius - nextRadius) * 1.35f;
     if (_curStep + 1 >= StepsToEnd) {
         SetTextActive(TimeBeetwenChangingSize, false);

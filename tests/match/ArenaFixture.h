@@ -50,9 +50,8 @@ struct ArenaContent {
     ArenaContent() {
         using K = Loot::PickUpType;
         for (K kind : {K::SmallArmour, K::BigArmour, K::SmallHealth, K::BigHealth, K::SmallAmmo, K::BigAmmo, K::Module})
-            loot[kind] = engine::Template{"Loot/" + std::to_string(static_cast<int>(kind)), [this, kind](engine::GameObject& root) {
-                                              Build(root, kind);
-                                          }};
+            loot[kind] = engine::Template{"Loot/" + std::to_string(static_cast<int>(kind)),
+                                          [this, kind](engine::GameObject& root) { Build(root, kind); }};
     }
     ArenaContent(const ArenaContent&) = delete;
 
@@ -70,13 +69,9 @@ struct ArenaContent {
                 root.AddComponent<ArmorLoot>()->AdditiveArmor = kind == K::BigArmour ? 50.0f : 25.0f;
                 break;
             case K::SmallHealth:
-            case K::BigHealth:
-                root.AddComponent<HealthLoot>();
-                break;
+            case K::BigHealth: root.AddComponent<HealthLoot>(); break;
             case K::SmallAmmo:
-            case K::BigAmmo:
-                root.AddComponent<AmmoLoot>();
-                break;
+            case K::BigAmmo: root.AddComponent<AmmoLoot>(); break;
             default: {
                 auto* module = root.AddComponent<ModuleLoot>();
                 module->Modules = {&rifleModel, &launcherModel};
@@ -126,7 +121,9 @@ protected:
         return dynamic_cast<T*>(loot);
     }
 
-    static void MoveTo(const combattest::TestUnit& u, const engine::Vector3& at) { u.root->transform().SetPosition(at); }
+    static void MoveTo(const combattest::TestUnit& u, const engine::Vector3& at) {
+        u.root->transform().SetPosition(at);
+    }
 
     ArenaContent arena;
     LootManager* manager = nullptr;
@@ -198,7 +195,8 @@ protected:
         nav = engine.AddSystem<engine::NavigationSystem>();
         engine::GameObject* island = engine::GameObject::Create("Island");
         island->transform().SetPosition(engine::Vector3(0.0f, -0.5f, 0.0f));
-        island->AddComponent<engine::NavMeshSource>()->SetBox(engine::Vector3::zero, engine::Vector3(160.0f, 1.0f, 160.0f));
+        island->AddComponent<engine::NavMeshSource>()->SetBox(engine::Vector3::zero,
+                                                              engine::Vector3(160.0f, 1.0f, 160.0f));
         ASSERT_TRUE(nav->BakeScene(engine.activeScene()));
         spawner = hub->gameObject().AddComponent<SpawnManager>();
         hub->SpawnManager = spawner;

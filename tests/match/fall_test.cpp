@@ -123,7 +123,8 @@ protected:
 TEST_F(FallNet, OtherClientPlaysTheOwnersFallAndRemovesItWhenTold) {
     ASSERT_TRUE(clients[0].manager->IsMatchOwner());
     LootFall* fall = clients[0].In([&] {
-        engine::GameObject* drop = NetworkManager::NetworkInstantiate(kDropPath, Vector3(3, 20, -4), engine::Quaternion::identity, true);
+        engine::GameObject* drop =
+            NetworkManager::NetworkInstantiate(kDropPath, Vector3(3, 20, -4), engine::Quaternion::identity, true);
         return drop->GetComponent<LootFall>();
     });
     LootFall* copy = nullptr;

@@ -97,9 +97,8 @@ protected:
                     scene.loot->LootSpawnPoints.emplace_back(spawn);
                 }
                 NetworkManager* manager = c.manager;
-                SendOrReciveRTPacket::Create(150, nullptr, [manager](const backend::RelayPacket&) {
-                    manager->AllPlayersIsLoaded = true;
-                });
+                SendOrReciveRTPacket::Create(
+                    150, nullptr, [manager](const backend::RelayPacket&) { manager->AllPlayersIsLoaded = true; });
                 SendOrReciveRTPacket::Create(151, nullptr, [&scene](const backend::RelayPacket& packet) {
                     const backend::RelayRecord& r = *packet.Data();
                     const int index = r.GetInt(1).value_or(0);
@@ -133,7 +132,8 @@ protected:
 
     TestUnit Spawn(std::size_t i, const Vector3& at) {
         return clients[i].In([&] {
-            engine::GameObject* root = NetworkManager::NetworkInstantiate(kCharacterPath, at, engine::Quaternion::identity, true);
+            engine::GameObject* root =
+                NetworkManager::NetworkInstantiate(kCharacterPath, at, engine::Quaternion::identity, true);
             TestUnit u = CombatContent::Find(*root);
             u.unit->SetIsPlayer(UnitOwner::Player);
             UnitsController::Add(scenes[i].registry->PlayerUnits, u.unit);
@@ -170,21 +170,18 @@ TEST_F(LootNet, DeathDropReachesBothClientsAndAPickUpRemovesTheOtherCopy) {
     TestUnit player = Spawn(0, Vector3(0, 0, 8));
     StepAll(3);
     const int objectId = victim.unit->gameObject().GetInstanceID();
-    clients[1].In([&] {
-        victim.health->ApplyDamage(Vector3(10, 0, 0), 1000.0f, true, nullptr, false);
-    });
+    clients[1].In([&] { victim.health->ApplyDamage(Vector3(10, 0, 0), 1000.0f, true, nullptr, false); });
     // The dying unit's client shows nothing until the relay's answer.
-    clients[1].In([&] {
-        EXPECT_EQ(scenes[1].loot->Loots().size(), 2u);
-    });
+    clients[1].In([&] { EXPECT_EQ(scenes[1].loot->Loots().size(), 2u); });
     StepAll(4);
     const int dropId = DeathDropLootId(objectId, 2);
     LootBase* drops[2] = {};
     for (std::size_t i = 0; i < 2; ++i) {
         clients[i].In([&] {
             ASSERT_EQ(scenes[i].loot->Loots().size(), 3u) << "client " << i;
-            drops[i] = clients[i].manager->GetBehaviour(dropId) ? dynamic_cast<LootBase*>(clients[i].manager->GetBehaviour(dropId))
-                                                                 : nullptr;
+            drops[i] = clients[i].manager->GetBehaviour(dropId)
+                           ? dynamic_cast<LootBase*>(clients[i].manager->GetBehaviour(dropId))
+                           : nullptr;
             ASSERT_NE(drops[i], nullptr) << "client " << i;
             EXPECT_LT(Vector3::Distance(drops[i]->transform().position(), Vector3(10, 0.1f, 0)), 0.8f);
         });

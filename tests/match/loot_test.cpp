@@ -21,8 +21,8 @@ TEST(LootDraw, FirstAndSecondDrawBoundaries) {
     // 0.7f and 0.85f widen to 0.69999999 and 0.85000002: the first counts as below 0.7, the
     // second not as below 0.85; the Big test is strictly above 0.7.
     const Case cases[] = {
-        {0.4999f, 0.99f, K::Module}, {0.5f, 0.7f, K::SmallArmour}, {0.7f, 0.71f, K::BigArmour},
-        {0.7f, 0.7f, K::SmallArmour}, {0.85f, 0.1f, K::SmallAmmo}, {0.84f, 0.9f, K::BigHealth},
+        {0.4999f, 0.99f, K::Module},  {0.5f, 0.7f, K::SmallArmour}, {0.7f, 0.71f, K::BigArmour},
+        {0.7f, 0.7f, K::SmallArmour}, {0.85f, 0.1f, K::SmallAmmo},  {0.84f, 0.9f, K::BigHealth},
         {0.9999f, 1.0f, K::BigAmmo},  {0.0f, 1.0f, K::Module},
     };
     for (const Case& c : cases)
@@ -32,7 +32,8 @@ TEST(LootDraw, FirstAndSecondDrawBoundaries) {
 TEST_F(ArenaWorld, OfflinePointsRollEachKindAtItsOdds) {
     engine::Random::InitState(20261227);
     constexpr int n = 4000;
-    for (int i = 0; i < n; ++i) PlacePoint(Vector3(static_cast<float>(i % 60) * 3.0f, 0.0f, static_cast<float>(i / 60) * 3.0f));
+    for (int i = 0; i < n; ++i)
+        PlacePoint(Vector3(static_cast<float>(i % 60) * 3.0f, 0.0f, static_cast<float>(i / 60) * 3.0f));
     Step();
     std::map<K, int> counts;
     for (KindTag* tag : engine::FindObjectsOfType<KindTag>()) ++counts[tag->kind];

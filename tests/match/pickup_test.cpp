@@ -16,8 +16,12 @@ protected:
     void SetUp() override {
         ArenaWorld::SetUp();
         VisualHooks::Current().PlaySound = [this](const std::shared_ptr<const Sound>& sound, const Vector3&) {
-            sounds.push_back(sound == heal ? "HealPickUp" : sound == shield ? "ShieldPickUp" : sound == ammo ? "AmmoPickUp"
-                             : sound == weapon ? "WeaponPickUp" : sound == chest ? "ChestPickUp" : "other");
+            sounds.push_back(sound == heal     ? "HealPickUp"
+                             : sound == shield ? "ShieldPickUp"
+                             : sound == ammo   ? "AmmoPickUp"
+                             : sound == weapon ? "WeaponPickUp"
+                             : sound == chest  ? "ChestPickUp"
+                                               : "other");
         };
     }
 
@@ -66,8 +70,10 @@ TEST_F(PickupWorld, EachKindAppliesItsAmountAfterItsTime) {
         float pickUpTime;
         const char* sound;
     };
-    const Case cases[] = {{K::BigArmour, 0.75f, "ShieldPickUp"}, {K::SmallHealth, 0.75f, "HealPickUp"},
-                          {K::SmallAmmo, 0.5f, "AmmoPickUp"},    {K::BigAmmo, 0.5f, "AmmoPickUp"}};
+    const Case cases[] = {{K::BigArmour, 0.75f, "ShieldPickUp"},
+                          {K::SmallHealth, 0.75f, "HealPickUp"},
+                          {K::SmallAmmo, 0.5f, "AmmoPickUp"},
+                          {K::BigAmmo, 0.5f, "AmmoPickUp"}};
     combattest::TestUnit p = Player();
     p.slot->SpawnModule(ObjectType::Rifle);
     Step();

@@ -80,7 +80,8 @@ protected:
 
     TestUnit Spawn(std::size_t i, const Vector3& at, UnitOwner owner) {
         return clients[i].In([&] {
-            engine::GameObject* root = NetworkManager::NetworkInstantiate(kCharacterPath, at, engine::Quaternion::identity, true);
+            engine::GameObject* root =
+                NetworkManager::NetworkInstantiate(kCharacterPath, at, engine::Quaternion::identity, true);
             TestUnit u = CombatContent::Find(*root);
             u.unit->SetIsPlayer(owner);
             return u;
@@ -100,7 +101,8 @@ protected:
 TEST_F(VehicleLootNet, TheOtherClientSeatsTheSameDriverInTheSameVehicle) {
     // The match owner drops the loot; client 2's player takes it.
     auto* loot = clients[0].In([&] {
-        return NetworkManager::NetworkInstantiate(kVehicleLootPath, Vector3(5, 0, 5), engine::Quaternion::identity, true)
+        return NetworkManager::NetworkInstantiate(kVehicleLootPath, Vector3(5, 0, 5), engine::Quaternion::identity,
+                                                  true)
             ->GetComponent<VehicleLoot>();
     });
     TestUnit player = Spawn(1, Vector3(-5, 0, -5), UnitOwner::Player);
@@ -108,7 +110,7 @@ TEST_F(VehicleLootNet, TheOtherClientSeatsTheSameDriverInTheSameVehicle) {
     auto* remoteLoot = On<VehicleLoot>(1, loot->InstanceId());
     ASSERT_NE(remoteLoot, nullptr);
     const engine::Ref<engine::GameObject> lootObjects[2] = {engine::Ref<engine::GameObject>(&loot->gameObject()),
-                                                           engine::Ref<engine::GameObject>(&remoteLoot->gameObject())};
+                                                            engine::Ref<engine::GameObject>(&remoteLoot->gameObject())};
     clients[1].In([&] { player.root->transform().SetPosition(Vector3(5, 0, 5)); });
     StepAll(90);
     EXPECT_FALSE(lootObjects[0]);
@@ -128,13 +130,15 @@ TEST_F(VehicleLootNet, TheOtherClientSeatsTheSameDriverInTheSameVehicle) {
 
 TEST_F(VehicleLootNet, AVehicleMessageNamingAnotherPeersVehicleIsDropped) {
     auto* loot = clients[0].In([&] {
-        return NetworkManager::NetworkInstantiate(kVehicleLootPath, Vector3(5, 0, 5), engine::Quaternion::identity, true)
+        return NetworkManager::NetworkInstantiate(kVehicleLootPath, Vector3(5, 0, 5), engine::Quaternion::identity,
+                                                  true)
             ->GetComponent<VehicleLoot>();
     });
     // Client 1's own vehicle and character, named by client 2.
     TestUnit ownCharacter = Spawn(0, Vector3(-8, 0, 0), UnitOwner::Player);
     auto* ownVehicle = clients[0].In([&] {
-        return NetworkManager::NetworkInstantiate(VehicleLoot::VehiclePath, Vector3(8, 0, 0), engine::Quaternion::identity, true)
+        return NetworkManager::NetworkInstantiate(VehicleLoot::VehiclePath, Vector3(8, 0, 0),
+                                                  engine::Quaternion::identity, true)
             ->GetComponentInChildren<UnitBase>(true);
     });
     StepAll(3);
