@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PropFixture.h"
+#include "engine/core/Time.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/render/ParticleSystem.h"
 #include "match/LootFall.h"
@@ -280,6 +281,25 @@ TEST_F(Props, AVehicleTriggerFreesAndPushesDebris) {
     EXPECT_FALSE(prop.bodies[0]->isKinematic());
     // Pushed away from the trigger, towards +z.
     EXPECT_GT(prop.bodies[0]->velocity().z, 0.0f);
+}
+
+TEST_F(Props, TheLocalPlayersVehicleAtRestPushesDebrisOnlyAlongTheLineBetweenThem) {
+    PropSpec spec;
+    spec.pieces = {Vector3(0.0f, 3.0f, 0.0f)};
+    spec.pieceGravity = false;
+    Prop prop = BuildProp(spec);
+    TestUnit driver = Player(Vector3(0.0f, 0.0f, -10.0f));
+    driver.unit->gameObject().AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+    engine::GameObject* trigger = VehicleTrigger(Vector3(0.0f, 3.0f, -6.0f), 1.0f, driver.unit);
+    Step();
+    prop.parent->ReplaceWithForce(0.0f, Vector3::zero, Vector3(3.0f, 3.0f, 0.0f));
+    trigger->transform().SetPosition(Vector3(0.3f, 3.0f, -0.8f));
+    // The entry force acts in the step after the contact: v * 1200 with the jitter scaled by
+    // the standing vehicle's speed, 0.
+    const Vector3 v = prop.bodies[0]->transform().position() - trigger->transform().position();
+    Step(2);
+    const Vector3 expected = v * 1200.0f * engine::Time::fixedDeltaTime() / spec.pieceMass;
+    EXPECT_NEAR(Vector3::Distance(prop.bodies[0]->velocity(), expected), 0.0f, 0.02f * expected.magnitude());
 }
 
 TEST_F(Props, APieceHitByAFlyingUnitIsPushedShakesTheCameraAndSlowsTheUnit) {
