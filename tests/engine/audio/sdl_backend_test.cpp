@@ -8,20 +8,9 @@ using namespace engine;
 
 namespace {
 
-class SdlAudio : public ::testing::Test {
+class SdlAudio : public ::testing::Test, protected QuietLog {
 protected:
-    void SetUp() override {
-        Log::SetStderrEnabled(false);
-        Log::MessageReceived().Subscribe([this](const std::string& text, const std::string&, LogType type) {
-            if (type != LogType::Info) problems.push_back(text);
-        });
-    }
-    void TearDown() override {
-        unsetenv("SDL_AUDIODRIVER");
-        Log::MessageReceived().Clear();
-        Log::SetStderrEnabled(true);
-    }
-    std::vector<std::string> problems;
+    void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
 };
 
 }  // namespace

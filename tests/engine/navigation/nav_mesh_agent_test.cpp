@@ -20,6 +20,7 @@
 #include "engine/navigation/NavMeshSource.h"
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/navigation/NavigationSystem.h"
+#include "tests/support/EngineTest.h"
 
 using namespace engine;
 
@@ -51,10 +52,9 @@ NavMeshPathStatus StatusSouthToNorth() {
     return path.status();
 }
 
-class NavWorld : public ::testing::Test {
+class NavWorld : public EngineTest {
 protected:
     void SetUp() override {
-        Log::SetStderrEnabled(false);
         nav = engine.AddSystem<NavigationSystem>();
         BuildLevel();
         ASSERT_TRUE(nav->BakeScene(engine.activeScene())) << nav->mesh().error();
@@ -77,7 +77,6 @@ protected:
         return obstacle;
     }
 
-    Engine engine;
     NavigationSystem* nav = nullptr;
 };
 
@@ -378,7 +377,7 @@ namespace {
 std::string g_cachePath;
 float g_agentRadius = 0.5f;
 
-class SceneBake : public ::testing::Test {
+class SceneBake : public EngineTest {
 protected:
     static void SetUpTestSuite() {
         Engine::RegisterScene("NavTestLevel", [] {
@@ -394,7 +393,6 @@ protected:
         Engine::RegisterScene("NavTestEmpty", [] { GameObject::Create("Nothing"); });
     }
     void SetUp() override {
-        Log::SetStderrEnabled(false);
         g_cachePath.clear();
         g_agentRadius = 0.5f;
         nav = engine.AddSystem<NavigationSystem>();
@@ -403,7 +401,7 @@ protected:
         });
     }
     void TearDown() override {
-        Log::MessageReceived().Clear();
+        Log::MessageReceived().Clear();  // before `logs` goes
         if (!g_cachePath.empty()) std::filesystem::remove(g_cachePath);
     }
     int CountLogs(LogType type, const std::string& part) const {
@@ -411,7 +409,6 @@ protected:
         for (const auto& [t, text] : logs) n += (t == type && text.find(part) != std::string::npos);
         return n;
     }
-    Engine engine;
     NavigationSystem* nav = nullptr;
     std::vector<std::pair<LogType, std::string>> logs;
 };

@@ -7,11 +7,11 @@
 #include "NavFixture.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "tests/support/EngineTest.h"
 
 using namespace engine;
 
@@ -31,9 +31,10 @@ bool Walkable(const Vector3& p) {
 
 }  // namespace
 
-TEST(NavMeshSourceColliders, StaticSolidCollidersAreBakedAndMovingOrTriggerOnesAreNot) {
-    Log::SetStderrEnabled(false);
-    Engine engine;
+using NavMeshSourceColliders = EngineTest;
+using NavMeshSourceShapes = EngineTest;
+
+TEST_F(NavMeshSourceColliders, StaticSolidCollidersAreBakedAndMovingOrTriggerOnesAreNot) {
     auto* nav = engine.AddSystem<NavigationSystem>();
     GameObject* level = GameObject::Create("Level");
     level->AddComponent<NavMeshSource>()->SetFromColliders();
@@ -74,9 +75,7 @@ TEST(NavMeshSourceColliders, StaticSolidCollidersAreBakedAndMovingOrTriggerOnesA
     }
 }
 
-TEST(NavMeshSourceShapes, ScaledTurnedAndMirroredSourcesKeepTheirTopsUp) {
-    Log::SetStderrEnabled(false);
-    Engine engine;
+TEST_F(NavMeshSourceShapes, ScaledTurnedAndMirroredSourcesKeepTheirTopsUp) {
     auto* nav = engine.AddSystem<NavigationSystem>();
     NavMeshGeometry quad;
     quad.AddQuad(-1.0f, -1.0f, 1.0f, 1.0f, 0.0f);
