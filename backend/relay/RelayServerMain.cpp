@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include <enet/protocol.h>
 #include <enet/time.h>
 
 #include "backend/enet/EnetService.h"
@@ -60,6 +61,36 @@ struct PeerEntry {
     Clock::time_point ClosingSince{};
     bool SentThisPass = false;
 };
+
+// Slots kept free beside the served ones, so that a newcomer is heard while idle connections
+// try to hold every slot.
+std::size_t SpareSlots(std::size_t maxConnections) {
+    return std::max<std::size_t>(8, maxConnections / 4);
+}
+
+bool SameEndpoint(const ENetAddress& a, const ENetAddress& b) {
+    return a.host == b.host && a.port == b.port;
+}
+
+// Runs before ENet gives a connection attempt a slot: a second connection from an address and
+// port that has one already (a client's transport uses one per connection) is not let in.
+int InterceptRepeatedConnects(ENetHost* host, ENetEvent*) {
+    if (host->receivedDataLength < 2) {
+        return 0;
+    }
+    const auto peerField = static_cast<enet_uint16>(host->receivedData[0] << 8 | host->receivedData[1]);
+    const auto peerId = peerField & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    if (peerId != ENET_PROTOCOL_MAXIMUM_PEER_ID) {
+        return 0;  // for a connection that has its slot
+    }
+    for (std::size_t i = 0; i < host->peerCount; ++i) {
+        const ENetPeer& peer = host->peers[i];
+        if (peer.state != ENET_PEER_STATE_DISCONNECTED && SameEndpoint(peer.address, host->receivedAddress)) {
+            return 1;
+        }
+    }
+    return 0;
+}
 
 RelayConnectionId IdOf(const ENetPeer* peer) {
     return static_cast<RelayConnectionId>(reinterpret_cast<std::uintptr_t>(peer->data));
@@ -140,14 +171,24 @@ private:
             detail::EnetSend(peer, refused.data(), refused.size(), DeliveryIntent::Reliable);
             BeginClose(entry, now);
         }
-        if (_peers.size() >= _host->peerCount) {
-            MakeRoom(id);
+        const std::size_t spare = SpareSlots(_options.MaxConnections);
+        while (FreeSlots() < spare && MakeRoom(id)) {
         }
     }
 
-    // Keeps a transport slot free: drops the oldest connection that is closing, else the
-    // oldest that has not said hello. Never `newcomer` (it may carry the refusal).
-    void MakeRoom(RelayConnectionId newcomer) {
+    std::size_t FreeSlots() const {
+        std::size_t free = 0;
+        for (std::size_t i = 0; i < _host->peerCount; ++i) {
+            free += _host->peers[i].state == ENET_PEER_STATE_DISCONNECTED ? 1 : 0;
+        }
+        return free;
+    }
+
+    // Drops the oldest connection that is closing, else the oldest that has not said hello,
+    // without a word (a client that is still there says hello within a round trip; one that
+    // is not learns nothing to reconnect on). Never `newcomer` (it may carry the refusal).
+    // False when there is none.
+    bool MakeRoom(RelayConnectionId newcomer) {
         auto pick = _peers.end();
         for (auto it = _peers.begin(); it != _peers.end(); ++it) {
             const PeerEntry& e = it->second;
@@ -159,11 +200,13 @@ private:
                 pick = it;
             }
         }
-        if (pick != _peers.end()) {
-            RelayLog(RelayLogLevel::Warning, "relay server: connection " + std::to_string(pick->first) +
-                                                 " made room for a newcomer; dropped");
-            Drop(pick);
+        if (pick == _peers.end()) {
+            return false;
         }
+        RelayLog(RelayLogLevel::Warning, "relay server: connection " + std::to_string(pick->first) +
+                                             " made room for a newcomer; dropped");
+        Drop(pick, false);
+        return true;
     }
 
     void BeginClose(PeerEntry& entry, Clock::time_point now) {
@@ -172,9 +215,15 @@ private:
         enet_peer_disconnect_later(entry.Peer, 0);
     }
 
-    // Ends the connection at once and frees what ENet held for it.
-    std::map<RelayConnectionId, PeerEntry>::iterator Drop(std::map<RelayConnectionId, PeerEntry>::iterator it) {
-        enet_peer_disconnect_now(it->second.Peer, 0);
+    // Ends the connection at once and frees what ENet held for it; `notify` sends the peer one
+    // last disconnect notice.
+    std::map<RelayConnectionId, PeerEntry>::iterator Drop(std::map<RelayConnectionId, PeerEntry>::iterator it,
+                                                          bool notify) {
+        if (notify) {
+            enet_peer_disconnect_now(it->second.Peer, 0);
+        } else {
+            enet_peer_reset(it->second.Peer);
+        }
         it->second.Peer->data = nullptr;
         const RelayConnectionId id = it->first;
         auto next = _peers.erase(it);
@@ -221,16 +270,16 @@ private:
             auto who = [id = it->first] { return "relay server: connection " + std::to_string(id); };
             if (!e.Heard && !e.Closing && now - e.Opened > _options.HelloTimeout) {
                 RelayLog(RelayLogLevel::Warning, who() + " sent no hello in time; dropped");
-                it = Drop(it);
+                it = Drop(it, false);
                 continue;
             }
             if (e.Closing && now - e.ClosingSince > _options.CloseGrace) {
-                it = Drop(it);
+                it = Drop(it, false);
                 continue;
             }
             if (ENET_TIME_DIFFERENCE(_host->serviceTime, e.Peer->lastReceiveTime) > silentLimit) {
                 RelayLog(RelayLogLevel::Warning, who() + " stopped answering; dropped");
-                it = Drop(it);
+                it = Drop(it, false);
                 continue;
             }
             if (e.SentThisPass || _options.Load != nullptr) {
@@ -239,7 +288,7 @@ private:
                 if (queued > _options.MaxQueuedBytesPerConnection) {
                     RelayLog(RelayLogLevel::Warning, who() + " fell behind with " + std::to_string(queued) +
                                                          " bytes queued; dropped");
-                    it = Drop(it);
+                    it = Drop(it, true);
                     continue;
                 }
                 queuedTotal += queued;
@@ -274,13 +323,15 @@ int RunRelayServer(RelayServer& server, const RelayServerOptions& options) {
         return 1;
     }
     address.port = options.Port;
-    ENetHost* host = enet_host_create(&address, options.MaxConnections + 1, detail::EnetChannelCount, 0, 0);
+    ENetHost* host = enet_host_create(&address, options.MaxConnections + SpareSlots(options.MaxConnections),
+                                      detail::EnetChannelCount, 0, 0);
     if (host == nullptr) {
         RelayLog(RelayLogLevel::Error, "relay server: cannot listen on " + options.Address + ":" +
                                            std::to_string(options.Port));
         return 1;
     }
     host->maximumPacketSize = MaxFrameBytes;
+    host->intercept = InterceptRepeatedConnects;
     ENetAddress bound{};
     enet_socket_get_address(host->socket, &bound);
     RelayLog(RelayLogLevel::Info, "relay server: listening on " + options.Address + ":" + std::to_string(bound.port));

@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!EncodeFrame(frame, again) || again.size() != size || !std::equal(again.begin(), again.end(), input.begin())) {
             __builtin_trap();
         }
+        again.clear();
         if (frame.PayloadKind == RelayPayloadKind::Record &&
             (!EncodeRecord(record, again) ||
              !std::equal(again.begin(), again.end(), frame.Payload.begin(), frame.Payload.end()))) {

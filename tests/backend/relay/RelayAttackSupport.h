@@ -47,43 +47,47 @@ inline std::optional<std::chrono::milliseconds> ServeAPair(LoopbackRelay& relay,
     return took;
 }
 
-// Raw ENet connections to the relay that never send a frame.
+// Raw ENet connections to the relay that never send a frame: `sockets` transports with
+// `perSocket` connections each.
 class IdleConnections {
 public:
-    IdleConnections(std::uint16_t port, std::size_t count) {
+    IdleConnections(std::uint16_t port, std::size_t sockets, std::size_t perSocket = 1) {
         enet_initialize();
         _address.port = port;
         enet_address_set_host(&_address, "127.0.0.1");
-        _host = enet_host_create(nullptr, count, 2, 0, 0);
+        for (std::size_t i = 0; i < sockets; ++i) {
+            if (ENetHost* host = enet_host_create(nullptr, perSocket, 2, 0, 0)) {
+                _hosts.push_back(host);
+            }
+        }
     }
     ~IdleConnections() {
-        if (_host != nullptr) {
-            enet_host_destroy(_host);
+        for (ENetHost* host : _hosts) {
+            enet_host_destroy(host);
         }
         enet_deinitialize();
     }
     IdleConnections(const IdleConnections&) = delete;
     IdleConnections& operator=(const IdleConnections&) = delete;
 
-    // Opens a connection on every free slot, then services them once: slots the relay dropped
-    // are opened again next time. Not called: the connections go silent.
+    // Opens a connection on every free slot, then services them once: connections the relay
+    // ended are opened again next time. Not called: the connections go silent.
     void Cycle() {
-        if (_host == nullptr) {
-            return;
-        }
-        while (enet_host_connect(_host, &_address, 2, 0) != nullptr) {
-        }
-        ENetEvent event;
-        while (enet_host_service(_host, &event, 0) > 0) {
-            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-                enet_packet_destroy(event.packet);
+        for (ENetHost* host : _hosts) {
+            while (enet_host_connect(host, &_address, 2, 0) != nullptr) {
+            }
+            ENetEvent event;
+            while (enet_host_service(host, &event, 0) > 0) {
+                if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                    enet_packet_destroy(event.packet);
+                }
             }
         }
     }
 
 private:
     ENetAddress _address{};
-    ENetHost* _host = nullptr;
+    std::vector<ENetHost*> _hosts;
 };
 
 }  // namespace backend::testing

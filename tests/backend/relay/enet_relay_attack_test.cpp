@@ -80,12 +80,15 @@ TEST(RelayUnderAttack, IdleConnectionsCyclingThroughEverySlotLeaveRoomForAPair) 
     options.Load = &load;
     LoopbackRelay relay(options);
     ASSERT_NE(relay.Port, 0);
-    IdleConnections idle(relay.Port, 3 * options.MaxConnections);
+    // As many sockets as the relay has slots and more, and one socket with as many connections.
+    IdleConnections idle(relay.Port, 2 * options.MaxConnections);
+    IdleConnections crowded(relay.Port, 1, 2 * options.MaxConnections);
     std::atomic<bool> attacking{true};
     std::jthread attacker([&] {
         const auto end = Clock::now() + 10s;
         while (attacking && Clock::now() < end) {
             idle.Cycle();
+            crowded.Cycle();
             std::this_thread::sleep_for(1ms);
         }
     });
