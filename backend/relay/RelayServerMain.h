@@ -23,9 +23,10 @@ struct RelayServerOptions {
     std::string Address = "127.0.0.1";
     // 0 takes a free port; OnListening tells which.
     std::uint16_t Port = 7790;
-    // Connections served at once. One more transport slot is kept free so that a newcomer is
-    // always heard: it is told the relay is full, or takes the place of the oldest connection
-    // still waiting for its hello.
+    // Connections served at once; a newcomer past them is told the relay is full. A quarter
+    // as many slots again (at least 8) are kept free for newcomers by dropping the oldest
+    // connection still waiting for its hello, and a transport (address and port) that has a
+    // connection gets no second one.
     std::size_t MaxConnections = 128;
     // A connection that sends nothing this long after connecting is dropped at once.
     std::chrono::milliseconds HelloTimeout{3000};
