@@ -40,17 +40,12 @@ TEST(RelayUnderAttack, AReaderThatStallsIsDroppedAndItsQueueFreed) {
     options.Load = &load;
     LoopbackRelay relay(options);
     ASSERT_NE(relay.Port, 0);
-    const std::vector<std::string> tokens = {GenerateAccessToken(), GenerateAccessToken()};
-    ASSERT_TRUE(relay.server.CreateMatch(RelayMatchSetup{.MatchId = "flood", .AccessTokens = tokens}));
-    RelayClient sender;
-    RelayClient stalled;
-    ClientLog senderLog;
-    ClientLog stalledLog;
-    ASSERT_TRUE(relay.Connect(sender, senderLog, tokens[0]));
-    ASSERT_TRUE(relay.Connect(stalled, stalledLog, tokens[1]));
-    ASSERT_TRUE(PollUntil({&sender, &stalled}, [&] { return sender.IsReady() && stalled.IsReady(); }));
+    testing::JoinedPair pair;
+    ASSERT_TRUE(pair.Join(relay, "flood"));
+    RelayClient& sender = pair.First;
+    ClientLog& senderLog = pair.FirstLog;
 
-    // From here the second client never reads again; the first sends it four times the bound.
+    // From here the second client (stalled) never reads again; the first sends it four times the bound.
     const std::vector<std::uint8_t> big(MaxBytesPayload, 0x5A);
     const auto frames = 4 * options.MaxQueuedBytesPerConnection / big.size();
     for (std::size_t i = 0; i < frames; ++i) {
@@ -142,15 +137,11 @@ TEST(RelayUnderAttack, ADeadPeerIsAnnouncedWithinThePeerTimeoutAndALiveOneStays)
     options.PeerTimeout = 1500ms;
     LoopbackRelay relay(options);
     ASSERT_NE(relay.Port, 0);
-    const std::vector<std::string> tokens = {GenerateAccessToken(), GenerateAccessToken()};
-    ASSERT_TRUE(relay.server.CreateMatch(RelayMatchSetup{.MatchId = "dead", .AccessTokens = tokens}));
-    RelayClient dead;
-    RelayClient idle;
-    ClientLog deadLog;
-    ClientLog idleLog;
-    ASSERT_TRUE(relay.Connect(dead, deadLog, tokens[0]));
-    ASSERT_TRUE(relay.Connect(idle, idleLog, tokens[1]));
-    ASSERT_TRUE(PollUntil({&dead, &idle}, [&] { return dead.IsReady() && idle.IsReady(); }));
+    testing::JoinedPair pair;
+    ASSERT_TRUE(pair.Join(relay, "dead"));
+    RelayClient& dead = pair.First;
+    RelayClient& idle = pair.Second;
+    ClientLog& idleLog = pair.SecondLog;
     PollUntil({&dead, &idle}, [] { return false; }, 700ms);
 
     // The first client is never polled again, as if its process was killed; the second polls

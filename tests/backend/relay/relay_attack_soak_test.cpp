@@ -30,15 +30,10 @@ TEST(RelayUnderLongAttack, PairsAreServedThroughoutAndTheRelayGivesItsMemoryBack
     LoopbackRelay relay(options);
     ASSERT_NE(relay.Port, 0);
 
-    const std::vector<std::string> tokens = {GenerateAccessToken(), GenerateAccessToken()};
-    ASSERT_TRUE(relay.server.CreateMatch(RelayMatchSetup{.MatchId = "flood", .AccessTokens = tokens}));
-    RelayClient sender;
-    RelayClient stalled;
-    ClientLog senderLog;
-    ClientLog stalledLog;
-    ASSERT_TRUE(relay.Connect(sender, senderLog, tokens[0]));
-    ASSERT_TRUE(relay.Connect(stalled, stalledLog, tokens[1]));
-    ASSERT_TRUE(PollUntil({&sender, &stalled}, [&] { return sender.IsReady() && stalled.IsReady(); }));
+    testing::JoinedPair pair;
+    ASSERT_TRUE(pair.Join(relay, "flood"));
+    RelayClient& sender = pair.First;
+    ClientLog& senderLog = pair.FirstLog;
 
     std::atomic<bool> attacking{true};
     std::jthread cycler([&] {
