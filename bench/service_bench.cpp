@@ -89,9 +89,8 @@ void BM_ServiceAnswers(benchmark::State& state) {
     std::size_t signedIn = 0;
     for (std::size_t i = 0; i < clientCount; ++i) {
         const auto name = "bench" + std::to_string(i);
-        clients[i]->Register(name, name, "pw-" + name, [&](const backend::AuthAnswer& answer) {
-            signedIn += answer.HasErrors() ? 0 : 1;
-        });
+        clients[i]->Register(name, name, "pw-" + name,
+                             [&](const backend::AuthAnswer& answer) { signedIn += answer.HasErrors() ? 0 : 1; });
     }
     if (!PumpUntil(clients, [&] { return signedIn == clientCount; })) {
         state.SkipWithError("clients did not sign in");

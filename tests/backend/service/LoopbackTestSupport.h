@@ -71,20 +71,31 @@ inline std::unique_ptr<BackendClient> LoopbackClient(std::uint16_t port, int con
     return std::make_unique<BackendClient>(MakeLoopbackLink(LoopbackLinkSettings{"127.0.0.1", port, connectTimeoutMs}));
 }
 
-// Polls the clients until `done` holds; false after ten seconds.
-template <typename Done>
-bool PumpUntil(const std::vector<BackendClient*>& clients, Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+// Runs `step` every millisecond until `done` holds; false after `limit`.
+template <typename Step, typename Done>
+bool RepeatUntil(std::chrono::steady_clock::duration limit, Step step, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
-        for (auto* client : clients) {
-            client->Poll();
-        }
+        step();
         if (done()) {
             return true;
         }
         std::this_thread::sleep_for(1ms);
     }
     return false;
+}
+
+// Polls the clients until `done` holds; false after ten seconds.
+template <typename Done>
+bool PumpUntil(const std::vector<BackendClient*>& clients, Done done) {
+    return RepeatUntil(
+        10s,
+        [&] {
+            for (auto* client : clients) {
+                client->Poll();
+            }
+        },
+        done);
 }
 
 template <typename AnswerType, typename Send>
@@ -99,7 +110,8 @@ inline std::optional<AuthAnswer> Register(BackendClient& client, const std::stri
     return Ask<AuthAnswer>(client, [&](auto done) { client.Register(name, name, password, done); });
 }
 
-inline std::optional<AuthAnswer> Authenticate(BackendClient& client, const std::string& name, const std::string& password) {
+inline std::optional<AuthAnswer> Authenticate(BackendClient& client, const std::string& name,
+                                              const std::string& password) {
     return Ask<AuthAnswer>(client, [&](auto done) { client.Authenticate(name, password, done); });
 }
 

@@ -90,20 +90,17 @@ std::string RequestText(json request, std::int64_t requestId) {
 template <typename Done>
 bool ServeUntil(const std::vector<RawPeer*>& peers, const std::vector<BackendClient*>& clients, Clock::duration limit,
                 Done done) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-        for (auto* peer : peers) {
-            peer->Service();
-        }
-        for (auto* client : clients) {
-            client->Poll();
-        }
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
+    return RepeatUntil(
+        limit,
+        [&] {
+            for (auto* peer : peers) {
+                peer->Service();
+            }
+            for (auto* client : clients) {
+                client->Poll();
+            }
+        },
+        done);
 }
 
 // A normal client's event request, answered while the raw peers are serviced too. The time it
@@ -173,7 +170,8 @@ TEST(ServiceAvailability, TheClientOfAFullServerHearsWhy) {
     ASSERT_TRUE(Register(*first, "first", "pw-first"));
 
     auto second = LoopbackClient(server.Port);
-    EXPECT_TRUE(PumpUntil({first.get(), second.get()}, [&] { return log.Contains("the service let go: server full"); }));
+    EXPECT_TRUE(
+        PumpUntil({first.get(), second.get()}, [&] { return log.Contains("the service let go: server full"); }));
     EXPECT_FALSE(second->IsAvailable());
     // The one inside is still served.
     EXPECT_TRUE(TimeToAnswer(*first, {}).has_value());
@@ -235,7 +233,8 @@ TEST(ServiceAvailability, AClientThatStopsTakingItsMessagesIsDropped) {
     // It signs in, then stops taking anything from the network.
     RawPeer stalled(server.Port);
     ASSERT_TRUE(ServeUntil({&stalled}, {}, 5s, [&] { return stalled.Connected; }));
-    stalled.Send(RequestText({{"type", "register"}, {"displayName", "slow"}, {"userName", "slow"}, {"password", "pw"}}, 1));
+    stalled.Send(
+        RequestText({{"type", "register"}, {"displayName", "slow"}, {"userName", "slow"}, {"password", "pw"}}, 1));
     ASSERT_TRUE(ServeUntil({&stalled}, {}, 5s, [&] { return !stalled.AnswersTo(1).empty(); }));
     const std::string slowId = stalled.AnswersTo(1).front().value("userId", "");
     ASSERT_FALSE(slowId.empty());
@@ -351,10 +350,18 @@ TEST(ServiceAvailability, CommandLineValuesAreChecked) {
     TempFolder folder;
     const auto database = (folder.Path() / "unused.sqlite").string();
     const std::vector<std::vector<std::string>> refused = {
-        {"--relay-port", "99999"}, {"--relay-port", "abc"},        {"--relay-port", "-5"},
-        {"--relay-port", ""},      {"--relay-port"},               {"--port", "+80"},
-        {"--http-port", "65536"},  {"--max-connections", "0"},     {"--sign-in-wait", "-1"},
-        {"--http-slots", "many"},  {"--peer-output-bytes", "100"}, {"--password-threads", "-2"},
+        {"--relay-port", "99999"},
+        {"--relay-port", "abc"},
+        {"--relay-port", "-5"},
+        {"--relay-port", ""},
+        {"--relay-port"},
+        {"--port", "+80"},
+        {"--http-port", "65536"},
+        {"--max-connections", "0"},
+        {"--sign-in-wait", "-1"},
+        {"--http-slots", "many"},
+        {"--peer-output-bytes", "100"},
+        {"--password-threads", "-2"},
     };
     for (auto args : refused) {
         const std::string shown = args.front() + " " + (args.size() > 1 ? args[1] : "(none)");

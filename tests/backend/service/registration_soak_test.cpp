@@ -21,9 +21,8 @@ TEST(ServiceSoak, SixtyFourClientsRegisterAtOnce) {
             MakeLoopbackLink(LoopbackLinkSettings{"127.0.0.1", server.Port, 5000}), patient));
         all.push_back(clients.back().get());
     }
-    ASSERT_TRUE(PumpUntil(all, [&] {
-        return std::all_of(all.begin(), all.end(), [](BackendClient* c) { return c->IsAvailable(); });
-    }));
+    ASSERT_TRUE(PumpUntil(
+        all, [&] { return std::all_of(all.begin(), all.end(), [](BackendClient* c) { return c->IsAvailable(); }); }));
     auto& normal = *clients.back();
     auto signedIn = Register(normal, "normal", "pw-normal");
     ASSERT_TRUE(signedIn);
@@ -32,8 +31,8 @@ TEST(ServiceSoak, SixtyFourClientsRegisterAtOnce) {
     std::vector<std::optional<AuthAnswer>> answers(64);
     for (int i = 0; i < 64; ++i) {
         const auto name = "player" + std::to_string(i);
-        clients[static_cast<std::size_t>(i)]->Register(name, name, "pw-" + name,
-                                                       [&answers, i](const AuthAnswer& a) { answers[static_cast<std::size_t>(i)] = a; });
+        clients[static_cast<std::size_t>(i)]->Register(
+            name, name, "pw-" + name, [&answers, i](const AuthAnswer& a) { answers[static_cast<std::size_t>(i)] = a; });
     }
     const auto start = std::chrono::steady_clock::now();
     std::optional<Answer> time;
@@ -42,9 +41,8 @@ TEST(ServiceSoak, SixtyFourClientsRegisterAtOnce) {
     EXPECT_TRUE(time->Received() && !time->HasErrors());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
 
-    ASSERT_TRUE(PumpUntil(all, [&] {
-        return std::all_of(answers.begin(), answers.end(), [](const auto& a) { return a.has_value(); });
-    }));
+    ASSERT_TRUE(PumpUntil(
+        all, [&] { return std::all_of(answers.begin(), answers.end(), [](const auto& a) { return a.has_value(); }); }));
     for (const auto& answer : answers) {
         EXPECT_TRUE(answer->Received() && !answer->HasErrors()) << answer->JsonText();
     }
