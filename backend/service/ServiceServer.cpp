@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <malloc.h>
 
 #include "backend/enet/EnetService.h"
@@ -248,7 +249,7 @@ void ServiceServer::Step(int timeoutMs) {
 
 const char* ServiceServerUsage() {
     return "  --database PATH        account database (default: the file in the user's data folder)\n"
-           "  --host ADDRESS         address to listen on (default 127.0.0.1)\n"
+           "  --host ADDRESS         IPv4 address to listen on (default 127.0.0.1)\n"
            "  --port N               ENet port of the service (default 27650; 0 picks a free one)\n"
            "  --http-port N          HTTP pages (default 3000; 0 picks a free one)\n"
            "  --version TEXT         a client version the version gate accepts (repeatable)\n"
@@ -278,6 +279,9 @@ std::optional<ServiceServerOptions> ParseServiceServerArgs(const std::vector<std
         if (flag == "--database") {
             options.Service.DatabasePath = value;
         } else if (flag == "--host") {
+            // Both the ENet and the HTTP listener take an IPv4 address.
+            in_addr address{};
+            ok = inet_pton(AF_INET, value.c_str(), &address) == 1;
             options.BindHost = value;
         } else if (flag == "--port") {
             ok = ParsePort(value, options.Port);

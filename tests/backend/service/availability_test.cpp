@@ -350,17 +350,10 @@ TEST(ServiceAvailability, CommandLineValuesAreChecked) {
     TempFolder folder;
     const auto database = (folder.Path() / "unused.sqlite").string();
     const std::vector<std::vector<std::string>> refused = {
-        {"--relay-port", "99999"},
-        {"--relay-port", "abc"},
-        {"--relay-port", "-5"},
-        {"--relay-port", ""},
-        {"--relay-port"},
-        {"--port", "+80"},
-        {"--http-port", "65536"},
-        {"--max-connections", "0"},
-        {"--sign-in-wait", "-1"},
-        {"--http-slots", "many"},
-        {"--peer-output-bytes", "100"},
+        {"--relay-port", "99999"},    {"--relay-port", "abc"},    {"--relay-port", "-5"},
+        {"--relay-port", ""},         {"--relay-port"},           {"--port", "+80"},
+        {"--http-port", "65536"},     {"--max-connections", "0"}, {"--sign-in-wait", "-1"},
+        {"--http-slots", "many"},     {"--host", "localhost"},    {"--peer-output-bytes", "100"},
         {"--password-threads", "-2"},
     };
     for (auto args : refused) {
