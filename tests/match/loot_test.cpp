@@ -4,6 +4,8 @@
 #include <map>
 
 #include "engine/math/Random.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Image.h"
 #include "foundation/CustomArray.h"
 #include "tests/match/ArenaFixture.h"
 
@@ -116,6 +118,38 @@ TEST_F(ArenaWorld, LeavingBeforeThePickUpTimeStartsItAfresh) {
     EXPECT_EQ(p.health->CurrentHealth(), 60.0f);  // the full second again
     StepSeconds(0.2f);
     EXPECT_EQ(p.health->CurrentHealth(), 100.0f);
+}
+
+TEST_F(ArenaWorld, RingShowsTheLocalPlayersProgressWhileTheLootIsSeen) {
+    combattest::TestUnit p = Player();
+    combattest::TestUnit bot = Enemy("Bot", Vector3(-10, 0, 0));
+    auto* loot = Drop(K::Module, Vector3(6, 0, 0));
+    auto* ring = engine::GameObject::Create("Ring")->AddComponent<engine::ui::Image>();
+    auto* seen = engine::GameObject::Create("Model")->AddComponent<engine::MeshRenderer>();
+    loot->FillAmout = ring;
+    loot->VisibleRenderer = seen;
+    ring->SetFillAmount(0.0f);
+    Step();
+    seen->SetVisible(true);
+
+    MoveTo(bot, Vector3(6, 0, 0));  // a bot first: its progress is not shown
+    StepSeconds(0.4f);
+    EXPECT_GT(loot->Alpha(), 0.3f);
+    EXPECT_EQ(ring->fillAmount(), 0.0f);
+    MoveTo(bot, Vector3(-10, 0, 0));
+    Step(2);
+    MoveTo(p, Vector3(6, 0, 0));
+    StepSeconds(0.5f);
+    EXPECT_NEAR(ring->fillAmount(), loot->Alpha(), 0.03f);  // the frame's update shows the last step
+    EXPECT_GT(ring->fillAmount(), 0.4f);
+    seen->SetVisible(false);  // out of view: the ring is left as it is
+    const float shown = ring->fillAmount();
+    StepSeconds(0.2f);
+    EXPECT_EQ(ring->fillAmount(), shown);
+    seen->SetVisible(true);
+    MoveTo(p, Vector3(0, 0, 0));
+    Step(2);
+    EXPECT_EQ(ring->fillAmount(), 0.0f) << "nobody inside: the ring empties";
 }
 
 TEST_F(ArenaWorld, HealthLootTakesInOnlyCharactersMissingAtLeastOnePoint) {
