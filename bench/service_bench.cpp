@@ -1,5 +1,8 @@
 // Service answers per second and answer latency over ENet on loopback: 64 signed-in clients,
 // each keeping one event request outstanding, against quorvex-server's loop on its own thread.
+// The flood cases do the same while one more client keeps ten wrong-password sign-ins for a
+// known name outstanding, at the real password cost: hashed on the password threads (1) or on
+// the server loop (2, as before those threads).
 
 #include <benchmark/benchmark.h>
 
@@ -67,16 +70,21 @@ bool PumpUntil(const std::vector<std::unique_ptr<backend::BackendClient>>& clien
 
 void BM_ServiceAnswers(benchmark::State& state) {
     const auto clientCount = static_cast<std::size_t>(state.range(0));
+    const bool flood = state.range(1) != 0;
     backend::SetLogSink([](backend::LogLevel, std::string_view) {});
     backend::ServiceServerOptions options;
     options.Service.DatabasePath = ":memory:";
-    options.Service.HashCost = backend::PasswordHashCost::Minimum;
+    options.Service.HashCost = flood ? backend::PasswordHashCost::Interactive : backend::PasswordHashCost::Minimum;
+    options.MaxConnections = clientCount + 1;
+    options.SignInSeconds = 600;
+    // Flood 2: hashing on the server loop, as it was before the password threads.
+    options.Service.PasswordThreads = state.range(1) == 2 ? 0 : backend::DefaultPasswordThreads();
     options.Port = 0;
     options.HttpPort = 0;
     ServerThread server(options);
 
     std::vector<std::unique_ptr<backend::BackendClient>> clients;
-    for (std::size_t i = 0; i < clientCount; ++i) {
+    for (std::size_t i = 0; i < clientCount + (flood ? 1 : 0); ++i) {
         clients.push_back(std::make_unique<backend::BackendClient>(
             backend::MakeLoopbackLink(backend::LoopbackLinkSettings{"127.0.0.1", server.Port, 10000})));
     }
@@ -99,6 +107,15 @@ void BM_ServiceAnswers(benchmark::State& state) {
 
     std::vector<double> latenciesMs;
     std::size_t failed = 0;
+    std::size_t guesses = 0;
+    std::size_t outstandingGuesses = 0;
+    auto guess = [&] {
+        ++outstandingGuesses;
+        clients.back()->Authenticate("bench0", "wrong", [&](const backend::AuthAnswer&) {
+            --outstandingGuesses;
+            ++guesses;
+        });
+    };
     for (auto _ : state) {
         latenciesMs.clear();
         const auto end = Clock::now() + std::chrono::seconds(3);
@@ -108,6 +125,9 @@ void BM_ServiceAnswers(benchmark::State& state) {
         bool running = true;
         while (running || std::find(waiting.begin(), waiting.end(), true) != waiting.end()) {
             running = Clock::now() < end;
+            while (flood && running && outstandingGuesses < 10) {
+                guess();
+            }
             for (std::size_t i = 0; i < clientCount; ++i) {
                 if (waiting[i] || !running) {
                     continue;
@@ -134,12 +154,22 @@ void BM_ServiceAnswers(benchmark::State& state) {
         state.counters["p50_ms"] = at(0.50);
         state.counters["p99_ms"] = at(0.99);
         state.counters["failed"] = static_cast<double>(failed);
+        if (flood) {
+            state.counters["guesses_answered"] = static_cast<double>(guesses);
+        }
     }
     clients.clear();
     backend::ResetLogSink();
 }
 
-BENCHMARK(BM_ServiceAnswers)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServiceAnswers)
+    ->ArgNames({"clients", "flood"})
+    ->Args({64, 0})
+    ->Args({64, 1})
+    ->Args({64, 2})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
