@@ -117,11 +117,10 @@ void RelayWireBytes(benchmark::State& state) {
         before = client.WireStats();
         play(kSeconds);
         after = client.WireStats();
-        framesPerSecond =
-            static_cast<double>(match.tap.Count([&](const unitrep::TappedPacket& p) {
-                return p.receiver == 1 - measured && p.sender == measured + 1;
-            })) /
-            kSeconds;
+        framesPerSecond = static_cast<double>(match.tap.Count([&](const unitrep::TappedPacket& p) {
+                              return p.receiver == 1 - measured && p.sender == measured + 1;
+                          })) /
+                          kSeconds;
     }
     const double up = static_cast<double>(after.SentBytes - before.SentBytes) +
                       kIpUdpBytes * static_cast<double>(after.SentDatagrams - before.SentDatagrams);

@@ -64,13 +64,9 @@ struct PeerEntry {
 
 // Slots kept free beside the served ones, so that a newcomer is heard while idle connections
 // try to hold every slot.
-std::size_t SpareSlots(std::size_t maxConnections) {
-    return std::max<std::size_t>(8, maxConnections / 4);
-}
+std::size_t SpareSlots(std::size_t maxConnections) { return std::max<std::size_t>(8, maxConnections / 4); }
 
-bool SameEndpoint(const ENetAddress& a, const ENetAddress& b) {
-    return a.host == b.host && a.port == b.port;
-}
+bool SameEndpoint(const ENetAddress& a, const ENetAddress& b) { return a.host == b.host && a.port == b.port; }
 
 // Runs before ENet gives a connection attempt a slot: a second connection from an address and
 // port that has one already (a client's transport uses one per connection) is not let in.
@@ -114,7 +110,8 @@ public:
     void Run() {
         _server.Attach(&_link);
         while (!_options.Stop.stop_requested()) {
-            const bool serviced = detail::ServiceEnetHost(_host, [this](ENetEvent& event) { Handle(event); }, 5);
+            const bool serviced = detail::ServiceEnetHost(
+                _host, [this](ENetEvent& event) { Handle(event); }, 5);
             Flush();
             if (!serviced) {
                 // A socket error: do not spin on it.
@@ -203,8 +200,8 @@ private:
         if (pick == _peers.end()) {
             return false;
         }
-        RelayLog(RelayLogLevel::Warning, "relay server: connection " + std::to_string(pick->first) +
-                                             " made room for a newcomer; dropped");
+        RelayLog(RelayLogLevel::Warning,
+                 "relay server: connection " + std::to_string(pick->first) + " made room for a newcomer; dropped");
         Drop(pick, false);
         return true;
     }
@@ -286,8 +283,8 @@ private:
                 e.SentThisPass = false;
                 const std::size_t queued = QueuedBytes(e.Peer);
                 if (queued > _options.MaxQueuedBytesPerConnection) {
-                    RelayLog(RelayLogLevel::Warning, who() + " fell behind with " + std::to_string(queued) +
-                                                         " bytes queued; dropped");
+                    RelayLog(RelayLogLevel::Warning,
+                             who() + " fell behind with " + std::to_string(queued) + " bytes queued; dropped");
                     it = Drop(it, true);
                     continue;
                 }
@@ -326,8 +323,8 @@ int RunRelayServer(RelayServer& server, const RelayServerOptions& options) {
     ENetHost* host = enet_host_create(&address, options.MaxConnections + SpareSlots(options.MaxConnections),
                                       detail::EnetChannelCount, 0, 0);
     if (host == nullptr) {
-        RelayLog(RelayLogLevel::Error, "relay server: cannot listen on " + options.Address + ":" +
-                                           std::to_string(options.Port));
+        RelayLog(RelayLogLevel::Error,
+                 "relay server: cannot listen on " + options.Address + ":" + std::to_string(options.Port));
         return 1;
     }
     host->maximumPacketSize = MaxFrameBytes;

@@ -22,24 +22,27 @@ struct JoinedPair {
 
     // Makes the match and connects both; false when it cannot be made or they are not both
     // ready within `limit`.
-    bool Join(LoopbackRelay& relay, const std::string& matchId, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    bool Join(LoopbackRelay& relay, const std::string& matchId,
+              std::chrono::milliseconds limit = std::chrono::seconds(10)) {
         const std::vector<std::string> tokens = {GenerateAccessToken(), GenerateAccessToken()};
         return relay.server.CreateMatch(RelayMatchSetup{.MatchId = matchId, .AccessTokens = tokens}) &&
                relay.Connect(First, FirstLog, tokens[0]) && relay.Connect(Second, SecondLog, tokens[1]) &&
-               PollUntil({&First, &Second}, [&] { return First.IsReady() && Second.IsReady(); }, limit);
+               PollUntil(
+                   {&First, &Second}, [&] { return First.IsReady() && Second.IsReady(); }, limit);
     }
 };
 
 // A normal pair on a match of its own: both join and a packet of one reaches the other. How
 // long that took, or nothing when it did not happen within `limit`.
 inline std::optional<std::chrono::milliseconds> ServeAPair(LoopbackRelay& relay, const std::string& matchId,
-                                                            std::chrono::milliseconds limit = std::chrono::seconds(3)) {
+                                                           std::chrono::milliseconds limit = std::chrono::seconds(3)) {
     const auto start = std::chrono::steady_clock::now();
     JoinedPair pair;
     const bool served = pair.Join(relay, matchId, limit) &&
                         pair.First.Send(42, DeliveryIntent::Reliable, RelayRecord().SetInt(1, 7)) &&
-                        (pair.First.Flush(), PollUntil({&pair.First, &pair.Second},
-                                                       [&] { return !pair.SecondLog.WithOp(42).empty(); }, limit));
+                        (pair.First.Flush(),
+                         PollUntil(
+                             {&pair.First, &pair.Second}, [&] { return !pair.SecondLog.WithOp(42).empty(); }, limit));
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     relay.server.RemoveMatch(matchId);
     if (!served) {

@@ -51,10 +51,12 @@ TEST(RelayUnderAttack, AReaderThatStallsIsDroppedAndItsQueueFreed) {
     for (std::size_t i = 0; i < frames; ++i) {
         ASSERT_TRUE(sender.SendBytes(900, DeliveryIntent::Reliable, big));
         sender.Flush();
-        PollUntil({&sender}, [] { return false; }, 5ms);
+        PollUntil(
+            {&sender}, [] { return false; }, 5ms);
     }
     const auto served = ServeAPair(relay, "pair");
-    ASSERT_TRUE(PollUntil({&sender}, [&] { return !senderLog.WithOp(RelayOps::UserDisconnected).empty(); }, 10s))
+    ASSERT_TRUE(PollUntil(
+        {&sender}, [&] { return !senderLog.WithOp(RelayOps::UserDisconnected).empty(); }, 10s))
         << "the stalled peer was not dropped";
     EXPECT_EQ(senderLog.WithOp(RelayOps::UserDisconnected)[0].Data.GetInt(1), 2);
     EXPECT_TRUE(quiet.Contains("bytes queued; dropped"));
@@ -121,7 +123,8 @@ TEST(RelayUnderAttack, AFullRelaySaysSoAndServesWhoIsIn) {
     ASSERT_TRUE(PollUntil({&one, &two}, [&] { return one.IsReady() && two.IsReady(); }));
 
     ASSERT_TRUE(relay.Connect(late, logLate, tokens[2]));
-    ASSERT_TRUE(PollUntil({&one, &two, &late}, [&] { return !logLate.Ready.empty(); }, 3s))
+    ASSERT_TRUE(PollUntil(
+        {&one, &two, &late}, [&] { return !logLate.Ready.empty(); }, 3s))
         << "the client that found the relay full heard nothing";
     EXPECT_EQ(logLate.Ready, std::vector<bool>{false});
     EXPECT_TRUE(log.Contains("the relay is full"));
@@ -142,20 +145,23 @@ TEST(RelayUnderAttack, ADeadPeerIsAnnouncedWithinThePeerTimeoutAndALiveOneStays)
     RelayClient& dead = pair.First;
     RelayClient& idle = pair.Second;
     ClientLog& idleLog = pair.SecondLog;
-    PollUntil({&dead, &idle}, [] { return false; }, 700ms);
+    PollUntil(
+        {&dead, &idle}, [] { return false; }, 700ms);
 
     // The first client is never polled again, as if its process was killed; the second polls
     // and sends nothing.
     const auto died = Clock::now();
     const auto served = ServeAPair(relay, "pair");
-    ASSERT_TRUE(PollUntil({&idle}, [&] { return !idleLog.WithOp(RelayOps::UserDisconnected).empty(); }, 10s));
+    ASSERT_TRUE(PollUntil(
+        {&idle}, [&] { return !idleLog.WithOp(RelayOps::UserDisconnected).empty(); }, 10s));
     const auto took = Clock::now() - died;
     EXPECT_LE(took, options.PeerTimeout + 600ms)
         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     ASSERT_TRUE(served.has_value());
     EXPECT_LT(*served, 3s);
 
-    PollUntil({&idle}, [] { return false; }, options.PeerTimeout + 500ms);
+    PollUntil(
+        {&idle}, [] { return false; }, options.PeerTimeout + 500ms);
     EXPECT_EQ(relay.server.ConnectedPeers("dead"), std::vector<int>{2}) << "a live, quiet peer was dropped";
     EXPECT_TRUE(idle.IsReady());
 }

@@ -56,13 +56,15 @@ TEST(RelayUnderLongAttack, PairsAreServedThroughoutAndTheRelayGivesItsMemoryBack
         for (int i = 0; i < 4; ++i) {
             sender.SendBytes(900, DeliveryIntent::Reliable, big);
             sender.Flush();
-            PollUntil({&sender}, [] { return false; }, 20ms);
+            PollUntil(
+                {&sender}, [] { return false; }, 20ms);
         }
         const auto served = ServeAPair(relay, "pair-" + std::to_string(second));
         ASSERT_TRUE(served.has_value()) << "no pair served in second " << second;
         worst = std::max(worst, *served);
         ++pairs;
-        PollUntil({&sender}, [] { return false; }, 500ms);
+        PollUntil(
+            {&sender}, [] { return false; }, 500ms);
     }
     attacking = false;
     cycler.join();
@@ -71,8 +73,8 @@ TEST(RelayUnderLongAttack, PairsAreServedThroughoutAndTheRelayGivesItsMemoryBack
     EXPECT_LT(worst, 3s);
     EXPECT_FALSE(senderLog.WithOp(RelayOps::UserDisconnected).empty()) << "the stalled reader was never dropped";
     // Quiet again: the idle connections are gone at their hello deadline and the queues are free.
-    EXPECT_TRUE(PollUntil({&sender}, [&] { return load.Connections == 1 && load.QueuedBytes < 64 * 1024; },
-                          options.HelloTimeout + 3s))
+    EXPECT_TRUE(PollUntil(
+        {&sender}, [&] { return load.Connections == 1 && load.QueuedBytes < 64 * 1024; }, options.HelloTimeout + 3s))
         << load.Connections << " connections, " << load.QueuedBytes << " bytes queued";
 }
 
