@@ -12,6 +12,8 @@
 #include "engine/core/HeadlessRunner.h"
 #include "engine/core/Log.h"
 #include "engine/render/Rendering.h"
+#include "match/RTPacketParsers.h"
+#include "network/ScriptMessageParser.h"
 
 namespace {
 void PrintUsage() {
@@ -55,6 +57,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine.LoadScene(scene);
+    // Start-up hooks, once per run after the first scene has loaded.
+    RTPacketParsers::PostAwake();
+    GameSparks::NetworkFramework::Parser::ScriptMessageParsers::PostAwake();
     engine::Log::Info("quorvex: running scene " + scene + (headless ? " headless" : ""));
 
     const float frameSeconds = 1.0f / 60.0f;

@@ -1,5 +1,7 @@
 #include "content/Content.h"
 
+#include "content/MatchContent.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
@@ -11,6 +13,8 @@ void RegisterAll() {
     done = true;
     // The scene the failure paths fall back to: nothing in it.
     engine::Engine::RegisterScene("Empty", [] {});
+    RegisterTemplates();
+    RegisterScenes();
 }
 
 }  // namespace content

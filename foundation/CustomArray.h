@@ -4,21 +4,29 @@
 // growable-list rules, restricted to the elements in use (indices 0 to Count - 1).
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-// An argument outside its allowed range; ParamName() names the argument.
+// An argument outside its allowed range; ParamName() names the argument and ActualValue()
+// gives the value, when the thrower told it.
 class ArgumentOutOfRangeException : public std::out_of_range {
 public:
     explicit ArgumentOutOfRangeException(std::string paramName)
         : std::out_of_range("argument out of range: " + paramName),
           _paramName(std::move(paramName)) {}
+    ArgumentOutOfRangeException(std::string paramName, long long actualValue)
+        : std::out_of_range("argument out of range: " + paramName + " (actual value " + std::to_string(actualValue) + ")"),
+          _paramName(std::move(paramName)),
+          _actualValue(actualValue) {}
     const std::string& ParamName() const { return _paramName; }
+    std::optional<long long> ActualValue() const { return _actualValue; }
 
 private:
     std::string _paramName;
+    std::optional<long long> _actualValue;
 };
 
 // A required callback that was not given.

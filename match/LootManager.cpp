@@ -112,13 +112,10 @@ void SpawnLoot::Start() {
 
 void LootManager::Awake() {
     SingletonNetworkBehaviour<LootManager>::Awake();
-    CombatHooks::Current().SpawnLoot = [self = engine::Ref<LootManager>(this)](const Vector3& point, int id) {
-        if (LootManager* manager = self.Get()) manager->SpawnLoot(point, id);
-    };
+    CombatHooks::Current().SpawnLoot.Provide(*this, [this](const Vector3& point, int id) { SpawnLoot(point, id); });
 }
 
 void LootManager::OnDestroy() {
-    CombatHooks::Current().SpawnLoot = nullptr;
     SingletonNetworkBehaviour<LootManager>::OnDestroy();
 }
 

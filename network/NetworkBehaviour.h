@@ -55,7 +55,7 @@ public:
 
     // Whether a package from relay peer `senderPeerId` may act on this component. By default
     // only its owner may; scene-placed components accept any participant of the session.
-    // Components whose Parts let another peer act on them (pickups, vehicles) widen it.
+    // Components that another peer acts on by design (pickups, vehicles) widen it.
     virtual bool AcceptsPackageFrom(int senderPeerId, int packageIndex) const;
 
     virtual bool Equals(const NetworkBehaviour* other) const;

@@ -438,8 +438,9 @@ void NetworkManager::PlayerDisconnected(int peerId) {
         _networkSessionInfo.SetMatchOwnerPeerId(next);
         const auto& me = _networkSessionInfo.Player();
         if (me && me->PeerId() == next) {
-            if (auto* events = Events()) RaiseIfSubscribed(events->OnSetAsRootClient);
+            // Owner first, so that what takes over on the event finds this client in charge.
             SetIsMatchOwner(true);
+            if (auto* events = Events()) RaiseIfSubscribed(events->OnSetAsRootClient);
         } else {
             if (auto* events = Events()) RaiseIfSubscribed(events->OnRootMigrate, next);
         }
@@ -452,6 +453,7 @@ void NetworkManager::PlayerDisconnected(int peerId) {
 
 void NetworkManager::AddStandingOperation(std::shared_ptr<SendOrReciveRTPacket> operation) {
     StandingOperations().push_back(operation);
+    if (!engine::Engine::HasCurrent()) return;
     if (NetworkManager* mgr = Instance())
         if (!mgr->_rtParser.Contains(operation->OpCode)) mgr->_rtParser.AddParser(operation);
 }

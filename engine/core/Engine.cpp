@@ -618,7 +618,8 @@ void Engine::AdvanceAsyncLoads() {
         if (!load.op || load.framesLeft <= 0) continue;
         load.framesLeft -= 1;
         const float total = static_cast<float>(std::max(asyncLoadFrames, 1));
-        load.op->_progress = 0.9f * (total - static_cast<float>(load.framesLeft)) / total;
+        // Exactly 0.9 once loaded: callers wait for progress >= 0.9 to allow the activation.
+        load.op->_progress = load.framesLeft == 0 ? 0.9f : 0.9f * (total - static_cast<float>(load.framesLeft)) / total;
     }
 }
 

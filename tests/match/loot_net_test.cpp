@@ -1,14 +1,13 @@
 // Loot between two clients of one match on the in-process relay: the level's loot points set
 // up by the relay server, a death drop echoed to both clients, a pickup that removes the other
-// client's copy. Operations 151 and 153 are bound here to the loot side the way the match's
-// relay parsers bind them.
+// client's copy, through the match's relay operations.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <set>
 
 #include "engine/physics/PhysicsWorld.h"
-#include "network/RTPacketParser.h"
+#include "match/RTPacketParsers.h"
 #include "tests/match/ArenaFixture.h"
 #include "tests/network/NetFixture.h"
 
@@ -16,8 +15,6 @@ using namespace arenatest;
 using combattest::CombatContent;
 using combattest::TestUnit;
 using engine::Vector3;
-using GameSparks::NetworkFramework::Extention::RTDataExtensions;
-using GameSparks::NetworkFramework::Parser::RTParserCore::SendOrReciveRTPacket;
 
 namespace {
 
@@ -60,6 +57,7 @@ protected:
     }
 
     void StartLootMatch() {
+        RTPacketParsers::PostAwake();
         backend::RelayMatchSetup setup;
         setup.MatchId = "match-1";
         setup.AccessTokens = {"token-1", "token-2"};
@@ -97,28 +95,6 @@ protected:
                     scene.loot->LootSpawnPoints.emplace_back(spawn);
                 }
                 NetworkManager* manager = c.manager;
-                SendOrReciveRTPacket::Create(
-                    150, nullptr, [manager](const backend::RelayPacket&) { manager->AllPlayersIsLoaded = true; });
-                SendOrReciveRTPacket::Create(151, nullptr, [&scene](const backend::RelayPacket& packet) {
-                    const backend::RelayRecord& r = *packet.Data();
-                    const int index = r.GetInt(1).value_or(0);
-                    scene.loot->LootSpawnPoints.at(static_cast<std::size_t>(index))
-                        ->Initialize(static_cast<Loot::PickUpType>(r.GetInt(3).value_or(0)), r.GetInt(2).value_or(0),
-                                     r.GetInt(4).value_or(0));
-                });
-                SendOrReciveRTPacket::Create(
-                    SpawnLootOnDeadOperation,
-                    [manager](const backend::RelayRecord& r) {
-                        manager->SendRecord(SpawnLootOnDeadOperation, r, {backend::RelayServerPeerId});
-                    },
-                    [&scene](const backend::RelayPacket& packet) {
-                        const backend::RelayRecord* inner = packet.Data() ? packet.Data()->GetRecord(1) : nullptr;
-                        if (!inner) return;
-                        scene.loot->SpawnLoot(RTDataExtensions::GetVector3(*inner, 1).value_or(Vector3::zero),
-                                              inner->GetInt(2).value_or(0),
-                                              static_cast<Loot::PickUpType>(packet.Data()->GetInt(2).value_or(0)),
-                                              packet.Data()->GetInt(3).value_or(0));
-                    });
                 c.events->OnNetworkInstantiate.Subscribe([&scene](const std::string&, engine::GameObject* root) {
                     TestUnit u = CombatContent::Find(*root);
                     u.unit->SetIsPlayer(UnitOwner::Enemy);
@@ -206,4 +182,36 @@ TEST_F(LootNet, DeathDropReachesBothClientsAndAPickUpRemovesTheOtherCopy) {
     const int counted = scenes[0].loot->PlayerPickUpLoot + scenes[0].loot->PlayerPickUpGuns;
     EXPECT_EQ(counted, 1);
     EXPECT_EQ(scenes[1].loot->PlayerPickUpLoot + scenes[1].loot->PlayerPickUpGuns, 0);
+}
+
+TEST_F(LootNet, ALootPointOutsideTheLevelOrAKindNoPointHoldsIsDroppedWithALogLine) {
+    StartLootMatch();
+    std::vector<std::string> warnings;
+    engine::Log::MessageReceived().Subscribe([&](const std::string& text, const std::string&, engine::LogType type) {
+        if (type == engine::LogType::Warning) warnings.push_back(text);
+    });
+    struct Case {
+        int index, kind;
+        const char* why;
+    };
+    for (const Case c : {Case{2, 0, "the level has 2 loot points"}, Case{-1, 0, "the level has 2 loot points"},
+                         Case{0, 7, "no loot of that kind"}, Case{1, -3, "no loot of that kind"}}) {
+        backend::RelayRecord r;
+        r.SetInt(1, c.index).SetInt(2, 1'500'000'000 + c.index).SetInt(3, c.kind).SetInt(4, 0);
+        relay->Server().SendFromServer("match-1", 151, r);
+        warnings.clear();
+        StepAll(2);
+        ASSERT_FALSE(warnings.empty()) << c.index << " " << c.kind;
+        EXPECT_NE(warnings[0].find(c.why), std::string::npos) << warnings[0];
+    }
+    backend::RelayRecord drop;
+    drop.SetRecord(1, backend::RelayRecord{}.SetInt(2, -99));
+    drop.SetInt(2, 7);
+    relay->Server().SendFromServer("match-1", 153, drop);
+    StepAll(2);
+    for (std::size_t i = 0; i < 2; ++i)
+        clients[i].In([&] {
+            EXPECT_EQ(scenes[i].loot->Loots().size(), 2u) << "nothing was made on client " << i;
+            EXPECT_EQ(clients[i].manager->GetBehaviour(-99), nullptr);
+        });
 }

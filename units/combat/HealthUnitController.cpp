@@ -341,14 +341,12 @@ void HealthUnitController::Dead(UnitBase* killer) {
     UnitsController* registry = Registry();
     if (registry && unit && hooks.EndGameMenuEnd) {
         const UnitOwner owner = Owner();
+        const bool noEnemyLeft = registry->RemoveDead(*unit, owner);
         if (owner == UnitOwner::Player) {
-            UnitsController::Remove(registry->PlayerUnits, unit);
             if (!drivenVehicle && hooks.EndGameManagerEnd)
                 hooks.EndGameManagerEnd(killer, KillCount(), IsWinner(*registry), Rank(*registry));
-        } else if (owner == UnitOwner::Enemy || owner == UnitOwner::Bot) {
-            UnitsController::Remove(registry->EnemyUnits, unit);
-            UnitsController::Remove(registry->BotUnits, unit);
-            if (registry->EnemyUnits.empty() && !drivenVehicle) hooks.EndGameMenuEnd(true);
+        } else if (noEnemyLeft && !drivenVehicle) {
+            hooks.EndGameMenuEnd(true);
         }
     }
 

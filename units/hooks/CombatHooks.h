@@ -13,6 +13,7 @@
 #include "engine/core/Event.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
+#include "foundation/Service.h"
 
 class UnitBase;
 namespace engine {
@@ -58,22 +59,26 @@ public:
     virtual void SetIsFiring(bool firing) = 0;
 };
 
-// Services of the match scene, one set per engine. An empty service reads as "not there".
+// Services of the match scene, one set per engine. A provider fills its service in its own
+// creation step, bound to its life (Service::Provide); an empty service reads as "not there".
 struct CombatHooks {
+    template <class S>
+    using Service = Extentions::Patterns::Service<S>;
+
     // A kill-feed row: killer name, victim name, kind.
-    std::function<void(const std::string& killer, const std::string& killed, KillstreakType)> AddKillstreak;
+    Service<void(const std::string& killer, const std::string& killed, KillstreakType)> AddKillstreak{"AddKillstreak"};
     // The offline death drop: loot at a point under an instance id.
-    std::function<void(const engine::Vector3& point, int instanceId)> SpawnLoot;
+    Service<void(const engine::Vector3& point, int instanceId)> SpawnLoot{"SpawnLoot"};
     // The destruction sound of a vehicle.
-    std::function<void(const engine::Vector3& point)> PlayDestroy;
+    Service<void(const engine::Vector3& point)> PlayDestroy{"PlayDestroy"};
     // The end-of-match manager's End(killer, kills, isWinner, rank).
-    std::function<void(UnitBase* killer, int kills, bool isWinner, int rank)> EndGameManagerEnd;
+    Service<void(UnitBase* killer, int kills, bool isWinner, int rank)> EndGameManagerEnd{"EndGameManagerEnd"};
     // The end-of-match menu's End(win); empty while the scene has no such menu.
-    std::function<void(bool win)> EndGameMenuEnd;
+    Service<void(bool win)> EndGameMenuEnd{"EndGameMenuEnd"};
     // The safe zone's red circle and steps; nullopt while there is no zone.
-    std::function<std::optional<RedZoneState>()> RedZone;
+    Service<std::optional<RedZoneState>()> RedZone{"RedZone"};
     // The session manager's GameEnded flag.
-    std::function<bool()> GameEnded;
+    Service<bool()> GameEnded{"GameEnded"};
     // Raised by the session manager some time after the game has ended.
     engine::Event<> GameEndedAfter1SecondEvent;
 

@@ -13,6 +13,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Vector3.h"
+#include "foundation/Service.h"
 
 class UnitBase;
 
@@ -81,24 +82,28 @@ private:
     I* _hook = nullptr;
 };
 
-// Services of the match scene, one set per engine. An empty service reads as "not there".
+// Services of the match scene, one set per engine. A provider fills its service in its own
+// creation step, bound to its life (Service::Provide); an empty service reads as "not there".
 struct UnitHooks {
+    template <class S>
+    using Service = Extentions::Patterns::Service<S>;
+
     // The session manager's tutorial flag: agents stand still while it is set.
-    std::function<bool()> WatchTutorials;
+    Service<bool()> WatchTutorials{"WatchTutorials"};
     // The end-of-match manager's IsFinish; nullopt while there is no such manager.
-    std::function<std::optional<bool>()> EndGameIsFinish;
+    Service<std::optional<bool>()> EndGameIsFinish{"EndGameIsFinish"};
     // Camera shake (magnitude, roughness, fade-in, fade-out).
-    std::function<void(float, float, float, float)> ShakeOnce;
+    Service<void(float, float, float, float)> ShakeOnce{"ShakeOnce"};
     // A random entry of the bot spawner's name list, taken out of it; nullopt when none is left.
-    std::function<std::optional<std::string>()> TakeBotName;
+    Service<std::optional<std::string>()> TakeBotName{"TakeBotName"};
     // The display name of the cached account; nullopt without a backend hub.
-    std::function<std::optional<std::string>()> AccountDisplayName;
+    Service<std::optional<std::string>()> AccountDisplayName{"AccountDisplayName"};
     // Whether an object is a destructible prop.
-    std::function<bool(const engine::GameObject&)> IsDestructibleProp;
+    Service<bool(const engine::GameObject&)> IsDestructibleProp{"IsDestructibleProp"};
     // Shows an emote ("Peace", "HaHa") through the emote component under a unit's root.
-    std::function<void(engine::GameObject& unitRoot, const std::string& emote)> ShowEmotion;
+    Service<void(engine::GameObject& unitRoot, const std::string& emote)> ShowEmotion{"ShowEmotion"};
     // Network-spawns the player's character at a point.
-    std::function<void(const engine::Vector3&)> SpawnPlayerUnit;
+    Service<void(const engine::Vector3&)> SpawnPlayerUnit{"SpawnPlayerUnit"};
     // Raised by the session manager when the game has ended.
     engine::Event<> GameEndedEvent;
 

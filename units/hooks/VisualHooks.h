@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/math/Vector3.h"
+#include "foundation/Service.h"
 
 class Sound;
 namespace engine {
@@ -32,12 +33,15 @@ public:
 };
 
 struct VisualHooks {
+    template <class S>
+    using Service = Extentions::Patterns::Service<S>;
+
     // The cached account's CurrentSkinIndex; nullopt without a backend hub.
-    std::function<std::optional<int>()> AccountSkinIndex;
+    Service<std::optional<int>()> AccountSkinIndex{"AccountSkinIndex"};
     // Plays a sound definition at a point; a missing definition plays nothing.
-    std::function<void(const std::shared_ptr<const Sound>&, const engine::Vector3&)> PlaySound;
+    Service<void(const std::shared_ptr<const Sound>&, const engine::Vector3&)> PlaySound{"PlaySound"};
     // Clears the match camera's debug target (a vehicle was entered).
-    std::function<void()> ClearCameraDebugTarget;
+    Service<void()> ClearCameraDebugTarget{"ClearCameraDebugTarget"};
 
     static VisualHooks& Current() { return engine::Engine::Current().SingletonSlot<VisualHooks>(); }
 };

@@ -36,17 +36,6 @@ UnitsController* Registry() {
     return hub ? hub->UnitsController.Get() : nullptr;
 }
 
-// The registry list a driver of this owner class is swapped for its vehicle in; none for Null.
-UnitsController::UnitList* OwnerList(UnitsController& registry, UnitOwner owner) {
-    switch (owner) {
-        case UnitOwner::Player: return &registry.PlayerUnits;
-        case UnitOwner::Enemy: return &registry.EnemyUnits;
-        case UnitOwner::Bot: return &registry.BotUnits;
-        case UnitOwner::Null: break;
-    }
-    return nullptr;
-}
-
 // "module::Function(args)+0x1f" out of a backtrace line, demangled when possible.
 std::string FrameName(const char* symbol) {
     std::string s(symbol);
@@ -359,20 +348,14 @@ void UnitBase::SetDriver(UnitBase* driver) {
     driver->transform().root().gameObject().SetActive(false);
 
     _isPlayer = driver->IsPlayer();
-    UnitsController* registry = Registry();
-    if (registry) {
-        if (UnitsController::UnitList* list = OwnerList(*registry, _isPlayer)) {
-            UnitsController::Add(*list, this);
-            UnitsController::Remove(*list, driver);
-        }
+    if (UnitsController* registry = Registry()) {
         if (_isPlayer == UnitOwner::Player) {
             if (InputController* input = InputController::Instance()) {
                 input->IsCharacter = false;
                 input->Character.Reset();
             }
-            registry->SetActiveUnit(this);
         }
-        UnitsController::Add(registry->FlyUnits, this);
+        registry->EnterVehicle(*this, *driver, _isPlayer);
     }
 
     for (const engine::Ref<NetworkBehaviour>& b : _syncBehaviours) {
@@ -397,15 +380,7 @@ void UnitBase::RemoveDriver() {
     if (IWeaponSlot* slot = ModuleController.Get(); slot && driverSlot)
         driverSlot->SetDestroyedEnemiesCount(slot->DestroyedEnemiesCount());
 
-    UnitsController* registry = Registry();
-    if (registry) {
-        if (driver->IsPlayer() == UnitOwner::Player) registry->SetActiveUnit(driver);
-        if (UnitsController::UnitList* list = OwnerList(*registry, driver->IsPlayer())) {
-            UnitsController::Add(*list, driver);
-            UnitsController::Remove(*list, this);
-        }
-        UnitsController::Remove(registry->FlyUnits, this);
-    }
+    if (UnitsController* registry = Registry()) registry->ExitVehicle(*this, *driver);
     driver->transform().root().gameObject().SetActive(true);
     Driver.Reset();
 }

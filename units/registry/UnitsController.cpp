@@ -6,6 +6,75 @@
 #include "units/hooks/UnitHooks.h"
 #include "units/kinds/UnitBase.h"
 
+namespace {
+
+// The list a driver of this owner class is swapped for its vehicle in; none for Null.
+UnitsController::UnitList* SwapList(UnitsController& registry, UnitOwner owner) {
+    switch (owner) {
+        case UnitOwner::Player: return &registry.PlayerUnits;
+        case UnitOwner::Enemy: return &registry.EnemyUnits;
+        case UnitOwner::Bot: return &registry.BotUnits;
+        case UnitOwner::Null: break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void UnitsController::File(UnitBase& unit, UnitOwner owner) {
+    switch (owner) {
+        case UnitOwner::Player:
+            Add(PlayerUnits, &unit);
+            SetActiveUnit(&unit);
+            return;
+        case UnitOwner::Enemy:
+            Add(EnemyUnits, &unit);
+            return;
+        case UnitOwner::Bot:
+            Add(EnemyUnits, &unit);
+            Add(BotUnits, &unit);
+            return;
+        case UnitOwner::Null:
+            return;
+    }
+}
+
+void UnitsController::Unfile(const UnitBase& unit) {
+    for (UnitList* list : {&PlayerUnits, &EnemyUnits, &FlyUnits, &BotUnits})
+        while (Remove(*list, &unit)) {
+        }
+    if (ActiveUnit() == &unit) SetActiveUnit(nullptr);
+}
+
+void UnitsController::EnterVehicle(UnitBase& vehicle, const UnitBase& driver, UnitOwner owner) {
+    if (UnitList* list = SwapList(*this, owner)) {
+        Add(*list, &vehicle);
+        Remove(*list, &driver);
+    }
+    if (owner == UnitOwner::Player) SetActiveUnit(&vehicle);
+    Add(FlyUnits, &vehicle);
+}
+
+void UnitsController::ExitVehicle(const UnitBase& vehicle, UnitBase& driver) {
+    if (driver.IsPlayer() == UnitOwner::Player) SetActiveUnit(&driver);
+    if (UnitList* list = SwapList(*this, driver.IsPlayer())) {
+        Add(*list, &driver);
+        Remove(*list, &vehicle);
+    }
+    Remove(FlyUnits, &vehicle);
+}
+
+bool UnitsController::RemoveDead(const UnitBase& unit, UnitOwner owner) {
+    if (owner == UnitOwner::Player) {
+        Remove(PlayerUnits, &unit);
+        return false;
+    }
+    if (owner != UnitOwner::Enemy && owner != UnitOwner::Bot) return false;
+    Remove(EnemyUnits, &unit);
+    Remove(BotUnits, &unit);
+    return EnemyUnits.empty();
+}
+
 void UnitsController::Add(UnitList& list, UnitBase* unit) { list.emplace_back(unit); }
 
 bool UnitsController::Remove(UnitList& list, const UnitBase* unit) {

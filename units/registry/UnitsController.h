@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Vector3.h"
+#include "units/kinds/UnitTypes.h"
 #include "units/visual/TextLabel.h"
 
 class UnitBase;
@@ -54,6 +55,21 @@ public:
     bool DisableIf() const { return true; }
 
     void Update() override;
+
+    // Filing. A unit is filed by its owner class: the local player's unit in PlayerUnits as the
+    // active unit, another player's in EnemyUnits, a bot in EnemyUnits and BotUnits; a Null unit
+    // (a vehicle without driver) in none.
+    void File(UnitBase& unit, UnitOwner owner);
+    // Takes every entry of the unit out of every list (and clears it as the active unit).
+    void Unfile(const UnitBase& unit);
+    // A character got into a vehicle: the vehicle takes the driver's place in the owner list of
+    // its class and joins FlyUnits; the local player's vehicle becomes the active unit.
+    void EnterVehicle(UnitBase& vehicle, const UnitBase& driver, UnitOwner owner);
+    // The driver got out: it takes the vehicle's place again and the vehicle leaves FlyUnits.
+    void ExitVehicle(const UnitBase& vehicle, UnitBase& driver);
+    // A unit died: the local player's leaves PlayerUnits, another's or a bot leaves EnemyUnits
+    // and BotUnits. True when that left no enemy.
+    bool RemoveDead(const UnitBase& unit, UnitOwner owner);
 
     static void Add(UnitList& list, UnitBase* unit);
     // Removes the first entry of the unit; false when it is not listed.

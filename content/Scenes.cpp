@@ -1,0 +1,153 @@
+#include <cmath>
+#include <string>
+
+#include "content/MatchContent.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/math/Mathf.h"
+#include "engine/navigation/NavMeshSource.h"
+#include "engine/physics/Collider.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "foundation/GameControllers.h"
+#include "match/EndGameManager.h"
+#include "match/GameSessionManager.h"
+#include "match/Level.h"
+#include "match/LoadingManager.h"
+#include "match/NetworkEventManagerEvents.h"
+#include "match/StandInScreens.h"
+#include "network/NetworkEventManager.h"
+#include "units/input/InputController.h"
+#include "units/input/Joystick.h"
+#include "units/kinds/UnitBase.h"
+#include "units/registry/UnitsController.h"
+
+namespace content {
+
+namespace {
+
+using GameSparks::NetworkFramework::Managers::NetworkEventManager;
+
+engine::GameObject* MakeChild(engine::GameObject& parent, const std::string& name) {
+    engine::GameObject* child = engine::GameObject::Create(name);
+    child->transform().SetParent(&parent.transform(), false);
+    return child;
+}
+
+TextLabel* MakeText(engine::GameObject& parent, const std::string& name) {
+    engine::GameObject* object = MakeChild(parent, name);
+    object->AddComponent<engine::ui::RectTransform>();
+    return object->AddComponent<TextLabel>();
+}
+
+// The loader lives from the first scene on; a scene that finds none makes it.
+void EnsureLoadingManager() {
+    if (LoadingManager::Instance() || engine::FindObjectOfType<LoadingManager>(true)) return;
+    engine::GameObject* root = engine::GameObject::Create("LoadingManager");
+    engine::GameObject* bg = MakeChild(*root, "LoadingBg");
+    bg->SetActive(false);
+    engine::GameObject* circle = MakeChild(*root, "LoadingCircle");
+    circle->SetActive(false);
+    auto* loader = root->AddComponent<LoadingManager>();
+    loader->LoadingBg = bg;
+    loader->LoadingCircle = circle;
+    loader->LoadingText = MakeText(*root, "LoadingText");
+}
+
+// The hand-over and the session drop, once, beside the framework's event hub.
+void EnsureNetworkEvents() {
+    if (!NetworkEventManager::Instance() || engine::FindObjectOfType<NetworkEventManagerEvents>(true)) return;
+    engine::GameObject::Create("NetworkEventManagerEvents")->AddComponent<NetworkEventManagerEvents>();
+}
+
+// A flat 120 m island at ground height 0 with a navigation mesh, the match hub and its
+// managers, spawn points on a ring, the start panel and the end-of-match screens.
+void BuildMatchScene() {
+    EnsureLoadingManager();
+    EnsureNetworkEvents();
+    const Tuning& tuning = CurrentTuning();
+
+    engine::GameObject* ground = engine::GameObject::Create("Ground");
+    ground->transform().SetPosition(engine::Vector3(0.0f, -0.5f, 0.0f));
+    ground->AddComponent<engine::BoxCollider>(engine::Vector3(120.0f, 1.0f, 120.0f));
+    ground->AddComponent<engine::NavMeshSource>()->SetBox(engine::Vector3::zero, engine::Vector3(120.0f, 1.0f, 120.0f));
+
+    engine::GameObject* hubObject = engine::GameObject::Create("GameControllers");
+    auto* hub = hubObject->AddComponent<GameControllers>();
+    auto* registry = hubObject->AddComponent<UnitsController>();
+    hub->UnitsController = registry;
+    engine::GameObject* points = MakeChild(*hubObject, "SpawnPlayerPoints");
+    for (int i = 0; i < tuning.SpawnPointCount; ++i) {
+        const float angle = 2.0f * engine::Mathf::PI * static_cast<float>(i) / static_cast<float>(tuning.SpawnPointCount);
+        engine::GameObject* point = MakeChild(*points, "SpawnPoint" + std::to_string(i));
+        point->transform().SetPosition(engine::Vector3(std::sin(angle), 0.0f, std::cos(angle)) * tuning.SpawnRingRadius);
+        registry->SpawnPlayerPoints.emplace_back(point);
+    }
+
+    engine::GameObject* levelObject = engine::GameObject::Create("Level");
+    auto* level = levelObject->AddComponent<Level>();
+    level->LevelHeight = MakeChild(*levelObject, "LevelHeight");
+    hub->Level = level;
+
+    engine::GameObject* canvas = engine::GameObject::Create("Canvas");
+    canvas->AddComponent<engine::ui::RectTransform>();
+
+    engine::GameObject* prepareObject = MakeChild(*canvas, "BattlePrepare");
+    auto* prepare = prepareObject->AddComponent<BattlePrepareStandIn>();
+    prepare->BigTimer = MakeText(*prepareObject, "BigTimer");
+    prepare->WaitingForPlayers = MakeText(*prepareObject, "WaitingForPlayers");
+    prepare->ReadyForBattle = MakeText(*prepareObject, "ReadyForBattle");
+
+    auto* session = engine::GameObject::Create("GameSessionManager")->AddComponent<GameSessionManager>();
+    session->BattlePrepareMenu = prepare;
+    hub->GameSessionManager = session;
+
+    auto* input = engine::GameObject::Create("InputController")->AddComponent<InputController>();
+    engine::GameObject* controls = MakeChild(*canvas, "Controls");
+    input->PositionStick = MakeChild(*controls, "MoveStick")->AddComponent<Joystick>();
+    auto* aim = MakeChild(*controls, "AimStick")->AddComponent<Joystick>();
+    aim->IsRight = true;
+    input->RotationStick = aim;
+
+    engine::GameObject* endObject = engine::GameObject::Create("EndGameManager");
+    auto* end = endObject->AddComponent<EndGameManager>();
+    end->ObjectsToDisable.emplace_back(controls);
+    engine::GameObject* post = MakeChild(*canvas, "PostScreen");
+    auto* postScreen = post->AddComponent<PostScreenStandIn>();
+    postScreen->RankText = MakeText(*post, "RankText");
+    engine::GameObject* observation = MakeChild(*canvas, "Observation");
+    auto* observationScreen = observation->AddComponent<ObservationStandIn>();
+    observationScreen->Name = MakeText(*observation, "Name");
+    engine::GameObject* after = MakeChild(*canvas, "AfterMatch");
+    auto* afterScreen = after->AddComponent<AfterMatchStandIn>();
+    afterScreen->Header = MakeText(*after, "Header");
+    afterScreen->Kills = MakeText(*after, "Kills");
+    end->PostScreen = postScreen;
+    end->Observation = observationScreen;
+    end->AfterMatch = afterScreen;
+    post->SetActive(false);
+    observation->SetActive(false);
+    after->SetActive(false);
+
+    engine::GameObject* menuObject = engine::GameObject::Create("EndGameMenu");
+    auto* menu = menuObject->AddComponent<EndGameMenu>();
+    menu->CountInQueueText = MakeText(*canvas, "CountInQueue");
+    engine::GameObject::Create("SlowMoController")->AddComponent<SlowMoController>();
+}
+
+}  // namespace
+
+void RegisterScenes() {
+    // The login and menu subsystems fill these; until then they hold the scene loader.
+    engine::Engine::RegisterScene(LoadingManager::LoginScene, [] {
+        EnsureLoadingManager();
+        EnsureNetworkEvents();
+    });
+    engine::Engine::RegisterScene(LoadingManager::MenuScene, [] {
+        EnsureLoadingManager();
+        EnsureNetworkEvents();
+    });
+    engine::Engine::RegisterScene(LoadingManager::BattleScene, BuildMatchScene);
+}
+
+}  // namespace content

@@ -1,0 +1,191 @@
+#include <string>
+
+#include "content/MatchContent.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "network/NetworkManager.h"
+#include "units/kinds/CharacterUnit.h"
+#include "units/vehicles/EnterIntoVehicle.h"
+#include "units/kinds/FlyingUnit.h"
+#include "units/combat/HealthUnitController.h"
+#include "units/replication/SyncInput.h"
+#include "units/replication/SyncTransformXZ.h"
+#include "units/combat/Module.h"
+#include "units/combat/ModuleController.h"
+#include "units/combat/Projectile.h"
+
+namespace content {
+
+using Modules::Core::Module;
+using Modules::Core::ModuleConfig;
+using Modules::Core::ModuleController;
+using Modules::Core::ModuleTemplate;
+using Modules::Core::Projectile;
+using Modules::Core::ProjectileConfig;
+
+namespace {
+
+Tuning DefaultTuning() {
+    Tuning t;
+    t.Rifle = std::make_shared<ModuleConfig>();
+    t.Rifle->ModuleType = ObjectType::Rifle;
+    t.Rifle->Cooldown = 0.11f;
+    t.Rifle->Range = 10.0f;
+    t.Rifle->Damage = engine::Vector2(15.0f, 30.0f);
+    t.Rifle->CritChance = 0;
+    t.RocketLauncher = std::make_shared<ModuleConfig>();
+    t.RocketLauncher->ModuleType = ObjectType::RocketLauncher;
+    t.RocketLauncher->Cooldown = 1.0f;
+    t.RocketLauncher->Range = 8.0f;
+    t.RocketLauncher->Damage = engine::Vector2(100.0f, 100.0f);
+    t.RocketLauncher->CritChance = 0;
+    t.Bullet = std::make_shared<ProjectileConfig>();
+    t.Rocket = std::make_shared<ProjectileConfig>();
+    t.Rocket->DoRangeDamage = true;
+    t.Rocket->Range = 5.0f;
+    return t;
+}
+
+engine::GameObject* MakeChild(engine::GameObject& parent, const std::string& name) {
+    engine::GameObject* child = engine::GameObject::Create(name);
+    child->transform().SetParent(&parent.transform(), false);
+    return child;
+}
+
+// A copy whose owner is another client goes where the owner's messages put it.
+void BindFollow(UnitBase& unit, SyncTransformXZ& sync) {
+    engine::Ref<UnitBase> u(&unit);
+    sync.OnPositionUpdate.AddListener(unit, [u](engine::Vector3 p) { u->transform().SetPosition(p); });
+    sync.OnRotationUpdate.AddListener(unit, [u](engine::Quaternion q) { u->transform().SetRotation(q); });
+}
+
+void BuildProjectile(engine::GameObject& root, const std::shared_ptr<ProjectileConfig>& config) {
+    MakeChild(root, "Body");
+    root.AddComponent<engine::SphereCollider>(0.1f)->SetIsTrigger(true);
+    auto* rb = root.AddComponent<engine::Rigidbody>();
+    rb->SetIsKinematic(true);
+    rb->SetUseGravity(false);
+    root.AddComponent<Projectile>()->Config = config;
+}
+
+void BuildModule(engine::GameObject& root, const std::shared_ptr<ModuleConfig>& config, const char* projectilePath,
+                 int firePoints) {
+    auto* module = root.AddComponent<Module>();
+    module->ModuleConfig = config;
+    module->Projectile = engine::Resources::LoadTemplate(projectilePath);
+    for (int i = 0; i < firePoints; ++i) {
+        engine::GameObject* point = MakeChild(root, "FirePoint" + std::to_string(i));
+        point->transform().SetLocalPosition(engine::Vector3(0.0f, 0.0f, 0.5f));
+        module->FirePoints.emplace_back(point);
+    }
+}
+
+std::vector<ModuleTemplate> Weapons() {
+    const Tuning& t = CurrentTuning();
+    return {ModuleTemplate{engine::Resources::LoadTemplate(RiflePath), t.Rifle},
+            ModuleTemplate{engine::Resources::LoadTemplate(RocketLauncherPath), t.RocketLauncher}};
+}
+
+// Health beside the unit, and a weapon slot whose modules sit 1 m up.
+void AddHealthAndSlot(engine::GameObject& body, UnitBase& unit) {
+    auto* slot = body.AddComponent<ModuleController>();
+    engine::GameObject* modulePoint = MakeChild(body, "ModulePoint");
+    modulePoint->transform().SetLocalPosition(engine::Vector3(0.0f, 1.0f, 0.0f));
+    slot->Unit = &unit;
+    slot->SpawnPoint = modulePoint;
+    slot->ModuleParent = modulePoint;
+    slot->ModulesToSpawn = Weapons();
+    unit.ModuleController = slot;
+}
+
+HealthUnitController* AddHealth(engine::GameObject& body) {
+    auto* health = body.AddComponent<HealthUnitController>();
+    health->DamageText = engine::Resources::LoadTemplate(DamageTextPath);
+    return health;
+}
+
+// The character: a physics body on the layer "Player", health, the weapon slot, and the
+// position and stick synchronisation.
+void BuildCharacter(engine::GameObject& root, const char* name, UnitOwner owner, bool navigates) {
+    root.SetName(name);
+    engine::GameObject* body = MakeChild(root, "Unit");
+    body->SetLayer(engine::Layers::Player);
+    body->AddComponent<engine::CapsuleCollider>(0.4f, 1.8f, 1, engine::Vector3(0.0f, 0.9f, 0.0f));
+    if (navigates) {
+        body->AddComponent<engine::NavMeshAgent>()->SetAcceleration(100.0f);
+    } else {
+        body->AddComponent<engine::Rigidbody>();
+    }
+    AddHealth(*body);
+    auto* unit = body->AddComponent<CharacterUnit>();
+    unit->Speed = navigates ? CurrentTuning().BotSpeed : CurrentTuning().CharacterSpeed;
+    unit->SetIsPlayer(owner);
+    AddHealthAndSlot(*body, *unit);
+    auto* sync = body->AddComponent<SyncTransformXZ>();
+    sync->UseSyncRotation = true;
+    body->AddComponent<SyncInput>();
+    BindFollow(*unit, *sync);
+    unit->Visual = MakeChild(root, "Visual");
+}
+
+void BuildVehicle(engine::GameObject& root) {
+    root.SetName("Vehicle_Fly");
+    engine::GameObject* body = MakeChild(root, "Unit");
+    body->transform().SetLocalPosition(engine::Vector3(0.0f, 1.0f, 0.0f));
+    body->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+    body->AddComponent<engine::BoxCollider>(engine::Vector3(1.0f, 0.5f, 1.0f));
+    AddHealth(*body);
+    auto* unit = body->AddComponent<FlyingUnit>();
+    unit->Speed = CurrentTuning().VehicleSpeed;
+    unit->SetIsPlayer(UnitOwner::Null);
+    auto* sync = body->AddComponent<SyncTransformXZ>();
+    body->AddComponent<SyncInput>();
+    BindFollow(*unit, *sync);
+    engine::GameObject* circle = MakeChild(root, "EnterCircle");
+    circle->transform().SetLocalPosition(engine::Vector3(3.0f, 0.0f, 0.0f));
+    circle->AddComponent<engine::SphereCollider>(1.5f)->SetIsTrigger(true);
+    auto* entry = circle->AddComponent<EnterIntoVehicle>();
+    entry->Vehicle = unit;
+    engine::GameObject* ring = MakeChild(*circle, "Ring");
+    ring->AddComponent<engine::ui::RectTransform>();
+    entry->CircleFill = ring->AddComponent<engine::ui::Image>();
+}
+
+}  // namespace
+
+Tuning& CurrentTuning() {
+    static Tuning tuning = DefaultTuning();
+    return tuning;
+}
+
+void ResetTuning() { CurrentTuning() = DefaultTuning(); }
+
+void RegisterTemplates() {
+    engine::Resources::RegisterTemplate(BulletPath, [](engine::GameObject& root) { BuildProjectile(root, CurrentTuning().Bullet); });
+    engine::Resources::RegisterTemplate(RocketPath, [](engine::GameObject& root) { BuildProjectile(root, CurrentTuning().Rocket); });
+    engine::Resources::RegisterTemplate(RiflePath, [](engine::GameObject& root) {
+        BuildModule(root, CurrentTuning().Rifle, BulletPath, CurrentTuning().RifleFirePoints);
+    });
+    engine::Resources::RegisterTemplate(RocketLauncherPath, [](engine::GameObject& root) {
+        BuildModule(root, CurrentTuning().RocketLauncher, RocketPath, 1);
+    });
+    // The floating number's text comes with the interface; the template holds its place.
+    engine::Resources::RegisterTemplate(DamageTextPath, [](engine::GameObject& root) { root.SetName("DamageText"); });
+    engine::Resources::RegisterTemplate(CharacterPlayerUnitPath, [](engine::GameObject& root) {
+        BuildCharacter(root, "CharacterPlayerUnit", UnitOwner::Player, false);
+    });
+    engine::Resources::RegisterTemplate(CharacterBotUnitPath, [](engine::GameObject& root) {
+        BuildCharacter(root, "CharacterBotUnit", UnitOwner::Bot, true);
+    });
+    engine::Resources::RegisterTemplate(VehicleFlyPath, [](engine::GameObject& root) { BuildVehicle(root); });
+    for (const char* path : {CharacterPlayerUnitPath, CharacterBotUnitPath, VehicleFlyPath})
+        GameSparks::NetworkFramework::Managers::NetworkManager::RegisterNetworkTemplate(path);
+}
+
+}  // namespace content

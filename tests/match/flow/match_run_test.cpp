@@ -1,0 +1,81 @@
+// The game's own headless set-up on the content: from the login scene the loader takes the
+// player into "MainLevelMap", the match counts down and starts, the player beats two bots,
+// the session ends in slow motion, the end screens play and the after-match screen's close
+// button brings the player back to the main menu at normal speed.
+#include "MatchFixture.h"
+#include "app/EngineSetup.h"
+#include "units/combat/ModuleController.h"
+#include "engine/core/Application.h"
+#include "match/LoadingManager.h"
+#include "network/NetworkEventManager.h"
+#include "network/NetworkManager.h"
+
+namespace matchtest {
+namespace {
+
+using GameSparks::NetworkFramework::Managers::NetworkEventManager;
+using GameSparks::NetworkFramework::Managers::NetworkManager;
+
+TEST(MatchRun, MainLevelMapGoesFromLoadToStartToEnd) {
+    engine::Log::SetStderrEnabled(false);
+    engine::Application::SetHeadless(true);
+    StartUp();
+    engine::Engine eng;
+    app::InstallEngineModules(eng, true);
+    UpwardCalls calls;
+    calls.Install(eng);
+    engine::GameObject* hub = engine::GameObject::Create("GameSparksManager");
+    hub->AddComponent<NetworkEventManager>();
+    hub->AddComponent<NetworkManager>();
+    engine::Object::DontDestroyOnLoad(hub);
+    eng.LoadScene("Login");
+    auto step = [&](float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kDt + 0.5f); ++i) eng.Step(kDt);
+    };
+
+    LoadingManager::Instance()->AsyncLoad(LoadingManager::SceneType::Battle);
+    step(0.2f);
+    ASSERT_EQ(eng.activeScene().name(), "MainLevelMap");
+    MatchScene scene = MatchScene::Find();
+    ASSERT_TRUE(scene.session && scene.registry && scene.end && scene.after);
+    Unit player = scene.Spawn(content::CharacterPlayerUnitPath, engine::Vector3(0, 0, 0), UnitOwner::Player);
+    // Both bots stand where the aim stick (1, 0) points: the view is turned by -45 degrees.
+    const engine::Vector3 aim(0.70710678f, 0.0f, 0.70710678f);
+    Unit near = scene.Spawn(content::CharacterBotUnitPath, aim * 4.0f, UnitOwner::Bot);
+    Unit far = scene.Spawn(content::CharacterBotUnitPath, aim * 7.0f, UnitOwner::Bot);
+    ASSERT_TRUE(player.unit && near.unit && far.unit);
+
+    step(5.5f);
+    EXPECT_FALSE(scene.session->GameStarted) << "still counting down";
+    step(1.0f);
+    ASSERT_TRUE(scene.session->GameStarted);
+    EXPECT_EQ(calls.volumes.size(), 1u);
+
+    // The player picks up a rifle and shoots both bots.
+    player.unit->GetComponent<Modules::Core::ModuleController>()->SpawnModule(ObjectType::Rifle);
+    scene.input->RotationStick->Axis = engine::Vector2(1.0f, 0.0f);
+    for (int i = 0; i < static_cast<int>(40.0f / kDt) && !scene.session->GameEnded; ++i) eng.Step(kDt);
+    ASSERT_TRUE(scene.session->GameEnded) << "both bots fell to the player's fire";
+    EXPECT_TRUE(scene.registry->EnemyUnits.empty());
+    EXPECT_EQ(calls.fades.size(), 1u);
+
+    step(2.1f);
+    EXPECT_LT(engine::Time::timeScale(), 0.6f) << "slow motion";
+    EXPECT_TRUE(scene.end->IsFinish);
+    EXPECT_EQ(scene.post->RankText->text(), "Rank #1");
+    step(5.5f);
+    ASSERT_TRUE(scene.after->Shown());
+    EXPECT_EQ(scene.after->Header->text(), "#1");
+    EXPECT_EQ(scene.after->Kills->text(), "2");
+    EXPECT_EQ(calls.levelStarts, 1);
+    EXPECT_EQ(calls.levelEnds, 1);
+
+    scene.after->Close();
+    step(0.3f);
+    EXPECT_EQ(eng.activeScene().name(), "MainMenu");
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+    engine::Log::SetStderrEnabled(true);
+}
+
+}  // namespace
+}  // namespace matchtest
