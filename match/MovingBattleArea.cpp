@@ -89,16 +89,14 @@ void RedArea::Update() {
 
 void MovingBattleArea::Awake() {
     SingletonNetworkBehaviour<MovingBattleArea>::Awake();
-    CombatHooks::Current().RedZone = [self = engine::Ref<MovingBattleArea>(this)]() -> std::optional<RedZoneState> {
-        const MovingBattleArea* zone = self.Get();
-        const Circle* red = zone ? zone->RedCircle.Get() : nullptr;
+    CombatHooks::Current().RedZone.Provide(*this, [this]() -> std::optional<RedZoneState> {
+        const Circle* red = RedCircle.Get();
         if (!red) return std::nullopt;
-        return RedZoneState{red->transform().position(), red->Radius, zone->_curStep, zone->StepsToEnd};
-    };
+        return RedZoneState{red->transform().position(), red->Radius, _curStep, StepsToEnd};
+    });
 }
 
 void MovingBattleArea::OnDestroy() {
-    CombatHooks::Current().RedZone = nullptr;
     SingletonNetworkBehaviour<MovingBattleArea>::OnDestroy();
 }
 

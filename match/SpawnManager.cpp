@@ -72,10 +72,7 @@ std::string SpawnManager::ObjectTypeName(ObjectType type) {
 
 void SpawnManager::Awake() {
     Singleton::Awake();
-    engine::Ref<SpawnManager> self(this);
-    UnitHooks::Current().SpawnPlayerUnit = [self](const engine::Vector3& position) {
-        if (self) self->SpawnPlayerUnit(position);
-    };
+    UnitHooks::Current().SpawnPlayerUnit.Provide(*this, [this](const engine::Vector3& position) { SpawnPlayerUnit(position); });
     if (!NetworkManager::Instance()) return;
     // Subscribed before the preload, so a template that fails to load cannot leave other
     // clients' units unfiled.
