@@ -23,6 +23,7 @@
 #include "match/Parachute.h"
 #include "match/SpawnManager.h"
 #include "network/NetworkManager.h"
+#include "tests/support/EngineTest.h"
 #include "units/kinds/CharacterUnit.h"
 #include "units/kinds/FlyingUnit.h"
 #include "units/combat/HealthUnitController.h"
@@ -103,30 +104,17 @@ inline std::vector<engine::GameObject*> Named(const std::string& name) {
     return found;
 }
 
-// Log lines written while it lives.
-class LogLines {
-public:
-    LogLines() {
-        _id = engine::Log::MessageReceived().Subscribe(
-            [this](const std::string& message, const std::string&, engine::LogType) { lines.push_back(message); });
-    }
-    ~LogLines() { engine::Log::MessageReceived().Unsubscribe(_id); }
-    std::size_t Count(const std::string& part) const {
-        std::size_t n = 0;
-        for (const auto& l : lines)
-            if (l.find(part) != std::string::npos) ++n;
-        return n;
-    }
-    std::vector<std::string> lines;
+// How many recorded warnings and errors contain `part`.
+inline std::size_t CountContaining(const std::vector<std::string>& lines, const std::string& part) {
+    std::size_t n = 0;
+    for (const auto& l : lines)
+        if (l.find(part) != std::string::npos) ++n;
+    return n;
+}
 
-private:
-    engine::SubscriptionId _id{};
-};
-
-class OfflineMatch : public ::testing::Test {
+class OfflineMatch : public ::testing::Test, protected QuietLog {
 protected:
     void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
         engine::Random::InitState(19);
         RegisterUnitTemplates();
         RegisterLootTemplate();
@@ -157,8 +145,6 @@ protected:
         Step();
         nav->BakeScene(eng.activeScene());
     }
-    void TearDown() override { engine::Log::SetStderrEnabled(true); }
-
     void Step(int frames = 1, float dt = kDt) {
         for (int i = 0; i < frames; ++i) eng.Step(dt);
     }

@@ -72,10 +72,7 @@ protected:
         };
         Step();
     }
-    void TearDown() override {
-        OfflineMatch::TearDown();
-        engine::ResetRenderGlobals();
-    }
+    void TearDown() override { engine::ResetRenderGlobals(); }
 
     // The fall on a child of the camera: the path runs from 10 m in front of the camera to far
     // off to its right; the falling body is a small box.
@@ -313,10 +310,9 @@ TEST_F(MarkerOnMap, AnOffMeshPointIsKeptAsDepicted) {
 }
 
 TEST_F(MarkerOnMap, MissingReferencesStopTheMarkerWithALogLine) {
-    LogLines log;
     MakeMarker(false);
     Step();
-    EXPECT_EQ(log.Count("Marker References Are not Set\nSet the in BattleTab(Canvas) - Target"), 1u);
+    EXPECT_EQ(CountContaining(problems, "Marker References Are not Set\nSet the in BattleTab(Canvas) - Target"), 1u);
     EXPECT_TRUE(points.empty());
     EXPECT_EQ(registry->PlayerSpawnPoint, Vector3::zero);
 }

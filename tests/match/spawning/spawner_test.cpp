@@ -91,12 +91,11 @@ TEST_F(Spawner, UnitsFromOtherClientsAndStrayObjectsAreSetUpByOwner) {
 }
 
 TEST_F(Spawner, AUnitWithoutWeaponSlotIsNotSetUp) {
-    LogLines log;
     engine::GameObject* root = engine::Instantiate(*engine::Resources::LoadTemplate(kNoSlotPath));
     EXPECT_FALSE(spawner->SetupUnitObject(UnitOwner::Bot, *root));
     EXPECT_TRUE(registry->EnemyUnits.empty());
     EXPECT_EQ(spawner->SpawnedEnemyUnits(), 0);
-    EXPECT_EQ(log.Count("lacks a unit, health component or weapon slot"), 1u);
+    EXPECT_EQ(CountContaining(problems, "lacks a unit, health component or weapon slot"), 1u);
 }
 
 TEST_F(Spawner, WithoutARegistryUnitsAreCountedAndFiledNowhere) {
