@@ -1,21 +1,24 @@
 #pragma once
 // Seams between the landing (map choice, fall, parachute) and the match camera built on top of
-// it. The landing works without a camera; each service reads empty until the camera fills it.
-#include <functional>
-
+// it. The landing works without a camera; the camera fills each service in its own creation
+// step, bound to its life.
 #include "engine/core/Engine.h"
+#include "foundation/Service.h"
 
 namespace engine {
 class Transform;
 }
 
 struct LandingHooks {
-    // Makes the match camera follow a transform (its debug target), or nothing.
-    std::function<void(engine::Transform*)> SetCameraTarget;
+    template <class S>
+    using Service = Extentions::Patterns::Service<S>;
+
+    // Makes the match camera follow a transform (its debug target).
+    Service<void(engine::Transform*)> SetCameraTarget{"SetCameraTarget"};
     // Sets the match camera's zoom-in flag.
-    std::function<void(bool)> SetCameraZoomIn;
+    Service<void(bool)> SetCameraZoomIn{"SetCameraZoomIn"};
     // The match camera's field of view.
-    std::function<float()> CameraFOV;
+    Service<float()> CameraFOV{"CameraFOV"};
 
     static LandingHooks& Current() { return engine::Engine::Current().SingletonSlot<LandingHooks>(); }
 };

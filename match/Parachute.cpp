@@ -121,10 +121,7 @@ void Parachute::Land() {
     } else if (MainCharacterObject) {
         engine::GameObject* created = engine::Instantiate(*MainCharacterObject, at, transform().rotation());
         unit = created ? created->GetComponentInChildren<UnitBase>(true) : nullptr;
-        if (UnitsController* registry = Registry(); registry && unit) {
-            UnitsController::Add(registry->PlayerUnits, unit);
-            registry->SetActiveUnit(unit);
-        }
+        if (UnitsController* registry = Registry(); registry && unit) registry->File(*unit, UnitOwner::Player);
     }
     if (!unit) engine::Log::Error("Parachute: no player unit could be created at the landing point");
     if (InputController* input = InputController::Instance(); input && unit) input->Character = unit;

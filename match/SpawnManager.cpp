@@ -131,25 +131,10 @@ bool SpawnManager::SetupUnitObject(UnitOwner owner, engine::GameObject& newUnit)
 
     GameControllers* hub = GameControllers::Instance();
     UnitsController* registry = hub ? hub->UnitsController.Get() : nullptr;
-    if (registry) {
-        switch (owner) {
-            case UnitOwner::Player:
-                UnitsController::Add(registry->PlayerUnits, unit);
-                break;
-            case UnitOwner::Bot:
-                UnitsController::Add(registry->EnemyUnits, unit);
-                UnitsController::Add(registry->BotUnits, unit);
-                break;
-            case UnitOwner::Enemy:
-                UnitsController::Add(registry->EnemyUnits, unit);
-                break;
-            case UnitOwner::Null:
-                break;
-        }
-    }
+    // Filing makes the local player's unit the active unit.
+    if (registry) registry->File(*unit, owner);
     if (owner == UnitOwner::Player) ++_spawnedPlayerUnits;
     if (owner == UnitOwner::Bot || owner == UnitOwner::Enemy) ++_spawnedEnemyUnits;
-    if (owner == UnitOwner::Player && registry) registry->SetActiveUnit(unit);
 
     newUnit.transform().SetParent(&transform(), true);
     const bool player = owner == UnitOwner::Player;
