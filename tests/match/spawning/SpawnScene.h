@@ -50,22 +50,27 @@ inline engine::GameObject* Child(engine::GameObject& parent, const std::string& 
 
 // A character template: root, and a child with the unit, its health and its weapon slot.
 template <class Unit>
-void BuildUnit(engine::GameObject& root, const std::string& rootName, ObjectType type, bool slot = true) {
+void BuildUnit(engine::GameObject& root, const std::string& rootName, ObjectType type, bool slot = true,
+               bool named = true) {
     root.SetName(rootName);
     engine::GameObject* body = Child(root, "Unit");
     body->AddComponent<HealthUnitController>();
     if (slot) body->AddComponent<Modules::Core::ModuleController>();
     auto* unit = body->AddComponent<Unit>();
     unit->SetObjectType(type);
-    unit->PlayerName = "unit";  // keeps the label logic out of the way
+    if (named) unit->PlayerName = "unit";  // keeps the label logic out of the way
     body->AddComponent<SyncTransformXZ>();
 }
 
-inline void RegisterUnitTemplates() {
+// With `nameBots` clear, bots take their names from the bot spawner's table.
+inline void RegisterUnitTemplates(bool nameBots = true) {
     engine::Resources::RegisterTemplate(SpawnManager::kCharacterPlayerUnitPath,
                                         [](engine::GameObject& root) { BuildUnit<CharacterUnit>(root, "CharacterPlayerUnit", ObjectType::CharacterUnit); });
     engine::Resources::RegisterTemplate(SpawnManager::kCharacterBotUnitPath,
-                                        [](engine::GameObject& root) { BuildUnit<CharacterUnit>(root, "CharacterBotUnit", ObjectType::CharacterUnit); });
+                                        [nameBots](engine::GameObject& root) {
+                                            BuildUnit<CharacterUnit>(root, "CharacterBotUnit", ObjectType::CharacterUnit, true,
+                                                                     nameBots);
+                                        });
     engine::Resources::RegisterTemplate(SpawnManager::kVehicleFlyPath, [](engine::GameObject& root) {
         BuildUnit<FlyingUnit>(root, "Vehicle_Fly", ObjectType::FlyUnit);
     });
