@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "SpawnScene.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/render/Camera.h"
@@ -233,6 +235,62 @@ TEST_F(Landing, WithoutASpawnerTheParachuteCreatesItsOwnCharacter) {
     EXPECT_NEAR(at.x, -3.0f, 1e-3f);
     EXPECT_NEAR(at.z, 2.0f, 1e-3f);
     EXPECT_LT(std::fabs(at.y), 0.3f);
+}
+
+std::shared_ptr<engine::AnimatorController> TriggerController(const std::string& trigger) {
+    auto c = std::make_shared<engine::AnimatorController>("Fall");
+    c->AddParameter(trigger, engine::AnimatorControllerParameterType::Trigger);
+    c->AddLayer("Base Layer").AddState("Idle", 1.0f, true);
+    return c;
+}
+
+TEST_F(Landing, TheFallTurnsFastPastItsMiddleAndSpawnsOnlyOnceOutOfView) {
+    CharacterFallAnimation* fall = MakeFall();
+    // A short path that stays in view.
+    fall->CurvePoints.resize(2);
+    fall->CurvePoints[1]->transform().SetLocalPosition(Vector3(1.0f, 0.0f, 10.0f));
+    auto* animator = fall->gameObject().AddComponent<engine::Animator>(TriggerController("FallFast"));
+    Step();
+    fall->StartAnimation();
+    while (fall->Time() <= 0.59f) {
+        EXPECT_FALSE(animator->GetBool("FallFast")) << fall->Time();
+        Step();
+    }
+    Step();
+    EXPECT_TRUE(animator->GetBool("FallFast"));
+    EXPECT_TRUE(FindParachute() == nullptr);
+
+    // The body's action runs once, and not while the application quits.
+    auto* invisible = fall->gameObject().GetComponentInChildren<Invisble>(true);
+    int runs = 0;
+    invisible->action = [&runs] { ++runs; };
+    invisible->OnApplicationQuit();
+    invisible->OnBecameInvisible();
+    EXPECT_EQ(runs, 0);
+    invisible->exitting = false;
+    invisible->OnBecameInvisible();
+    invisible->OnBecameInvisible();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(Landing, TheCameraSpaceFallShrinksTheCharacterAndWidensTheViewFirst) {
+    LandingHooks::Current().CameraFOV = [] { return 30.0f; };
+    engine::GameObject* character = engine::GameObject::Create("FallingCharacter");
+    character->SetActive(false);
+    auto* animator = character->AddComponent<engine::Animator>(TriggerController("FromFreeToFast"));
+    auto* fall = engine::GameObject::Create("ParachuteAnimation")->AddComponent<ParachuteAnimation>();
+    fall->Character = character;
+    StepSeconds(0.9f);
+    EXPECT_FALSE(character->activeSelf());
+    StepSeconds(0.2f);
+    EXPECT_TRUE(character->activeSelf());
+    EXPECT_GT(camera->fieldOfView, 59.0f);  // twice the match camera's
+    StepSeconds(3.0f);
+    EXPECT_GE(fall->Alpha(), 1.0f);
+    EXPECT_NEAR(character->transform().localScale().x, 10.0f, 1e-3f);
+    EXPECT_TRUE(animator->GetBool("FromFreeToFast"));
+    EXPECT_LT(camera->fieldOfView, 55.0f);  // 3 degrees a second back towards it while falling
+    EXPECT_GT(camera->fieldOfView, 30.0f);
 }
 
 class MarkerOnMap : public Landing {
