@@ -32,6 +32,8 @@ struct Tuning {
     // Spawn points of the match scene, on a ring round its centre.
     int SpawnPointCount = 21;
     float SpawnRingRadius = 30.0f;
+    // Whether the match scene's bot spawner runs.
+    bool BotsTurnOn = true;
 };
 
 Tuning& CurrentTuning();

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <string>
 
+#include "bots/BotPlayer.h"
 #include "content/MatchContent.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -15,6 +16,7 @@
 #include "match/Level.h"
 #include "match/LoadingManager.h"
 #include "match/NetworkEventManagerEvents.h"
+#include "match/SpawnManager.h"
 #include "match/StandInScreens.h"
 #include "network/NetworkEventManager.h"
 #include "units/input/InputController.h"
@@ -97,6 +99,11 @@ void BuildMatchScene() {
     prepare->BigTimer = MakeText(*prepareObject, "BigTimer");
     prepare->WaitingForPlayers = MakeText(*prepareObject, "WaitingForPlayers");
     prepare->ReadyForBattle = MakeText(*prepareObject, "ReadyForBattle");
+
+    auto* spawner = engine::GameObject::Create("SpawnManager")->AddComponent<SpawnManager>();
+    hub->SpawnManager = spawner;
+    // The bots fill the match once it has started.
+    engine::GameObject::Create("BotPlayer")->AddComponent<BotPlayer>()->TurnOn = tuning.BotsTurnOn;
 
     auto* session = engine::GameObject::Create("GameSessionManager")->AddComponent<GameSessionManager>();
     session->BattlePrepareMenu = prepare;

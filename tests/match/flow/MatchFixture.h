@@ -41,6 +41,8 @@ inline constexpr float kDt = 1.0f / 64.0f;
 inline void StartUp() {
     content::RegisterAll();
     RTPacketParsers::PostAwake();
+    // The tests place their own bots.
+    content::CurrentTuning().BotsTurnOn = false;
 }
 
 // Runs test code inside a frame, where destruction waits for the end of the frame.

@@ -95,15 +95,6 @@ protected:
         c.In([&] {
             c.engine->LoadScene("MainLevelMap");
             c.scene = MatchScene::Find();
-            Client* self = &c;
-            c.events->OnNetworkInstantiate.Subscribe(*c.scene.registry, [self](const std::string& path, engine::GameObject* copy) {
-                UnitBase* unit = copy ? copy->GetComponentInChildren<UnitBase>(true) : nullptr;
-                if (!unit) return;
-                const bool bot = path == content::CharacterBotUnitPath;
-                unit->SetIsPlayer(bot ? UnitOwner::Bot : UnitOwner::Enemy);
-                UnitsController::Add(self->scene.registry->EnemyUnits, unit);
-                if (bot) UnitsController::Add(self->scene.registry->BotUnits, unit);
-            });
             return 0;
         });
     }
