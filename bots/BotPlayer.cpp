@@ -14,6 +14,7 @@
 using GameSparks::NetworkFramework::Managers::NetworkManager;
 
 const std::vector<std::string>& BotPlayer::NameTable() {
+    // clang-format off
     static const std::vector<std::string> table = {
         "Rabbyte", "Octopuds", "Parrotting", "Consoul", "FrightenedMonk", "SmugSoul", "FurBoulder", "CheapGnu",
         "Koalava", "GoldenCruncher", "CriminalWizard", "TrustyZombie", "Mobsteroid", "Sniperv", "Sniperv",
@@ -28,6 +29,7 @@ const std::vector<std::string>& BotPlayer::NameTable() {
         "MangoTango", "Frostbyte", "LaserLlama", "ToxicTofu", "Captain_Crunch9", "SilentSpud", "WobblyWalrus",
         "R3dBaron", "NeonNinja", "SkyDiver21", "ChaosPanda", "LuckyLeek", "Dr.Boom", "ÜberDuck",
     };
+    // clang-format on
     return table;
 }
 

@@ -11,7 +11,8 @@ namespace engine::ui {
 class RectTransform;
 }
 
-class MapPlaceSelection : public Extentions::Patterns::Singleton<MapPlaceSelection>, public engine::ui::IPointerDownHandler {
+class MapPlaceSelection : public Extentions::Patterns::Singleton<MapPlaceSelection>,
+                          public engine::ui::IPointerDownHandler {
 public:
     engine::Ref<engine::ui::RectTransform> marker;
     // The world landing marker, and the world plane that the map depicts.

@@ -9,9 +9,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/GameControllers.h"
+#include "units/hooks/VisualHooks.h"
 #include "units/kinds/UnitBase.h"
 #include "units/registry/UnitsController.h"
-#include "units/hooks/VisualHooks.h"
 
 namespace MainMenu {
 

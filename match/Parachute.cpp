@@ -12,11 +12,11 @@
 #include "match/Level.h"
 #include "match/MapPlaceSelection.h"
 #include "match/SpawnManager.h"
+#include "units/hooks/VisualHooks.h"
 #include "units/input/InputController.h"
 #include "units/input/Joystick.h"
 #include "units/kinds/UnitBase.h"
 #include "units/registry/UnitsController.h"
-#include "units/hooks/VisualHooks.h"
 
 using engine::Quaternion;
 using engine::Vector3;
@@ -56,7 +56,8 @@ engine::Task Parachute::OpenCanopy() {
         const float dt = engine::Time::deltaTime();
         if (t > kCanopyFrom) {
             if (engine::GameObject* canopy = parachute.Get()) {
-                canopy->transform().SetLocalScale(Vector3::Lerp(canopy->transform().localScale(), kCanopyOpen, dt * ScaleSpeed));
+                canopy->transform().SetLocalScale(
+                    Vector3::Lerp(canopy->transform().localScale(), kCanopyOpen, dt * ScaleSpeed));
                 if (auto* animator = canopy->GetComponentInChildren<engine::Animator>(true)) animator->SetEnabled(true);
             }
         }
@@ -117,7 +118,8 @@ void Parachute::Land() {
     UnitBase* unit = nullptr;
     if (SpawnManager* spawner = SpawnManager::Instance()) {
         // Filed and made the active unit by the spawner, and announced to the other clients.
-        if (engine::GameObject* created = spawner->SpawnPlayerUnit(at)) unit = created->GetComponentInChildren<UnitBase>(true);
+        if (engine::GameObject* created = spawner->SpawnPlayerUnit(at))
+            unit = created->GetComponentInChildren<UnitBase>(true);
     } else if (MainCharacterObject) {
         engine::GameObject* created = engine::Instantiate(*MainCharacterObject, at, transform().rotation());
         unit = created ? created->GetComponentInChildren<UnitBase>(true) : nullptr;
@@ -163,7 +165,8 @@ engine::Task ParachuteAnimation::Fall() {
         t += dt * t;
         _alpha = t;
         if ((cam = engine::Camera::main()))
-            cam->fieldOfView = engine::Mathf::MoveTowards(cam->fieldOfView, engine::Mathf::Lerp(2.0f * fov, fov, _alpha), 3.0f * dt);
+            cam->fieldOfView =
+                engine::Mathf::MoveTowards(cam->fieldOfView, engine::Mathf::Lerp(2.0f * fov, fov, _alpha), 3.0f * dt);
         co_await engine::NextFrame();
     }
     _falling = false;
@@ -186,6 +189,7 @@ void ParachuteAnimation::Update() {
     body.SetLocalScale(Vector3::one * engine::Mathf::Lerp(25.0f, 10.0f, _alpha));
     if (_alpha > 0.15f && !_fromFreeToFast) {
         _fromFreeToFast = true;
-        if (auto* animator = character->GetComponentInChildren<engine::Animator>(true)) animator->SetTrigger("FromFreeToFast");
+        if (auto* animator = character->GetComponentInChildren<engine::Animator>(true))
+            animator->SetTrigger("FromFreeToFast");
     }
 }

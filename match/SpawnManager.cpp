@@ -10,10 +10,10 @@
 #include "network/NetworkEventManager.h"
 #include "network/NetworkManager.h"
 #include "units/combat/HealthBase.h"
-#include "units/kinds/UnitBase.h"
-#include "units/hooks/UnitHooks.h"
-#include "units/registry/UnitsController.h"
 #include "units/combat/ModuleController.h"
+#include "units/hooks/UnitHooks.h"
+#include "units/kinds/UnitBase.h"
+#include "units/registry/UnitsController.h"
 
 using GameSparks::NetworkFramework::Managers::NetworkEventManager;
 using GameSparks::NetworkFramework::Managers::NetworkManager;
@@ -72,7 +72,8 @@ std::string SpawnManager::ObjectTypeName(ObjectType type) {
 
 void SpawnManager::Awake() {
     Singleton::Awake();
-    UnitHooks::Current().SpawnPlayerUnit.Provide(*this, [this](const engine::Vector3& position) { SpawnPlayerUnit(position); });
+    UnitHooks::Current().SpawnPlayerUnit.Provide(
+        *this, [this](const engine::Vector3& position) { SpawnPlayerUnit(position); });
     if (!NetworkManager::Instance()) return;
     // Subscribed before the preload, so a template that fails to load cannot leave other
     // clients' units unfiled.
@@ -141,7 +142,8 @@ bool SpawnManager::SetupUnitObject(UnitOwner owner, engine::GameObject& newUnit)
     newUnit.SetName(player ? "PlayerUnit" : "EnemyUnit");
     newUnit.SetTag(player ? "PlayerUnit" : "EnemyUnit");
     const int count = player ? _spawnedPlayerUnits : _spawnedEnemyUnits;
-    unit->gameObject().SetName(OwnerName(owner) + "_" + ObjectTypeName(unit->GetObjectType()) + "_" + std::to_string(count));
+    unit->gameObject().SetName(OwnerName(owner) + "_" + ObjectTypeName(unit->GetObjectType()) + "_" +
+                               std::to_string(count));
     return true;
 }
 
@@ -150,8 +152,9 @@ void SpawnManager::SpawnVehicle(int count, const engine::Vector3& center, float 
     for (int i = 0; i < count; ++i) {
         const engine::Vector3 around = center + engine::Random::insideUnitSphere() * radius;
         engine::NavMeshHit hit;
-        engine::Vector3 ground = engine::NavMesh::SamplePosition(around, hit, radius, kVehicleDropArea) ? hit.position
-                                                                                                       : engine::Vector3::zero;
+        engine::Vector3 ground = engine::NavMesh::SamplePosition(around, hit, radius, kVehicleDropArea)
+                                     ? hit.position
+                                     : engine::Vector3::zero;
         ground.y += kVehicleDropHeight;
         try {
             NetworkManager::NetworkInstantiate(kVehicleFlyLootPath, ground, engine::Quaternion::identity, true);

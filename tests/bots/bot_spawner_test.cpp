@@ -20,7 +20,8 @@ std::vector<engine::Ref<engine::GameObject>> MakePoints(int count) {
     std::vector<engine::Ref<engine::GameObject>> points;
     for (int i = 0; i < count; ++i) {
         engine::GameObject* p = engine::GameObject::Create("SpawnPoint");
-        p->transform().SetPosition(Vector3(-30.0f + 5.0f * static_cast<float>(i % 13), 0.0f, -20.0f + 5.0f * static_cast<float>(i / 13)));
+        p->transform().SetPosition(
+            Vector3(-30.0f + 5.0f * static_cast<float>(i % 13), 0.0f, -20.0f + 5.0f * static_cast<float>(i / 13)));
         points.emplace_back(p);
     }
     return points;
@@ -62,7 +63,8 @@ protected:
 TEST_F(BotSpawner, OfflineTwentyBotsComeOneSecondAfterTheStartAtDistinctPoints) {
     registry->SpawnPlayerPoints = MakePoints(25);
     std::set<std::pair<float, float>> free;
-    for (const auto& p : registry->SpawnPlayerPoints) free.insert({p->transform().position().x, p->transform().position().z});
+    for (const auto& p : registry->SpawnPlayerPoints)
+        free.insert({p->transform().position().x, p->transform().position().z});
     Step(20);
     EXPECT_TRUE(registry->BotUnits.empty());  // not before the start
 
@@ -153,6 +155,7 @@ TEST_F(BotSpawner, TheNameTableHoldsEightyTwoEntriesWithSnipervTwice) {
     EXPECT_EQ(std::set<std::string>(table.begin(), table.end()).size(), 81u);
     EXPECT_EQ(table[13], "Sniperv");
     EXPECT_EQ(table[14], "Sniperv");
+    // clang-format off
     const std::vector<std::string> fixed = {
         "Rabbyte", "Octopuds", "Parrotting", "Consoul", "FrightenedMonk", "SmugSoul", "FurBoulder", "CheapGnu",
         "Koalava", "GoldenCruncher", "CriminalWizard", "TrustyZombie", "Mobsteroid", "Sniperv", "DollyLight",
@@ -163,6 +166,7 @@ TEST_F(BotSpawner, TheNameTableHoldsEightyTwoEntriesWithSnipervTwice) {
         "Loading.. Sorry", "lolol", "N!CE!!", "(　-_･) ︻デ═一 ▸ (/❛o❛)/", "TheALLSTARSS", "$0U11€$$1R0Nß0X",
         "Zeron87", "Bomberguy157", "Sniperlife73", "Mi.j", "PrOpHeT", "GodKing", "HUNTING4KILLS", "Naaaaattttt",
         "InSaNiTy", "Piggy", "LookWhatICanDo", "empire"};
+    // clang-format on
     // In table order, first appearances only.
     std::vector<std::string> order;
     for (const auto& name : table)

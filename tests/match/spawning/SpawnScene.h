@@ -24,15 +24,15 @@
 #include "match/SpawnManager.h"
 #include "network/NetworkManager.h"
 #include "tests/support/EngineTest.h"
-#include "units/kinds/CharacterUnit.h"
-#include "units/kinds/FlyingUnit.h"
 #include "units/combat/HealthUnitController.h"
+#include "units/combat/ModuleController.h"
+#include "units/hooks/UnitHooks.h"
 #include "units/input/InputController.h"
 #include "units/input/Joystick.h"
-#include "units/replication/SyncTransformXZ.h"
-#include "units/hooks/UnitHooks.h"
+#include "units/kinds/CharacterUnit.h"
+#include "units/kinds/FlyingUnit.h"
 #include "units/registry/UnitsController.h"
-#include "units/combat/ModuleController.h"
+#include "units/replication/SyncTransformXZ.h"
 
 namespace spawntest {
 
@@ -64,20 +64,20 @@ void BuildUnit(engine::GameObject& root, const std::string& rootName, ObjectType
 
 // With `nameBots` clear, bots take their names from the bot spawner's table.
 inline void RegisterUnitTemplates(bool nameBots = true) {
-    engine::Resources::RegisterTemplate(SpawnManager::kCharacterPlayerUnitPath,
-                                        [](engine::GameObject& root) { BuildUnit<CharacterUnit>(root, "CharacterPlayerUnit", ObjectType::CharacterUnit); });
-    engine::Resources::RegisterTemplate(SpawnManager::kCharacterBotUnitPath,
-                                        [nameBots](engine::GameObject& root) {
-                                            BuildUnit<CharacterUnit>(root, "CharacterBotUnit", ObjectType::CharacterUnit, true,
-                                                                     nameBots);
-                                        });
+    engine::Resources::RegisterTemplate(SpawnManager::kCharacterPlayerUnitPath, [](engine::GameObject& root) {
+        BuildUnit<CharacterUnit>(root, "CharacterPlayerUnit", ObjectType::CharacterUnit);
+    });
+    engine::Resources::RegisterTemplate(SpawnManager::kCharacterBotUnitPath, [nameBots](engine::GameObject& root) {
+        BuildUnit<CharacterUnit>(root, "CharacterBotUnit", ObjectType::CharacterUnit, true, nameBots);
+    });
     engine::Resources::RegisterTemplate(SpawnManager::kVehicleFlyPath, [](engine::GameObject& root) {
         BuildUnit<FlyingUnit>(root, "Vehicle_Fly", ObjectType::FlyUnit);
     });
-    engine::Resources::RegisterTemplate(kNoSlotPath,
-                                        [](engine::GameObject& root) { BuildUnit<CharacterUnit>(root, "NoSlot", ObjectType::CharacterUnit, false); });
-    for (const char* path : {SpawnManager::kCharacterPlayerUnitPath, SpawnManager::kCharacterBotUnitPath,
-                             SpawnManager::kVehicleFlyPath})
+    engine::Resources::RegisterTemplate(kNoSlotPath, [](engine::GameObject& root) {
+        BuildUnit<CharacterUnit>(root, "NoSlot", ObjectType::CharacterUnit, false);
+    });
+    for (const char* path :
+         {SpawnManager::kCharacterPlayerUnitPath, SpawnManager::kCharacterBotUnitPath, SpawnManager::kVehicleFlyPath})
         NetworkManager::RegisterNetworkTemplate(path);
 }
 
@@ -105,7 +105,8 @@ inline void CollectNamed(engine::GameObject& o, const std::string& name, std::ve
 }
 inline std::vector<engine::GameObject*> Named(const std::string& name) {
     std::vector<engine::GameObject*> found;
-    for (engine::GameObject* o : engine::Engine::Current().activeScene().GetRootGameObjects()) CollectNamed(*o, name, found);
+    for (engine::GameObject* o : engine::Engine::Current().activeScene().GetRootGameObjects())
+        CollectNamed(*o, name, found);
     return found;
 }
 
@@ -128,7 +129,8 @@ protected:
         engine::GameObject* floor = engine::GameObject::Create("Floor");
         floor->transform().SetPosition(engine::Vector3(0.0f, -0.5f, 0.0f));
         floor->AddComponent<engine::BoxCollider>(engine::Vector3(80.0f, 1.0f, 80.0f));
-        floor->AddComponent<engine::NavMeshSource>()->SetBox(engine::Vector3::zero, engine::Vector3(80.0f, 1.0f, 80.0f));
+        floor->AddComponent<engine::NavMeshSource>()->SetBox(engine::Vector3::zero,
+                                                             engine::Vector3(80.0f, 1.0f, 80.0f));
 
         engine::GameObject* hubObject = engine::GameObject::Create("GameControllers");
         hub = hubObject->AddComponent<GameControllers>();

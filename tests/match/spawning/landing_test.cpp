@@ -19,8 +19,8 @@
 #include "match/MapPlaceSelection.h"
 #include "match/Marker.h"
 #include "match/Parachute.h"
-#include "units/kinds/UnitBase.h"
 #include "units/hooks/VisualHooks.h"
+#include "units/kinds/UnitBase.h"
 
 namespace spawntest {
 namespace {
@@ -137,7 +137,8 @@ TEST_F(Landing, FromTheChosenMapPointToAUnitOnTheGroundThere) {
     CharacterFallAnimation* fall = MakeFall();
     engine::Ref<engine::GameObject> fallObject(&fall->gameObject());
     Step(2);
-    EXPECT_TRUE(fall->gameObject().transform().Find("Body")->gameObject().GetComponent<engine::MeshRenderer>()->isVisible());
+    EXPECT_TRUE(
+        fall->gameObject().transform().Find("Body")->gameObject().GetComponent<engine::MeshRenderer>()->isVisible());
     fall->StartAnimation();
     EXPECT_TRUE(zoomIn);
 

@@ -84,8 +84,7 @@ TEST_F(SpawnBetweenClients, OnlyTheMatchOwnerDropsVehicleLoot) {
         return 0;
     });
     match.Step(3);
-    for (int i = 0; i < 2; ++i)
-        EXPECT_TRUE(match[i].In([] { return Named(kLootMarker).empty(); })) << i;
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(match[i].In([] { return Named(kLootMarker).empty(); })) << i;
 
     match[0].In([&] {
         spawners[0]->SpawnVehicle(2, engine::Vector3::zero, 5.0f);
@@ -114,8 +113,9 @@ TEST_F(SpawnBetweenClients, ASpawnerMadeAgainstTheSameManagerFilesRemoteUnitsOnc
 TEST_F(SpawnBetweenClients, ThePlayerLandingOnOneClientIsFiledOnTheOther) {
     RegisterParachute();
     engine::Ref<Parachute> chute = match[0].In([&] {
-        engine::GameObject* root = engine::Instantiate(*engine::Resources::LoadTemplate(kParachutePath),
-                                                       engine::Vector3(6.0f, 4.9f, -2.0f), engine::Quaternion::identity);
+        engine::GameObject* root =
+            engine::Instantiate(*engine::Resources::LoadTemplate(kParachutePath), engine::Vector3(6.0f, 4.9f, -2.0f),
+                                engine::Quaternion::identity);
         auto* parachute = root->GetComponent<Parachute>();
         parachute->AnimateParachute();
         return parachute;
