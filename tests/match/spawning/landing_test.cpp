@@ -5,6 +5,8 @@
 #include "SpawnScene.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
+#include "engine/core/Time.h"
+#include "engine/input/InputSystem.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/render/Camera.h"
@@ -14,6 +16,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
+#include "foundation/Sound.h"
 #include "match/CharacterFallAnimation.h"
 #include "match/LandingHooks.h"
 #include "match/MapPlaceSelection.h"
@@ -356,6 +359,27 @@ TEST_F(MarkerOnMap, TheRandomFirstPlacementSetsTheLandingPointOnTheMesh) {
     Step(static_cast<int>(0.6f / kDt));
     EXPECT_NEAR(pulse->sizeDelta().y, 30.0f, 1e-3f);
     EXPECT_EQ(pulse->sizeDelta().x, 30.0f);
+}
+
+TEST_F(MarkerOnMap, APressPlacesTheMarkerAtThePointerWithItsSound) {
+    engine::InputSystem* inputSystem = engine::InstallInput(eng, true);
+    int sounds = 0;
+    VisualHooks::Current().PlaySound = [&sounds](const std::shared_ptr<const Sound>&, const Vector3&) { ++sounds; };
+    MainMenu::Marker* marker = MakeMarker();
+    marker->sound = std::make_shared<Sound>();
+    Step();
+    EXPECT_EQ(sounds, 0);  // the random first placement is silent
+    // (440, 280) on the 800 x 600 screen: (40, -20) px from the centre, 20 m east, 10 m south.
+    inputSystem->script().MoveMouse(Vector2(440.0f, 280.0f), engine::Time::frameCount() + 1);
+    Step();
+    points.clear();
+    marker->PlaceMarker();
+    EXPECT_EQ(sounds, 1);
+    EXPECT_LT(Vector2::Distance(marker->targetRect->anchoredPosition(), Vector2(40.0f, -20.0f)), 1e-3f);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_NEAR(points[0].x, 20.0f, 1e-3f);
+    EXPECT_NEAR(points[0].z, -10.0f, 1e-3f);
+    EXPECT_EQ(registry->PlayerSpawnPoint, points[0]);
 }
 
 TEST_F(MarkerOnMap, AnOffMeshPointIsKeptAsDepicted) {
