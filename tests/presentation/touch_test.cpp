@@ -38,14 +38,16 @@ std::ostream& operator<<(std::ostream& os, const Seen& s) {
     return os << s.kind << "(" << s.arg.x << "," << s.arg.y << "," << s.arg.z << ")" << s.object;
 }
 
-class TouchTest : public EngineTest {
-protected:
-    void SetUp() override {
+// What every case stands on, in the current engine: input from the script, physics, a main
+// camera straight down over the origin from 20 m, a crate to tap, and the service with every
+// event recorded.
+struct TouchScene {
+    TouchScene() {
+        engine::Engine& e = engine::Engine::Current();
         engine::Screen::SetResolution(1920, 1080, false);
         engine::Time::SetFixedDeltaTime(0.02f);
-        input = engine::InstallInput(engine, true);
-        engine::PhysicsWorld::Of(engine);
-        // Straight down over the origin from 20 m.
+        input = engine::InstallInput(e, true);
+        engine::PhysicsWorld::Of(e);
         engine::GameObject* camObject = engine::GameObject::Create("Main Camera");
         camObject->SetTag("MainCamera");
         camObject->transform().SetPosition(Vector3(0.0f, 20.0f, 0.0f));
@@ -56,10 +58,12 @@ protected:
         box->AddComponent<engine::BoxCollider>(Vector3(2.0f, 2.0f, 2.0f));
 
         touch = engine::GameObject::Create("Touch")->AddComponent<TouchInputController>();
-        touch->EventBegan().AddListener([this](Vector3 v) { Record("began", v); });
-        touch->EventEnded().AddListener([this](Vector3 v) { Record("ended", v); });
-        touch->EventEnd().AddListener([this](Vector3 v) { Record("end", v); });
-        touch->EventStay().AddListener([this](Vector3) { ++stays; });
+        touch->EventBegan().AddListener([this](Vector3 v) { seen.push_back({"began", v, ""}); });
+        touch->EventEnded().AddListener([this](Vector3 v) { seen.push_back({"ended", v, ""}); });
+        touch->EventEnd().AddListener([this](Vector3 v) { seen.push_back({"end", v, ""}); });
+        touch->EventStay().AddListener([this](Vector3) {
+            if (engine::Time::time() < countStaysUntil) ++stays;
+        });
         touch->EventEndGameObjectSingleTap().AddListener([this](engine::GameObject* o) {
             seen.push_back({"single", Vector3::zero, o->name()});
         });
@@ -67,23 +71,14 @@ protected:
             seen.push_back({"double", Vector3::zero, o->name()});
         });
     }
-    void Record(const char* kind, Vector3 v) { seen.push_back({kind, v, ""}); }
+    TouchScene(const TouchScene&) = delete;
+    TouchScene& operator=(const TouchScene&) = delete;
 
-    engine::ScriptedInput& script() { return input->script(); }
     Vector2 ScreenOf(const Vector3& world) const {
-        const Vector3 s = cam->WorldToScreenPoint(world);
-        return Vector2(s.x, s.y);
+        const Vector3 p = cam->WorldToScreenPoint(world);
+        return Vector2(p.x, p.y);
     }
-    Vector2 Center() const { return Vector2(960.0f, 540.0f); }
     Vector2 CratePixel() const { return ScreenOf(Vector3(5.0f, 1.0f, 5.0f)); }
-    // Frames until the given game time at a frame rate.
-    static long long FrameAt(float seconds, float fps) { return std::lround(seconds * fps); }
-    std::vector<Seen> Kinds(const std::string& kind) const {
-        std::vector<Seen> out;
-        for (const Seen& s : seen)
-            if (s.kind == kind) out.push_back(s);
-        return out;
-    }
 
     engine::InputSystem* input = nullptr;
     engine::Camera* cam = nullptr;
@@ -91,6 +86,28 @@ protected:
     TouchInputController* touch = nullptr;
     std::vector<Seen> seen;
     int stays = 0;
+    float countStaysUntil = 1e9f;
+};
+
+// Frames until the given game time at a frame rate.
+long long FrameAt(float seconds, float fps) { return std::lround(seconds * fps); }
+
+class TouchTest : public EngineTest {
+protected:
+    engine::ScriptedInput& script() { return scene.input->script(); }
+    Vector2 Center() const { return Vector2(960.0f, 540.0f); }
+    Vector2 CratePixel() const { return scene.CratePixel(); }
+    std::vector<Seen> Kinds(const std::string& kind) const {
+        std::vector<Seen> out;
+        for (const Seen& s : scene.seen)
+            if (s.kind == kind) out.push_back(s);
+        return out;
+    }
+
+    TouchScene scene;
+    TouchInputController* touch = scene.touch;
+    std::vector<Seen>& seen = scene.seen;
+    int& stays = scene.stays;
 };
 
 // A press released where it began over empty ground.
@@ -118,36 +135,10 @@ TEST_F(TouchTest, TheSameTouchesGiveTheSameEventsAtThirtyAndAHundredAndTwentyFra
     const Vector2 crate = CratePixel();
     auto run = [&](float fps) {
         engine::Engine e;
-        engine::Screen::SetResolution(1920, 1080, false);
-        engine::Time::SetFixedDeltaTime(0.02f);
-        engine::InputSystem* in = engine::InstallInput(e, true);
-        engine::PhysicsWorld::Of(e);
-        engine::GameObject* camObject = engine::GameObject::Create("Main Camera");
-        camObject->SetTag("MainCamera");
-        camObject->transform().SetPosition(Vector3(0.0f, 20.0f, 0.0f));
-        camObject->transform().SetRotation(engine::Quaternion::Euler(90.0f, 0.0f, 0.0f));
-        camObject->AddComponent<engine::Camera>();
-        engine::GameObject* crateObject = engine::GameObject::Create("Crate");
-        crateObject->transform().SetPosition(Vector3(5.0f, 0.0f, 5.0f));
-        crateObject->AddComponent<engine::BoxCollider>(Vector3(2.0f, 2.0f, 2.0f));
-        auto* t = engine::GameObject::Create("Touch")->AddComponent<TouchInputController>();
-        std::vector<Seen> events;
-        int stayCount = 0;
-        t->EventBegan().AddListener([&](Vector3 v) { events.push_back({"began", v, ""}); });
-        t->EventEnded().AddListener([&](Vector3 v) { events.push_back({"ended", v, ""}); });
-        t->EventEnd().AddListener([&](Vector3 v) { events.push_back({"end", v, ""}); });
+        TouchScene at;
         // The quick taps last one frame, so their holds differ in length between the rates.
-        t->EventStay().AddListener([&](Vector3) {
-            if (engine::Time::time() < 2.9f) ++stayCount;
-        });
-        t->EventEndGameObjectSingleTap().AddListener([&](engine::GameObject* o) {
-            events.push_back({"single", Vector3::zero, o->name()});
-        });
-        t->EventEndGameObjectDoubleTap().AddListener([&](engine::GameObject* o) {
-            events.push_back({"double", Vector3::zero, o->name()});
-        });
-
-        engine::ScriptedInput& s = in->script();
+        at.countStaysUntil = 2.9f;
+        engine::ScriptedInput& s = at.input->script();
         // A ground tap, two taps on the crate 0.2 s apart, then a drag of 300 pixels.
         s.TouchDown(0, ground, FrameAt(0.50f, fps));
         s.TouchUp(0, ground, FrameAt(0.60f, fps));
@@ -165,7 +156,7 @@ TEST_F(TouchTest, TheSameTouchesGiveTheSameEventsAtThirtyAndAHundredAndTwentyFra
             s.TouchUp(0, ground, f + 1);
         }
         engine::RunFrames(e, static_cast<int>(FrameAt(7.0f, fps)), 1.0f / fps);
-        return std::make_pair(events, stayCount);
+        return std::make_pair(at.seen, at.stays);
     };
     const auto [at30, stays30] = run(30.0f);
     const auto [at120, stays120] = run(120.0f);
