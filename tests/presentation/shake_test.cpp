@@ -43,6 +43,7 @@ TEST_F(ShakeTest, DamageShakeRisesPeaksFadesAndIsReleased) {
     UnitHooks::Current().Shake(0.4f, 0.2f, 0.1f, 0.6f);
     ASSERT_EQ(shaker->Shakes.size(), 1u);
     SimpleCameraShake* shake = shaker->Shakes[0].Get();
+    engine::Ref<SimpleCameraShake> live(shake);
     engine::Ref<engine::GameObject> object(&shake->gameObject());
     EXPECT_EQ(object->name(), "ShakeInstance");
     EXPECT_EQ(object->transform().parent(), &shaker->Container()->transform());
@@ -60,7 +61,7 @@ TEST_F(ShakeTest, DamageShakeRisesPeaksFadesAndIsReleased) {
     while (object && frames < 200) {
         Step();
         ++frames;
-        if (!shake->IsAlive() || shake->CurState == State::Inactive) continue;
+        if (!live || shake->CurState == State::Inactive) continue;
         fades.push_back(shake->currentFadeTime);
         states.push_back(shake->CurState);
         peak = std::max(peak, shake->currentFadeTime);
