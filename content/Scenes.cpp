@@ -2,12 +2,14 @@
 #include <string>
 
 #include "bots/BotPlayer.h"
+#include "content/CameraRig.h"
 #include "content/MatchContent.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
 #include "engine/navigation/NavMeshSource.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "foundation/GameControllers.h"
@@ -73,6 +75,11 @@ void BuildMatchScene() {
     ground->transform().SetPosition(engine::Vector3(0.0f, -0.5f, 0.0f));
     ground->AddComponent<engine::BoxCollider>(engine::Vector3(120.0f, 1.0f, 120.0f));
     ground->AddComponent<engine::NavMeshSource>()->SetBox(engine::Vector3::zero, engine::Vector3(120.0f, 1.0f, 120.0f));
+    // Its top, as the window draws it.
+    engine::GameObject* top = MakeChild(*ground, "GroundTop");
+    top->transform().SetLocalPosition(engine::Vector3(0.0f, 0.5f, 0.0f));
+    top->transform().SetLocalScale(engine::Vector3(12.0f, 1.0f, 12.0f));
+    top->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Plane, engine::Color(0.36f, 0.55f, 0.30f, 1.0f));
 
     engine::GameObject* hubObject = engine::GameObject::Create("GameControllers");
     auto* hub = hubObject->AddComponent<GameControllers>();
@@ -90,6 +97,8 @@ void BuildMatchScene() {
     auto* level = levelObject->AddComponent<Level>();
     level->LevelHeight = MakeChild(*levelObject, "LevelHeight");
     hub->Level = level;
+
+    BuildCameraRig(*hub);
 
     engine::GameObject* canvas = engine::GameObject::Create("Canvas");
     canvas->AddComponent<engine::ui::RectTransform>();

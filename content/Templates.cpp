@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "network/NetworkManager.h"
@@ -131,7 +132,14 @@ void BuildCharacter(engine::GameObject& root, const char* name, UnitOwner owner,
     sync->UseSyncRotation = true;
     body->AddComponent<SyncInput>();
     BindFollow(*unit, *sync);
-    unit->Visual = MakeChild(root, "Visual");
+    // Moves with the body until a skin model takes its place; drawn as a standing cylinder.
+    engine::GameObject* visual = MakeChild(*body, "Visual");
+    visual->transform().SetLocalPosition(engine::Vector3(0.0f, 0.9f, 0.0f));
+    visual->transform().SetLocalScale(engine::Vector3(0.8f, 0.9f, 0.8f));
+    const engine::Color colour = owner == UnitOwner::Player ? engine::Color(0.25f, 0.45f, 0.95f, 1.0f)
+                                                            : engine::Color(0.85f, 0.25f, 0.2f, 1.0f);
+    visual->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Cylinder, colour);
+    unit->Visual = visual;
 }
 
 void BuildVehicle(engine::GameObject& root) {
@@ -140,6 +148,9 @@ void BuildVehicle(engine::GameObject& root) {
     body->transform().SetLocalPosition(engine::Vector3(0.0f, 1.0f, 0.0f));
     body->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
     body->AddComponent<engine::BoxCollider>(engine::Vector3(1.0f, 0.5f, 1.0f));
+    engine::GameObject* hull = MakeChild(*body, "Hull");
+    hull->transform().SetLocalScale(engine::Vector3(1.0f, 0.5f, 1.0f));
+    hull->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Box, engine::Color(0.8f, 0.75f, 0.3f, 1.0f));
     AddHealth(*body);
     auto* unit = body->AddComponent<FlyingUnit>();
     unit->Speed = CurrentTuning().VehicleSpeed;

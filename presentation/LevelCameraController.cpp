@@ -6,8 +6,8 @@
 #include "engine/render/Camera.h"
 #include "foundation/GameControllers.h"
 #include "match/CharacterFallAnimation.h"
+#include "match/GameSessionManager.h"
 #include "match/LandingHooks.h"
-#include "units/hooks/UnitHooks.h"
 #include "units/hooks/VisualHooks.h"
 #include "units/kinds/UnitBase.h"
 #include "units/registry/UnitsController.h"
@@ -31,27 +31,12 @@ void LevelCameraController::SetTarget(engine::Transform* target) { _target = tar
 void LevelCameraController::Awake() {
     Singleton::Awake();
     // The landing and the vehicles point the rig, set its zoom and read its base view.
-    engine::Ref<LevelCameraController> self(this);
     LandingHooks& landing = LandingHooks::Current();
-    landing.SetCameraTarget = [self](engine::Transform* target) {
-        if (self) self->ForDebug = target ? &target->gameObject() : nullptr;
-    };
-    landing.SetCameraZoomIn = [self](bool zoomIn) {
-        if (self) self->SetZoomIn(zoomIn);
-    };
-    landing.CameraFOV = [self] { return self ? self->FOV : 60.0f; };
-    VisualHooks::Current().ClearCameraDebugTarget = [self] {
-        if (self) self->ForDebug = nullptr;
-    };
-}
-
-void LevelCameraController::OnDestroy() {
-    if (!engine::Engine::HasCurrent()) return;
-    LandingHooks& landing = LandingHooks::Current();
-    landing.SetCameraTarget = nullptr;
-    landing.SetCameraZoomIn = nullptr;
-    landing.CameraFOV = nullptr;
-    VisualHooks::Current().ClearCameraDebugTarget = nullptr;
+    landing.SetCameraTarget.Provide(
+        *this, [this](engine::Transform* target) { ForDebug = target ? &target->gameObject() : nullptr; });
+    landing.SetCameraZoomIn.Provide(*this, [this](bool zoomIn) { SetZoomIn(zoomIn); });
+    landing.CameraFOV.Provide(*this, [this] { return FOV; });
+    VisualHooks::Current().ClearCameraDebugTarget.Provide(*this, [this] { ForDebug = nullptr; });
 }
 
 void LevelCameraController::Start() { StartCoroutine(StartSequence()); }
@@ -76,8 +61,13 @@ engine::Task LevelCameraController::StartSequence() {
     };
     co_await engine::WaitUntil(hasActiveUnit);
 
-    // The session's end clears the zoom (the zoomed-out view).
-    UnitHooks::Current().GameEndedEvent.Subscribe(*this, [this] { OnEnd(); });
+    // The session's start and end clear the zoom (the zoomed-out view). Nothing unsubscribes:
+    // the rig lives as long as the match scene.
+    GameControllers* hub = GameControllers::Instance();
+    if (GameSessionManager* session = hub ? hub->GameSessionManager.Get() : nullptr) {
+        session->AfterGameStartedEvent.AddListener(*this, [this] { OnStart(); });
+        session->GameEndedEvent.AddListener(*this, [this] { OnEnd(); });
+    }
 
     _zoomIn = gameObject().GetComponentInChildren<CharacterFallAnimation>(true) == nullptr;
 }

@@ -64,7 +64,6 @@ protected:
     void Awake() override;
     void Start() override;
     void LateUpdate() override;
-    void OnDestroy() override;
 
 private:
     engine::Task StartSequence();

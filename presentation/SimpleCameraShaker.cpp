@@ -54,17 +54,13 @@ void SimpleCameraShake::Update() {
 
 void SimpleCameraShaker::Awake() {
     Singleton::Awake();
-    engine::Ref<SimpleCameraShaker> self(this);
-    UnitHooks::Current().ShakeOnce = [self](float magnitude, float roughness, float fadeIn, float fadeOut) {
-        if (self) self->ShakeOnce(magnitude, roughness, fadeIn, fadeOut);
-    };
+    UnitHooks::Current().ShakeOnce.Provide(*this,
+                                           [this](float magnitude, float roughness, float fadeIn, float fadeOut) {
+                                               ShakeOnce(magnitude, roughness, fadeIn, fadeOut);
+                                           });
 }
 
 void SimpleCameraShaker::Start() { EnsureContainer(); }
-
-void SimpleCameraShaker::OnDestroy() {
-    if (engine::Engine::HasCurrent()) UnitHooks::Current().ShakeOnce = nullptr;
-}
 
 void SimpleCameraShaker::EnsureContainer() {
     if (_parent) return;

@@ -10,10 +10,10 @@
 #include "engine/render/Screen.h"
 #include "foundation/GameControllers.h"
 #include "match/CharacterFallAnimation.h"
+#include "match/GameSessionManager.h"
 #include "match/LandingHooks.h"
 #include "presentation/LevelCameraController.h"
 #include "tests/support/EngineTest.h"
-#include "units/hooks/UnitHooks.h"
 #include "units/hooks/VisualHooks.h"
 #include "units/kinds/UnitBase.h"
 #include "units/registry/UnitsController.h"
@@ -56,6 +56,10 @@ protected:
         hub = hubObject->AddComponent<GameControllers>();
         registry = hubObject->AddComponent<UnitsController>();
         hub->UnitsController = registry;
+        // Its events are raised by hand here, so its own start sequence stays off.
+        session = hubObject->AddComponent<GameSessionManager>();
+        session->SetEnabled(false);
+        hub->GameSessionManager = session;
     }
 
     void MakeRig(bool withFall = false) {
@@ -90,6 +94,7 @@ protected:
     const Vector3 kRigStart{40.0f, 14.0f, -30.0f};
     GameControllers* hub = nullptr;
     UnitsController* registry = nullptr;
+    GameSessionManager* session = nullptr;
     engine::GameObject* rigObject = nullptr;
     LevelCameraController* rig = nullptr;
     engine::Camera* cam = nullptr;
@@ -177,8 +182,9 @@ TEST_F(CameraTest, ZoomFlagOverAMatch) {
     };
     for (const Case c : {Case{false, true}, Case{true, false}}) {
         MakeRig(c.withFall);
-        // The session's end before the player's unit exists is not heard.
-        UnitHooks::Current().GameEndedEvent.Invoke();
+        // The session's events before the player's unit exists are not heard.
+        session->AfterGameStartedEvent.Invoke();
+        session->GameEndedEvent.Invoke();
         rig->SetZoomIn(true);
         Frames(3, kDt);
         EXPECT_TRUE(rig->ZoomIn());
@@ -189,7 +195,10 @@ TEST_F(CameraTest, ZoomFlagOverAMatch) {
 
         LandingHooks::Current().SetCameraZoomIn(true);
         EXPECT_TRUE(rig->IsEnabled());
-        UnitHooks::Current().GameEndedEvent.Invoke();
+        session->AfterGameStartedEvent.Invoke();
+        EXPECT_FALSE(rig->ZoomIn());
+        rig->SetIsEnabled(true);
+        session->GameEndedEvent.Invoke();
         EXPECT_FALSE(rig->ZoomIn());
         EXPECT_FLOAT_EQ(LandingHooks::Current().CameraFOV(), rig->FOV);
 
@@ -197,8 +206,8 @@ TEST_F(CameraTest, ZoomFlagOverAMatch) {
         engine::Object::Destroy(&unit->gameObject());
         Frames(1, kDt);
         // Its seams go with it.
-        EXPECT_FALSE(static_cast<bool>(LandingHooks::Current().SetCameraZoomIn));
-        EXPECT_FALSE(static_cast<bool>(VisualHooks::Current().ClearCameraDebugTarget));
+        EXPECT_FALSE(LandingHooks::Current().SetCameraZoomIn.Available());
+        EXPECT_FALSE(VisualHooks::Current().ClearCameraDebugTarget.Available());
     }
 }
 

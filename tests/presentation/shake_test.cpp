@@ -159,7 +159,7 @@ TEST_F(ShakeTest, AnEndedShakeIsNotSummedInTheFrameItIsDropped) {
 TEST_F(ShakeTest, TheSeamGoesWithTheShaker) {
     engine::Object::Destroy(rig);
     Step();
-    EXPECT_FALSE(static_cast<bool>(UnitHooks::Current().ShakeOnce));
+    EXPECT_FALSE(UnitHooks::Current().ShakeOnce.Available());
     UnitHooks::Current().Shake(1.0f, 1.0f, 0.1f, 0.1f);  // no shaker: nothing happens
 }
 
