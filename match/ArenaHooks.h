@@ -1,17 +1,18 @@
 #pragma once
 // What the arena (zone, loot, supply drop) calls into that later subsystems provide, and how
-// it plays its sounds. An empty service reads as "not there".
-#include <functional>
+// it plays its sounds. A provider fills its service bound to its own life (Service::Provide);
+// an empty service reads as "not there".
 #include <memory>
 
 #include "engine/core/Engine.h"
 #include "engine/math/Vector3.h"
+#include "foundation/Service.h"
 #include "foundation/Sound.h"
 #include "units/hooks/VisualHooks.h"
 
 struct ArenaHooks {
     // The minimap's arrow toward the next safe area.
-    std::function<void(bool on)> SetMinimapArrow;
+    Extentions::Patterns::Service<void(bool on)> SetMinimapArrow{"SetMinimapArrow"};
 
     static ArenaHooks& Current() { return engine::Engine::Current().SingletonSlot<ArenaHooks>(); }
 };

@@ -115,10 +115,6 @@ void LootManager::Awake() {
     CombatHooks::Current().SpawnLoot.Provide(*this, [this](const Vector3& point, int id) { SpawnLoot(point, id); });
 }
 
-void LootManager::OnDestroy() {
-    SingletonNetworkBehaviour<LootManager>::OnDestroy();
-}
-
 const LootManager::LootList& LootManager::ListOf(LootBase::PickUpType2 kind) const {
     return *const_cast<LootManager*>(this)->MutableListOf(kind);
 }

@@ -105,7 +105,6 @@ public:
 
 protected:
     void Awake() override;
-    void OnDestroy() override;
 
 private:
     LootList* MutableListOf(LootBase::PickUpType2 kind);

@@ -96,10 +96,6 @@ void MovingBattleArea::Awake() {
     });
 }
 
-void MovingBattleArea::OnDestroy() {
-    SingletonNetworkBehaviour<MovingBattleArea>::OnDestroy();
-}
-
 void MovingBattleArea::Start() { StartCoroutine(StartSequence()); }
 
 engine::Task MovingBattleArea::StartSequence() {

@@ -106,7 +106,6 @@ public:
 protected:
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
 private:
     engine::Task StartSequence();

@@ -134,6 +134,8 @@ TEST_F(ZoneWorld, TickSoundGrowsLouderOverTheLastSecondsOfEachWait) {
 
 TEST_F(ZoneWorld, CountDownTextsFollowTheStages) {
     Player();
+    std::vector<bool> arrows;
+    ArenaHooks::Current().SetMinimapArrow = [&arrows](bool on) { arrows.push_back(on); };
     zone = MakeZone(Vector3::zero);
     const float t0 = StartZone();
     engine::ui::Text* wait = zone->TimeBeetwenChangingSize.Get();
@@ -156,6 +158,7 @@ TEST_F(ZoneWorld, CountDownTextsFollowTheStages) {
     at(141.0f);
     EXPECT_FALSE(wait->gameObject().activeSelf()) << "both hidden once the last circle is reached";
     EXPECT_FALSE(shrink->gameObject().activeSelf());
+    EXPECT_EQ(arrows, std::vector<bool>(5, true)) << "the minimap points at each coming circle";
 }
 
 TEST_F(ZoneWorld, WaitsForTheLocalPlayersUnit) {

@@ -55,7 +55,8 @@ inline void RegisterTestTemplates() {
         child->AddComponent<Probe>();
     });
     engine::Resources::RegisterTemplate(kSoloPath, [](engine::GameObject& root) { root.AddComponent<Probe>(); });
-    engine::Resources::RegisterTemplate("Prefabs/Test/NotNetworked", [](engine::GameObject& root) { root.AddComponent<Probe>(); });
+    engine::Resources::RegisterTemplate("Prefabs/Test/NotNetworked",
+                                        [](engine::GameObject& root) { root.AddComponent<Probe>(); });
     NetworkManager::RegisterNetworkTemplate(kUnitPath);
     NetworkManager::RegisterNetworkTemplate(kSoloPath);
 }
@@ -110,9 +111,16 @@ protected:
     // Starts a match of `n` clients and connects them all.
     void StartMatch(int n) {
         backend::RelayMatchSetup setup;
-        setup.MatchId = "match-1";
         for (int i = 1; i <= n; ++i) setup.AccessTokens.push_back("token-" + std::to_string(i));
         setup.ScriptedAnswers = false;
+        StartMatch(setup);
+    }
+
+    // Starts the match the setup describes (its id is "match-1", its tokens "token-1", ...)
+    // and connects a client for each token.
+    void StartMatch(backend::RelayMatchSetup setup) {
+        setup.MatchId = "match-1";
+        const int n = static_cast<int>(setup.AccessTokens.size());
         ASSERT_TRUE(relay->Server().CreateMatch(setup));
         for (int i = 1; i <= n; ++i) {
             clients.push_back(MakeClient());

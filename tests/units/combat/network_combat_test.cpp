@@ -46,21 +46,10 @@ protected:
     // match hub, physics, the hooks, and the death-drop operation.
     void StartCombat() {
         backend::RelayMatchSetup setup;
-        setup.MatchId = "match-1";
         setup.AccessTokens = {"token-1", "token-2"};
         setup.ScriptedAnswers = true;
         setup.Seed = 7;
-        ASSERT_TRUE(relay->Server().CreateMatch(setup));
-        for (int i = 1; i <= 2; ++i) {
-            clients.push_back(MakeClient());
-            TestClient& c = clients.back();
-            c.In([&] {
-                c.manager->ConnectToRuntimeServer(
-                    NetworkSessionInfo(MatchMessage("token-" + std::to_string(i), 2), "player-" + std::to_string(i)));
-                return 0;
-            });
-        }
-        StepAll(5);
+        StartMatch(setup);
         for (std::size_t i = 0; i < 2; ++i) {
             TestClient& c = clients[i];
             ClientScene& scene = scenes[i];
