@@ -111,14 +111,19 @@ protected:
     }
 
     // A standing unit to be sensed: kinematic body, an optional weapon, a visual with its
-    // grass state.
+    // grass state. A hidden one is made before the bots that are to sense it.
     TestUnit Target(const std::string& name, const engine::Vector3& at, bool armed,
                     VisibleState state = VisibleState::Visible) {
         TestUnit t = Enemy(name, at, UnitOwner::Enemy);
         t.unit->gameObject().AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
         engine::GameObject* visual = engine::GameObject::Create(name + "Visual");
         visual->transform().SetParent(&t.root->transform(), false);
-        visual->AddComponent<VisionState>()->SetVisibleState(state);
+        auto* vision = visual->AddComponent<VisionState>();
+        if (state != VisibleState::Visible) {
+            Step();  // its start shows it; then it goes into the grass
+            vision->inGrass = true;
+            vision->SetVisibleState(state);
+        }
         t.unit->Visual = visual;
         if (armed) t.slot->SpawnModule(ObjectType::Rifle);
         return t;

@@ -14,13 +14,14 @@ using engine::Vector3;
 class BrainTest : public BotWorld {};
 
 TEST_F(BrainTest, ChoosesTheNearestVisibleUnitAndNeverOneHiddenInGrass) {
-    TestBot bot = Bot("Bot", Vector3::zero);
     TestUnit hidden = Target("Hidden", Vector3(3.0f, 0.0f, 0.0f), true, VisibleState::HalfVisible);
     TestUnit near = Target("Near", Vector3(0.0f, 0.0f, 6.0f), false);
     TestUnit far = Target("Far", Vector3(-9.0f, 0.0f, 0.0f), false);
-    StepSeconds(0.5f);
+    TestBot bot = Bot("Bot", Vector3::zero);
+    StepSeconds(1.5f);  // the units entered during the first sort's pause are sorted after it
 
     ASSERT_EQ(bot.brain->TargetsInRange().size(), 3u);
+    EXPECT_EQ(bot.brain->TargetsInRange()[0].Get(), hidden.unit);
     ASSERT_EQ(bot.brain->TargetsSorted().size(), 2u);
     EXPECT_EQ(bot.brain->TargetsSorted()[0].Get(), near.unit);
     EXPECT_EQ(bot.brain->TargetsSorted()[1].Get(), far.unit);
@@ -32,8 +33,8 @@ TEST_F(BrainTest, ChoosesTheNearestVisibleUnitAndNeverOneHiddenInGrass) {
 }
 
 TEST_F(BrainTest, AUnitOnlyHalfVisibleKeepsTheBotInAttackWithoutATarget) {
-    TestBot bot = Bot("Bot", Vector3::zero);
     Target("Hidden", Vector3(4.0f, 0.0f, 0.0f), true, VisibleState::HalfVisible);
+    TestBot bot = Bot("Bot", Vector3::zero);
     StepSeconds(1.0f);
     EXPECT_TRUE(bot.brain->InAttackState());
     EXPECT_EQ(bot.brain->CurrentTarget(), nullptr);
@@ -42,10 +43,11 @@ TEST_F(BrainTest, AUnitOnlyHalfVisibleKeepsTheBotInAttackWithoutATarget) {
 
 TEST_F(BrainTest, ANearerArmedUnitReplacesTheTargetAndTheTimeOutOfRangeStartsAfresh) {
     TestBot bot = Bot("Bot", Vector3::zero);
+    bot.agent->SetIsStopped(true);  // it holds its ground: the targets stay beyond the rifle's 10 m
     TestUnit first = Target("First", Vector3(0.0f, 0.0f, 11.0f), false);
     StepSeconds(0.2f);
     ASSERT_EQ(bot.brain->CurrentTarget(), first.unit);
-    StepSeconds(3.0f);  // beyond the rifle's 10 m the whole time
+    StepSeconds(3.0f);
     EXPECT_GT(bot.brain->TimeInRunning(), 2.5f);
     TestUnit armed = Target("Armed", Vector3(0.0f, 0.0f, -10.5f), true);
     StepSeconds(1.5f);
@@ -65,7 +67,7 @@ TEST_F(BrainTest, ALowBotWalksToTheNearestHealthPickup) {
     };
     pickup("Far", Vector3(-8.0f, 0.0f, 0.0f));
     engine::GameObject* nearer = pickup("Near", Vector3(4.0f, 0.0f, 3.0f));
-    StepSeconds(0.5f);
+    StepSeconds(2.0f);
     EXPECT_FALSE(bot.brain->NeedHealth());
     EXPECT_EQ(bot.brain->NextPoint(), Vector3::zero);  // no zone, nothing to seek: it stands
 
@@ -133,6 +135,8 @@ TEST_F(BrainTest, FireAndHoldPhasesFollowTheDrawnWholeSeconds) {
     random->Int(1, 4, {2, 1});
     TestBot bot = Bot("Bot", Vector3::zero);
     TestUnit armed = Target("Armed", Vector3(0.0f, 0.0f, 5.0f), true);
+    armed.health->SetMaxHealth(1e6f);  // lives through the bursts
+    armed.health->SetCurrentHealth(1e6f);
     Step();
     while (!bot.brain->FiringCor()) Step();
     // The first run flips the starting phase into a hold of h = 2 s.
@@ -158,6 +162,8 @@ TEST_F(BrainTest, AnUnarmedTargetStopsTheRhythmSoOnlyOneRhythmTaskEverRuns) {
     random->Int(1, 4, {3, 3, 3});
     TestBot bot = Bot("Bot", Vector3::zero);
     TestUnit armed = Target("Armed", Vector3(0.0f, 0.0f, 5.0f), true);
+    armed.health->SetMaxHealth(1e6f);
+    armed.health->SetCurrentHealth(1e6f);
     Step();
     while (!bot.brain->FiringCor()) Step();
     ASSERT_FALSE(bot.brain->Fire());  // in a 3 s hold

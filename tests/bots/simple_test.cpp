@@ -26,23 +26,22 @@ protected:
         SwitchBot b;
         b.full = Bot(name, at, 6.0f, armed);
         b.root = b.full.root;
-        engine::BuildObject(name + "Parts", [&](engine::GameObject& parts) {
-            b.visual = engine::GameObject::Create(name + "Visual");
-            b.visual->transform().SetParent(&b.root->transform(), false);
-            b.simpleObject = engine::GameObject::Create(name + "Simple");
-            b.simpleObject->transform().SetParent(&b.root->transform(), false);
-            b.simpleObject->AddComponent<engine::NavMeshAgent>();
-            b.simple = b.simpleObject->AddComponent<AISimple>();
-            b.simple->UnitBase = b.full.unit;
-            b.simple->ModuleController = b.full.slot;
-            b.simpleHealth = b.simpleObject->AddComponent<AISimpleHealth>();
-            b.simpleHealth->HealthUnitController = b.full.health;
-            b.simpleObject->SetActive(false);
-            b.logic = parts.AddComponent<AIControlLogicByDistance>();
-            b.logic->Physics = &b.full.unit->gameObject();
-            b.logic->Visual = b.visual;
-            b.logic->SimpleAI = b.simpleObject;
-        });
+        b.visual = engine::GameObject::Create(name + "Visual");
+        b.visual->transform().SetParent(&b.root->transform(), false);
+        // Filled while inactive, so its life-cycle starts at the first switch.
+        b.simpleObject = engine::GameObject::Create(name + "Simple");
+        b.simpleObject->SetActive(false);
+        b.simpleObject->transform().SetParent(&b.root->transform(), false);
+        b.simpleObject->AddComponent<engine::NavMeshAgent>();
+        b.simple = b.simpleObject->AddComponent<AISimple>();
+        b.simple->UnitBase = b.full.unit;
+        b.simple->ModuleController = b.full.slot;
+        b.simpleHealth = b.simpleObject->AddComponent<AISimpleHealth>();
+        b.simpleHealth->HealthUnitController = b.full.health;
+        b.logic = b.root->AddComponent<AIControlLogicByDistance>();
+        b.logic->Physics = &b.full.unit->gameObject();
+        b.logic->Visual = b.visual;
+        b.logic->SimpleAI = b.simpleObject;
         b.full.unit->Visual = b.visual;
         UnitsController::Add(registry->UnitsToTargets, b.full.unit);
         return b;
@@ -90,17 +89,17 @@ TEST_F(SimpleTest, TheTemplateRangeKeepsTheFullBotWithinThirtyMetres) {
 }
 
 TEST_F(SimpleTest, VictimsAreSoughtThroughTheWholeListAndNeverTheBotItself) {
-    TestUnit player = Player(Vector3(-40.0f, 0.0f, -40.0f));
+    Player(Vector3(-40.0f, 0.0f, -40.0f));
     SwitchBot self = Switched("Self", Vector3(30.0f, 0.0f, 30.0f));
     SwitchBot a = Switched("A", Vector3(30.0f, 0.0f, -30.0f));
     SwitchBot b = Switched("B", Vector3(-30.0f, 0.0f, 30.0f));
     SwitchBot c = Switched("C", Vector3(0.0f, 0.0f, 35.0f));
     Step(2);
     ASSERT_TRUE(Simple(self) && Simple(a) && Simple(b) && Simple(c));
-    // A near player wakes A and C: only B is played by its simplified bot.
+    // A near player wakes A and C: only B, last in the list, is played by its simplified bot.
     a.logic->ActiveFullAI();
     c.logic->ActiveFullAI();
-    const std::vector<engine::Ref<UnitBase>> list{self.full.unit, a.full.unit, b.full.unit, c.full.unit};
+    const std::vector<engine::Ref<UnitBase>> list{self.full.unit, a.full.unit, c.full.unit, b.full.unit};
     for (int pick = 0; pick < 4; ++pick) EXPECT_EQ(self.simple->ChooseVictim(list, pick), b.full.unit) << pick;
     const std::vector<engine::Ref<UnitBase>> onlySelf{self.full.unit, a.full.unit};
     EXPECT_EQ(self.simple->ChooseVictim(onlySelf, 0), nullptr);
@@ -109,13 +108,15 @@ TEST_F(SimpleTest, VictimsAreSoughtThroughTheWholeListAndNeverTheBotItself) {
 }
 
 TEST_F(SimpleTest, AHitTakesAHundredFromTheVictimAfterTheShotsFlight) {
-    TestUnit player = Player(Vector3(-50.0f, 0.0f, -50.0f));
+    Player(Vector3(-50.0f, 0.0f, -50.0f));
     SwitchBot shooter = Switched("Shooter", Vector3(10.0f, 0.0f, 0.0f));
     SwitchBot victim = Switched("Victim", Vector3(10.0f, 0.0f, 12.0f));
-    registry->UnitsToTargets = {shooter.full.unit, victim.full.unit};
     random->Int(10, 20, {10, 19});
-    // The shooter's first pick is its own unit: it steps on to the victim; then the coin hits.
-    random->Int(0, 2, {0, 1});
+    // The registry's targets: the player, the shooter, the victim. The shooter's pick (10 s) is
+    // the player, who is in full view: it steps past itself on to the victim. The victim's pick
+    // (19 s) is the shooter. The shooter's coin (22 s) hits.
+    random->Int(0, 3, {0, 1});
+    random->Int(0, 2, {1});
     engine::Ref<engine::GameObject> victimRoot = victim.root;
     Step(2);
     ASSERT_TRUE(Simple(shooter) && Simple(victim));
@@ -123,14 +124,14 @@ TEST_F(SimpleTest, AHitTakesAHundredFromTheVictimAfterTheShotsFlight) {
     EXPECT_FLOAT_EQ(victim.simpleHealth->Health, 100.0f);
     StepSeconds(0.4f);
     ASSERT_TRUE(log.kills.size() == 1u);
-    EXPECT_EQ(log.kills[0].killer, "Shooter");
-    EXPECT_EQ(log.kills[0].killed, "Victim");
+    EXPECT_EQ(log.kills[0].killer, HealthUnitController::KillFeedName("Shooter"));
+    EXPECT_EQ(log.kills[0].killed, HealthUnitController::KillFeedName("Victim"));
     EXPECT_FALSE(victimRoot);
     EXPECT_TRUE(shooter.root != nullptr && engine::Ref<engine::GameObject>(shooter.root));
 }
 
 TEST_F(SimpleTest, DyingInSimplifiedModeKillsTheUnitOnce) {
-    TestUnit player = Player(Vector3(-50.0f, 0.0f, -50.0f));
+    Player(Vector3(-50.0f, 0.0f, -50.0f));
     SwitchBot bot = Switched("Bot", Vector3(20.0f, 0.0f, 20.0f));
     SwitchBot killer = Switched("Killer", Vector3(30.0f, 0.0f, 20.0f));
     Step(2);
@@ -138,13 +139,15 @@ TEST_F(SimpleTest, DyingInSimplifiedModeKillsTheUnitOnce) {
     engine::Ref<engine::GameObject> root = bot.root;
     bot.simpleHealth->ApplyDamage(100.0f, killer.full.unit);
     Step(2);
+    EXPECT_TRUE(bot.simpleHealth->IsDead());
+    EXPECT_TRUE(bot.full.health->IsDead);
     EXPECT_TRUE(log.kills.size() == 1u);
-    EXPECT_EQ(log.kills[0].killer, "Killer");
+    EXPECT_EQ(log.kills[0].killer, HealthUnitController::KillFeedName("Killer"));
     EXPECT_FALSE(root);
 }
 
 TEST_F(SimpleTest, AFarUnitSleepsBeyondTwentyWakesWithinSixteenAndIsBroughtAhead) {
-    TestUnit player = Player(Vector3::zero);
+    Player(Vector3::zero);
     TestBot bot = Bot("Bot", Vector3(0.0f, 0.0f, 18.0f), 2.0f);
     engine::GameObject* extra = engine::GameObject::Create("Extra");
     engine::GameObject* dir = engine::GameObject::Create("RotatedDir");
