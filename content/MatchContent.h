@@ -16,6 +16,7 @@ inline constexpr const char* RocketLauncherPath = "Prefabs/Modules/RocketLaunche
 inline constexpr const char* BulletPath = "Prefabs/Projectiles/Bullet";
 inline constexpr const char* RocketPath = "Prefabs/Projectiles/Rocket";
 inline constexpr const char* DamageTextPath = "Prefabs/UI/DamageText";
+inline constexpr const char* ParachutePath = "Prefabs/Parachute";
 
 // What the templates carry. The weapon and projectile configurations are shared by every
 // copy; a test may change them (and the speeds) before it instantiates, and calls
@@ -34,6 +35,8 @@ struct Tuning {
     float SpawnRingRadius = 30.0f;
     // Whether the match scene's bot spawner runs.
     bool BotsTurnOn = true;
+    // Whether the local player comes down by parachute once the match has started.
+    bool PlayerLands = true;
 };
 
 Tuning& CurrentTuning();

@@ -9,6 +9,7 @@
 #include "engine/math/Mathf.h"
 #include "engine/navigation/NavMeshSource.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -16,7 +17,9 @@
 #include "match/EndGameManager.h"
 #include "match/GameSessionManager.h"
 #include "match/Level.h"
+#include "match/CharacterFallAnimation.h"
 #include "match/LoadingManager.h"
+#include "match/MapPlaceSelection.h"
 #include "match/NetworkEventManagerEvents.h"
 #include "match/SpawnManager.h"
 #include "match/StandInScreens.h"
@@ -62,6 +65,30 @@ void EnsureLoadingManager() {
 void EnsureNetworkEvents() {
     if (!NetworkEventManager::Instance() || engine::FindObjectOfType<NetworkEventManagerEvents>(true)) return;
     engine::GameObject::Create("NetworkEventManagerEvents")->AddComponent<NetworkEventManagerEvents>();
+}
+
+// The landing: the world landing marker at the island's centre and the fall under the main
+// camera, from 10 m before the lens out past its right edge, started with the match; the
+// parachute it opens brings the player's unit down through the spawner.
+void BuildLanding(GameSessionManager& session) {
+    engine::GameObject* cube = engine::GameObject::Create("TestCube");
+    engine::GameObject::Create("MapPlaceSelection")->AddComponent<MapPlaceSelection>()->TestCube = cube;
+    engine::Camera* cam = engine::FindObjectOfType<engine::Camera>(true);
+    if (!cam) return;
+    engine::GameObject* fallObject = MakeChild(cam->gameObject(), "CharacterFall");
+    auto* fall = fallObject->AddComponent<CharacterFallAnimation>();
+    for (engine::Vector3 local : {engine::Vector3(0.0f, 0.0f, 10.0f), engine::Vector3(4.0f, -1.0f, 10.0f),
+                                  engine::Vector3(300.0f, -2.0f, 10.0f)}) {
+        engine::GameObject* knot = MakeChild(cam->gameObject(), "FallKnot");
+        knot->transform().SetLocalPosition(local);
+        fall->CurvePoints.emplace_back(knot);
+    }
+    engine::GameObject* body = MakeChild(*fallObject, "FallingCharacter");
+    body->transform().SetLocalScale(engine::Vector3::one * 0.01f);
+    body->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Cylinder, engine::Color(0.2f, 0.5f, 0.9f, 1.0f));
+    body->AddComponent<Invisble>();
+    fall->ParachuteCharacter = engine::Resources::LoadTemplate(ParachutePath);
+    session.AfterGameStartedEvent.AddListener(*fall, [fall] { fall->StartAnimation(); });
 }
 
 // A flat 120 m island at ground height 0 with a navigation mesh, the match hub and its
@@ -117,6 +144,7 @@ void BuildMatchScene() {
     auto* session = engine::GameObject::Create("GameSessionManager")->AddComponent<GameSessionManager>();
     session->BattlePrepareMenu = prepare;
     hub->GameSessionManager = session;
+    if (tuning.PlayerLands) BuildLanding(*session);
 
     auto* input = engine::GameObject::Create("InputController")->AddComponent<InputController>();
     engine::GameObject* controls = MakeChild(*canvas, "Controls");

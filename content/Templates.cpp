@@ -10,6 +10,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "match/Parachute.h"
 #include "network/NetworkManager.h"
 #include "units/kinds/CharacterUnit.h"
 #include "units/vehicles/EnterIntoVehicle.h"
@@ -195,6 +196,17 @@ void RegisterTemplates() {
         BuildCharacter(root, "CharacterBotUnit", UnitOwner::Bot, true);
     });
     engine::Resources::RegisterTemplate(VehicleFlyPath, [](engine::GameObject& root) { BuildVehicle(root); });
+    // The parachute: its canopy opens from nothing; the unit comes through the spawner.
+    engine::Resources::RegisterTemplate(ParachutePath, [](engine::GameObject& root) {
+        root.SetName("Parachute");
+        auto* parachute = root.AddComponent<Parachute>();
+        parachute->MainCharacterObject = engine::Resources::LoadTemplate(CharacterPlayerUnitPath);
+        engine::GameObject* canopy = engine::GameObject::Create("parachute");
+        canopy->transform().SetParent(&root.transform(), false);
+        canopy->transform().SetLocalPosition(engine::Vector3(0.0f, 1.5f, 0.0f));
+        canopy->transform().SetLocalScale(engine::Vector3::zero);
+        canopy->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Sphere, engine::Color(0.9f, 0.4f, 0.2f, 1.0f));
+    });
     for (const char* path : {CharacterPlayerUnitPath, CharacterBotUnitPath, VehicleFlyPath})
         GameSparks::NetworkFramework::Managers::NetworkManager::RegisterNetworkTemplate(path);
 }

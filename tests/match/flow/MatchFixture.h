@@ -41,8 +41,9 @@ inline constexpr float kDt = 1.0f / 64.0f;
 inline void StartUp() {
     content::RegisterAll();
     RTPacketParsers::PostAwake();
-    // The tests place their own bots.
+    // The tests place their own bots and player.
     content::CurrentTuning().BotsTurnOn = false;
+    content::CurrentTuning().PlayerLands = false;
 }
 
 // Runs test code inside a frame, where destruction waits for the end of the frame.
