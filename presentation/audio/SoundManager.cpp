@@ -9,6 +9,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "foundation/Sound.h"
+#include "match/MatchHooks.h"
 #include "presentation/audio/AudioSourceExtenton.h"
 #include "presentation/audio/SoundComponents.h"
 #include "units/hooks/CombatHooks.h"
@@ -30,18 +31,13 @@ engine::Transform* SoundManager::CustomAudioSource::Transform() const {
 
 void SoundManager::Awake() {
     Singleton::Awake();
-    const engine::Ref<SoundManager> self(this);
-    VisualHooks::Current().PlaySound = [self](const std::shared_ptr<const Sound>& sound, const engine::Vector3& at) {
-        if (SoundManager* manager = self.Get()) manager->Play(sound, at);
-    };
-    CombatHooks::Current().PlayDestroy = [self](const engine::Vector3& point) {
-        if (SoundManager* manager = self.Get()) manager->PlayDestroy(point);
-    };
-}
-
-void SoundManager::OnDestroy() {
-    VisualHooks::Current().PlaySound = nullptr;
-    CombatHooks::Current().PlayDestroy = nullptr;
+    // Served while this manager lives and its scene is loaded.
+    VisualHooks::Current().PlaySound.Provide(
+        *this, [this](const std::shared_ptr<const Sound>& sound, const engine::Vector3& at) { Play(sound, at); });
+    CombatHooks::Current().PlayDestroy.Provide(*this, [this](const engine::Vector3& point) { PlayDestroy(point); });
+    MatchHooks& match = MatchHooks::Current();
+    match.SetMasterVolume.Provide(*this, [this](float value) { SetVolume(value); });
+    match.FadeMasterVolume.Provide(*this, [this](float value, float seconds) { SetVolume(value, seconds); });
 }
 
 void SoundManager::Start() {

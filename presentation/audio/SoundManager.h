@@ -83,7 +83,6 @@ public:
 protected:
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
 private:
     engine::Task FadeVolume(float newValue, float time);

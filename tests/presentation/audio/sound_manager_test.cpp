@@ -2,6 +2,7 @@
 
 #include "SoundFixture.h"
 #include "engine/core/Time.h"
+#include "match/MatchHooks.h"
 #include "units/hooks/CombatHooks.h"
 #include "units/hooks/VisualHooks.h"
 
@@ -207,9 +208,18 @@ TEST_F(SoundServices, TheSeamsPlayThroughTheManagerWhileItLives) {
     EXPECT_EQ(ClipName(pool[0]), "step");
     EXPECT_EQ(ClipName(pool[1]), "boom");
     EXPECT_EQ(pool[1]->transform().position(), Vector3(2, 0, 0));
+    // The session's master-volume calls.
+    MatchHooks::Current().FadeMasterVolume(-10.0f, 1.0f);
+    EXPECT_EQ(manager->MasterVolume(), 0.0f);
+    Frames(1, 0.25f);
+    EXPECT_EQ(manager->MasterVolume(), -2.5f);
+    MatchHooks::Current().SetMasterVolume(-3.0f);
+    EXPECT_EQ(manager->MasterVolume(), -3.0f);
 
     engine::Object::Destroy(&manager->gameObject());
     Frames(1);
     EXPECT_FALSE(VisualHooks::Current().PlaySound);
     EXPECT_FALSE(CombatHooks::Current().PlayDestroy);
+    EXPECT_FALSE(MatchHooks::Current().SetMasterVolume);
+    EXPECT_FALSE(MatchHooks::Current().FadeMasterVolume);
 }
