@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "content/MatchAudio.h"
 #include "content/MatchContent.h"
 
 #include "engine/core/Engine.h"
@@ -14,6 +15,7 @@ void RegisterAll() {
     // The scene the failure paths fall back to: nothing in it.
     engine::Engine::RegisterScene("Empty", [] {});
     RegisterTemplates();
+    RegisterAudioTemplates();
     RegisterScenes();
 }
 

@@ -3,6 +3,7 @@
 
 #include "bots/BotPlayer.h"
 #include "content/CameraRig.h"
+#include "content/MatchAudio.h"
 #include "content/MatchContent.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -126,6 +127,7 @@ void BuildMatchScene() {
     hub->Level = level;
 
     BuildCameraRig(*hub);
+    BuildMatchAudio(*hub);
 
     engine::GameObject* canvas = engine::GameObject::Create("Canvas");
     canvas->AddComponent<engine::ui::RectTransform>();

@@ -150,6 +150,8 @@ protected:
 
     void LoadMatch() {
         eng.LoadScene("MainLevelMap");
+        // The recorder stands in for the scene's sound manager, which took the volume calls.
+        calls.Install(eng);
         scene = MatchScene::Find();
         actions = engine::GameObject::Create("FrameActions")->AddComponent<FrameActions>();
     }

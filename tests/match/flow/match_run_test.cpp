@@ -4,6 +4,9 @@
 // button brings the player back to the main menu at normal speed.
 #include "MatchFixture.h"
 #include "app/EngineSetup.h"
+#include "content/MatchAudio.h"
+#include "engine/audio/AudioMixer.h"
+#include "presentation/audio/SoundManager.h"
 #include "units/combat/ModuleController.h"
 #include "engine/core/Application.h"
 #include "match/LoadingManager.h"
@@ -33,6 +36,8 @@ TEST(MatchRun, MainLevelMapGoesFromLoadToStartToEnd) {
         for (int i = 0; i < static_cast<int>(seconds / kDt + 0.5f); ++i) eng.Step(kDt);
     };
 
+    // Left low by an earlier match of the run: the start restores it.
+    content::CurrentMatchAudio().Mixer->SetFloat(SoundManager::kMasterVolume, -30.0f);
     LoadingManager::Instance()->AsyncLoad(LoadingManager::SceneType::Battle);
     step(0.2f);
     ASSERT_EQ(eng.activeScene().name(), "MainLevelMap");
@@ -49,7 +54,10 @@ TEST(MatchRun, MainLevelMapGoesFromLoadToStartToEnd) {
     EXPECT_FALSE(scene.session->GameStarted) << "still counting down";
     step(1.0f);
     ASSERT_TRUE(scene.session->GameStarted);
-    EXPECT_EQ(calls.volumes.size(), 1u);
+    // The scene's sound manager took the session's volume calls.
+    ASSERT_TRUE(scene.hub->SoundManager);
+    EXPECT_EQ(scene.hub->SoundManager->MasterVolume(), 0.0f);
+    EXPECT_TRUE(calls.volumes.empty());
 
     // The player picks up a rifle and shoots both bots.
     player.unit->GetComponent<Modules::Core::ModuleController>()->SpawnModule(ObjectType::Rifle);
@@ -57,9 +65,12 @@ TEST(MatchRun, MainLevelMapGoesFromLoadToStartToEnd) {
     for (int i = 0; i < static_cast<int>(40.0f / kDt) && !scene.session->GameEnded; ++i) eng.Step(kDt);
     ASSERT_TRUE(scene.session->GameEnded) << "both bots fell to the player's fire";
     EXPECT_TRUE(scene.registry->EnemyUnits.empty());
-    EXPECT_EQ(calls.fades.size(), 1u);
+    EXPECT_TRUE(calls.fades.empty());
 
     step(2.1f);
+    // Faded towards -10 dB over one second of real time.
+    EXPECT_LT(scene.hub->SoundManager->MasterVolume(), -9.5f);
+    EXPECT_GT(scene.hub->SoundManager->MasterVolume(), -10.0f);
     EXPECT_LT(engine::Time::timeScale(), 0.6f) << "slow motion";
     EXPECT_TRUE(scene.end->IsFinish);
     EXPECT_EQ(scene.post->RankText->text(), "Rank #1");

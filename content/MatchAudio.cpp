@@ -1,0 +1,129 @@
+#include "content/MatchAudio.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/math/Mathf.h"
+#include "engine/math/Random.h"
+#include "foundation/GameControllers.h"
+#include "foundation/Sound.h"
+#include "presentation/audio/AudioListenerController.h"
+#include "presentation/audio/BackgroundMusicManager.h"
+#include "presentation/audio/SoundComponents.h"
+#include "presentation/audio/SoundManager.h"
+
+namespace content {
+
+namespace {
+
+constexpr int kRate = 22050;
+
+// A decaying noise burst: the explosion.
+std::shared_ptr<engine::AudioClip> Burst(const char* name, float seconds, float decayPerSecond) {
+    engine::RandomSource random(1234u);
+    const int n = static_cast<int>(seconds * kRate);
+    std::vector<float> samples(static_cast<std::size_t>(n));
+    float low = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / kRate;
+        low += 0.2f * (random.Range(-1.0f, 1.0f) - low);  // a little low-passed, so it rumbles
+        samples[static_cast<std::size_t>(i)] = 0.8f * low * std::exp(-decayPerSecond * t);
+    }
+    return engine::AudioClip::FromSamples(name, std::move(samples), 1, kRate);
+}
+
+// A chord of sines that loops without a click: every partial fits a whole number of periods.
+std::shared_ptr<engine::AudioClip> Chord(const char* name, std::vector<float> cyclesPerClip, float seconds,
+                                         float amplitude, float pulsesPerClip = 0.0f) {
+    const int n = static_cast<int>(seconds * kRate);
+    std::vector<float> samples(static_cast<std::size_t>(n));
+    const float scale = amplitude / static_cast<float>(cyclesPerClip.size());
+    for (int i = 0; i < n; ++i) {
+        const float phase = static_cast<float>(i) / static_cast<float>(n);  // 0..1 over the clip
+        float v = 0.0f;
+        for (float cycles : cyclesPerClip) v += std::sin(2.0f * engine::Mathf::PI * cycles * phase);
+        if (pulsesPerClip > 0.0f) v *= 0.5f + 0.5f * std::sin(2.0f * engine::Mathf::PI * pulsesPerClip * phase);
+        samples[static_cast<std::size_t>(i)] = v * scale;
+    }
+    return engine::AudioClip::FromSamples(name, std::move(samples), 1, kRate);
+}
+
+MatchAudio Make() {
+    MatchAudio audio;
+    audio.Mixer = engine::AudioMixer::Create("MatchMixer");
+    audio.Mixer->ExposeVolume(SoundManager::kMasterVolume, audio.Mixer->masterGroup());
+    audio.Effects = audio.Mixer->AddGroup("Effects");
+    audio.Music = audio.Mixer->AddGroup("Music");
+    audio.Music->SetVolume(-6.0f);
+    auto explode = std::make_shared<Sound>();
+    explode->clip = {Burst("Explosion", 1.2f, 4.0f)};
+    explode->mixerGroup = audio.Effects;
+    explode->is3D = true;
+    explode->Distance = engine::Vector2(2.0f, 40.0f);
+    audio.Explode = explode;
+    return audio;
+}
+
+engine::Ref<engine::AudioSource> MusicLayer(engine::GameObject& parent, const char* name) {
+    engine::GameObject* object = engine::GameObject::Create(name);
+    object->transform().SetParent(&parent.transform(), false);
+    auto* source = object->AddComponent<engine::AudioSource>();
+    source->SetLoop(true);
+    source->SetOutputAudioMixerGroup(CurrentMatchAudio().Music);
+    return source;
+}
+
+}  // namespace
+
+const MatchAudio& CurrentMatchAudio() {
+    static const MatchAudio audio = Make();
+    return audio;
+}
+
+void RegisterAudioTemplates() {
+    engine::Resources::RegisterTemplate(PooledAudioSourcePath, [](engine::GameObject& root) {
+        root.AddComponent<engine::AudioSource>();
+        root.AddComponent<Managers::SoundSystem::DisableSoundAfterFinish>();
+    });
+}
+
+void BuildMatchAudio(GameControllers& hub) {
+    const MatchAudio& audio = CurrentMatchAudio();
+    engine::GameObject* managerObject = engine::GameObject::Create("SoundManager");
+    auto* manager = managerObject->AddComponent<SoundManager>();
+    manager->AudioSourceTemplate = engine::Resources::LoadTemplate(PooledAudioSourcePath);
+    manager->audioSourcePoolSize = MatchAudioSourcePoolSize;
+    manager->MasterGroup = audio.Mixer->masterGroup();
+    manager->ExplodeSound = audio.Explode;
+    hub.SoundManager = manager;
+
+    engine::GameObject* musicObject = engine::GameObject::Create("BackgroundMusic");
+    auto* music = musicObject->AddComponent<BackgroundMusicManager>();
+    music->AmbienceSource = MusicLayer(*musicObject, "Ambience");
+    music->MidlleGameMusicSource = MusicLayer(*musicObject, "MiddleGame");
+    music->LastMinuteGameMusicSource = MusicLayer(*musicObject, "LastMinute");
+    music->NearFightMusicSource = MusicLayer(*musicObject, "NearFight");
+    // Clip lengths are whole seconds, so the partials' cycle counts are their frequencies times that.
+    static const auto ambienceA = Chord("AmbienceA", {110 * 8, 165 * 8, 220 * 8}, 8.0f, 0.25f);
+    static const auto ambienceB = Chord("AmbienceB", {98 * 8, 147 * 8, 196 * 8}, 8.0f, 0.25f);
+    static const auto middle = Chord("MiddleGame", {220 * 4, 277 * 4, 330 * 4}, 4.0f, 0.3f, 8.0f);
+    static const auto lastMinute = Chord("LastMinute", {294 * 4, 370 * 4}, 4.0f, 0.3f, 16.0f);
+    static const auto nearFight = Chord("NearFight", {147 * 2, 220 * 2}, 2.0f, 0.3f, 8.0f);
+    music->AmbienceMusics = {ambienceA, ambienceB};
+    music->MidlleMusics = {middle};
+    music->LastMinuteMusics = {lastMinute};
+    music->NearFightMusics = {nearFight};
+
+    engine::GameObject* ears = engine::GameObject::Create("AudioListener");
+    ears->AddComponent<engine::AudioListener>();
+    auto* follow = engine::GameObject::Create("AudioListenerController")->AddComponent<AudioListenerController>();
+    follow->listener = ears;
+}
+
+}  // namespace content
