@@ -45,7 +45,6 @@ public:
     void SetTarget(engine::Transform* target);
     // The rig's own object (not the camera under it).
     engine::GameObject* MainCamera() const { return &gameObject(); }
-    engine::Camera* Cam() const { return _cam.Get(); }
 
     // Eases the rig across to where it would stand to look at `toPos`.
     void MoveCameraToTarget(const engine::Vector3& toPos);
@@ -57,8 +56,6 @@ public:
 
     // The rig position that looks at a point.
     engine::Vector3 FollowPosition(const engine::Vector3& point) const;
-    // The zoom goal for the camera's current pixel size.
-    float FovGoal() const;
 
 protected:
     void Awake() override;
@@ -67,6 +64,8 @@ protected:
 
 private:
     engine::Task StartSequence();
+    // The zoom goal for the camera's current pixel size.
+    float FovGoal() const;
 
     engine::Ref<engine::Camera> _cam;
     float _curZoom = 2.75f;

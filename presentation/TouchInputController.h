@@ -45,9 +45,6 @@ public:
     float TwoFingersMagnitude() const { return _deltaMagnitudeDiff; }
     bool PreviouslyOnGUI() const { return _previouslyOnGUI; }
     bool PreviouslyMousePresented() const { return _previouslyMousePresented; }
-    // Movement of the current press so far, in canvas units.
-    engine::Vector2 MovingDelta() const { return _prevMovingDelta; }
-    bool IsMoving() const { return _prevMoving; }
 
     bool IsEnter() const { return _isEnter; }
     void SetIsEnter(bool v) { _isEnter = v; }
