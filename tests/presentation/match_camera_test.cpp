@@ -4,6 +4,9 @@
 #include "tests/match/flow/MatchFixture.h"
 
 #include "engine/render/Camera.h"
+#include "engine/render/Rendering.h"
+#include "network/NetworkEventManager.h"
+#include "network/NetworkManager.h"
 #include "presentation/LevelCameraController.h"
 #include "presentation/SimpleCameraShaker.h"
 #include "presentation/TouchInputController.h"
@@ -61,6 +64,35 @@ TEST_F(OfflineMatch, TheRigFollowsThePlayerWalkingAcrossTheIsland) {
     EXPECT_GT(moved, 0.0f);
     const Vector3 follow = rig->FollowPosition(player.unit->Visual->transform().position());
     EXPECT_NEAR((rig->transform().position() - follow).magnitude(), 0.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace matchtest
+namespace matchtest {
+namespace {
+
+// As the game runs it (rendering, so the fall can leave the view; the backend hub's replication
+// manager): the player comes down by parachute after the start and the rig follows it from then on.
+TEST_F(OfflineMatch, TheRigFollowsThePlayerOnceTheParachuteHasLanded) {
+    content::CurrentTuning().PlayerLands = true;
+    engine::GameObject* backendHub = engine::GameObject::Create("GameSparksManager");
+    backendHub->AddComponent<GameSparks::NetworkFramework::Managers::NetworkEventManager>();
+    backendHub->AddComponent<GameSparks::NetworkFramework::Managers::NetworkManager>();
+    engine::Object::DontDestroyOnLoad(backendHub);
+    engine::InstallRendering(eng, true);
+    LoadMatch();
+    LevelCameraController* rig = scene.hub->LevelCameraController.Get();
+    ASSERT_NE(rig, nullptr);
+    StepUntil([&] { return scene.registry->ActiveUnit() != nullptr; }, 40.0f);
+    ASSERT_NE(scene.registry->ActiveUnit(), nullptr) << "the player landed";
+    Step(5);
+    UnitBase* player = scene.registry->ActiveUnit();
+    ASSERT_EQ(rig->Target(), &player->Visual->transform());
+    const Vector3 p = player->Visual->transform().position();
+    const Vector3 rigAt = rig->transform().position();
+    EXPECT_NEAR(rigAt.x, p.x + 2.5f, 1e-3f);
+    EXPECT_NEAR(rigAt.y, p.y + rig->Height, 1e-3f);
+    EXPECT_NEAR(rigAt.z, p.z - 2.5f, 1e-3f);
 }
 
 }  // namespace
