@@ -1,7 +1,7 @@
 #pragma once
 // A small combat scene: an engine with physics and scripted input, the match hub with its
-// units registry, the input controller with two sticks, and templates for a rifle, a rocket
-// launcher, their projectiles and a damage number. The later match services (kill feed,
+// units registry, the input controller with two sticks, the content's rifle, rocket launcher
+// and their projectiles, and a damage number that records what it shows. The later match services (kill feed,
 // loot, end of match, camera shake) are recorded through the hooks.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "content/Content.h"
+#include "content/MatchContent.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
@@ -94,60 +96,29 @@ struct TestUnit {
 
 // Builds the combat templates; shared by the offline scene and the networked clients.
 struct CombatContent {
-    std::shared_ptr<ModuleConfig> rifle = std::make_shared<ModuleConfig>();
-    std::shared_ptr<ModuleConfig> launcher = std::make_shared<ModuleConfig>();
-    std::shared_ptr<ProjectileConfig> bullet = std::make_shared<ProjectileConfig>();
-    std::shared_ptr<ProjectileConfig> rocket = std::make_shared<ProjectileConfig>();
-    int rifleFirePoints = 1;
+    // The game's weapons and projectiles with their tuning; a test changes the tuning it needs,
+    // and it is set back when the test's content goes.
+    content::Tuning& tuning = Registered();
+    std::shared_ptr<ModuleConfig>& rifle = tuning.Rifle;
+    std::shared_ptr<ModuleConfig>& launcher = tuning.RocketLauncher;
+    std::shared_ptr<ProjectileConfig>& bullet = tuning.Bullet;
+    std::shared_ptr<ProjectileConfig>& rocket = tuning.Rocket;
 
-    engine::Template bulletTemplate{"Projectiles/Bullet", [this](engine::GameObject& root) { BuildProjectile(root, bullet); }};
-    engine::Template rocketTemplate{"Projectiles/Rocket", [this](engine::GameObject& root) { BuildProjectile(root, rocket); }};
-    engine::Template rifleTemplate{"Modules/Rifle", [this](engine::GameObject& root) {
-                                       BuildModule(root, rifle, &bulletTemplate, rifleFirePoints);
-                                   }};
-    engine::Template launcherTemplate{"Modules/RocketLauncher", [this](engine::GameObject& root) {
-                                          BuildModule(root, launcher, &rocketTemplate, 1);
-                                      }};
+    const engine::Template& bulletTemplate = *engine::Resources::LoadTemplate(content::BulletPath);
+    const engine::Template& rocketTemplate = *engine::Resources::LoadTemplate(content::RocketPath);
+    const engine::Template& rifleTemplate = *engine::Resources::LoadTemplate(content::RiflePath);
+    const engine::Template& launcherTemplate = *engine::Resources::LoadTemplate(content::RocketLauncherPath);
+    // Records what a damage number was given.
     engine::Template damageText{"UI/DamageText", [](engine::GameObject& root) { root.AddComponent<DamageTextProbe>(); }};
 
     CombatContent(const CombatContent&) = delete;
     CombatContent& operator=(const CombatContent&) = delete;
-    CombatContent() {
-        rifle->ModuleType = ObjectType::Rifle;
-        rifle->Cooldown = 0.11f;
-        rifle->Range = 10.0f;
-        rifle->Damage = engine::Vector2(15.0f, 30.0f);
-        rifle->CritChance = 0;
-        launcher->ModuleType = ObjectType::RocketLauncher;
-        launcher->Cooldown = 1.0f;
-        launcher->Range = 8.0f;
-        launcher->Damage = engine::Vector2(100.0f, 100.0f);
-        launcher->CritChance = 0;
-        rocket->DoRangeDamage = true;
-        rocket->Range = 5.0f;
-    }
+    CombatContent() = default;
+    ~CombatContent() { content::ResetTuning(); }
 
-    static void BuildProjectile(engine::GameObject& root, const std::shared_ptr<ProjectileConfig>& config) {
-        engine::GameObject* body = engine::GameObject::Create("Body");
-        body->transform().SetParent(&root.transform(), false);
-        root.AddComponent<engine::SphereCollider>(0.1f)->SetIsTrigger(true);
-        auto* rb = root.AddComponent<engine::Rigidbody>();
-        rb->SetIsKinematic(true);
-        rb->SetUseGravity(false);
-        root.AddComponent<Projectile>()->Config = config;
-    }
-
-    static void BuildModule(engine::GameObject& root, const std::shared_ptr<ModuleConfig>& config,
-                            const engine::Template* projectile, int firePoints) {
-        auto* module = root.AddComponent<Module>();
-        module->ModuleConfig = config;
-        module->Projectile = projectile;
-        for (int i = 0; i < firePoints; ++i) {
-            engine::GameObject* point = engine::GameObject::Create("FirePoint" + std::to_string(i));
-            point->transform().SetParent(&root.transform(), false);
-            point->transform().SetLocalPosition(engine::Vector3(0.0f, 0.0f, 0.5f));
-            module->FirePoints.emplace_back(point);
-        }
+    static content::Tuning& Registered() {
+        content::RegisterAll();
+        return content::CurrentTuning();
     }
 
     std::vector<ModuleTemplate> Weapons() const {
