@@ -13,6 +13,7 @@
 #include "match/GameSessionManager.h"
 #include "match/LandingHooks.h"
 #include "presentation/LevelCameraController.h"
+#include "tests/presentation/BodyUnit.h"
 #include "tests/support/EngineTest.h"
 #include "units/hooks/VisualHooks.h"
 #include "units/kinds/UnitBase.h"
@@ -31,15 +32,6 @@ constexpr float kDt = 1.0f / 50.0f;
         EXPECT_NEAR(a_.y, e_.y, tol);           \
         EXPECT_NEAR(a_.z, e_.z, tol);           \
     } while (0)
-
-// A unit that only stands for the player's body; the test moves it.
-class BodyUnit : public UnitBase {
-public:
-    void CalculateRotationAndPosition(const engine::Quaternion&) override {}
-    void CalculateRotation(const engine::Quaternion&) override {}
-    void CalculatePosition() override {}
-    void CalculatePosition(Vector3) override {}
-};
 
 // Walks its object along a fixed velocity in Update, before the rig's after-update step.
 class Walker : public engine::Component {

@@ -5,6 +5,7 @@
 #include "presentation/audio/AudioListenerController.h"
 #include "presentation/audio/MenuSounds.h"
 #include "presentation/audio/SoundArea.h"
+#include "tests/presentation/BodyUnit.h"
 #include "units/kinds/UnitBase.h"
 #include "units/registry/UnitsController.h"
 
@@ -13,17 +14,6 @@ using Managers::SoundSystem::PlaySoundOnDisable;
 using Managers::SoundSystem::PlaySoundOnEnable;
 using Managers::SoundSystem::SoundPlayer;
 using ::testing::ElementsAre;
-
-namespace {
-// Stands for the player's body; the test moves it.
-class BodyUnit : public UnitBase {
-public:
-    void CalculateRotationAndPosition(const engine::Quaternion&) override {}
-    void CalculateRotation(const engine::Quaternion&) override {}
-    void CalculatePosition() override {}
-    void CalculatePosition(Vector3) override {}
-};
-}  // namespace
 
 class SoundPlayers : public SoundFixture {
 protected:
