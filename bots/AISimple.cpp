@@ -2,13 +2,13 @@
 
 #include <limits>
 
+#include "bots/AIBrain.h"
 #include "bots/BotRandom.h"
 #include "bots/BotZone.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"
-#include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "foundation/GameControllers.h"
 #include "match/LootManager.h"
@@ -204,9 +204,7 @@ Vector3 AISimple::RandomNavmeshLocationWithParameters(float radius, const Vector
 }
 
 Vector3 AISimple::CheckValidNavMeshPoint(const Vector3& point, float radius) {
-    engine::NavMeshHit hit;
-    if (engine::NavMesh::SamplePosition(point, hit, radius, engine::NavMesh::AllAreas)) return hit.position;
-    return point;
+    return AIBrain::CheckValidNavMeshPoint(point, radius);
 }
 
 engine::Task AISimple::GiveWeapon() {

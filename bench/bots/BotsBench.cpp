@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/combat/BenchRifle.h"
 #include "bots/AISimple.h"
 #include "bots/AIBrain.h"
 #include "engine/core/Engine.h"
@@ -38,38 +39,11 @@ using namespace Modules::Core;
 
 namespace {
 
-class Number : public Component, public IDamageText {
-public:
-    void SetTextColor(const Color&) override {}
-    void SetDamageText(const std::string&) override {}
-    void SetFontSize(float) override {}
-};
-
 struct Island {
     static constexpr int kBots = 19;
 
     Engine engine;
-    std::shared_ptr<ModuleConfig> rifle = std::make_shared<ModuleConfig>();
-    std::shared_ptr<ProjectileConfig> bullet = std::make_shared<ProjectileConfig>();
-    Template bulletTemplate{"Bench/Bullet", [this](GameObject& root) {
-                                GameObject* body = GameObject::Create("Body");
-                                body->transform().SetParent(&root.transform(), false);
-                                root.AddComponent<SphereCollider>(0.1f)->SetIsTrigger(true);
-                                auto* rb = root.AddComponent<Rigidbody>();
-                                rb->SetIsKinematic(true);
-                                rb->SetUseGravity(false);
-                                root.AddComponent<Projectile>()->Config = bullet;
-                            }};
-    Template rifleTemplate{"Bench/Rifle", [this](GameObject& root) {
-                               auto* m = root.AddComponent<Module>();
-                               m->ModuleConfig = rifle;
-                               m->Projectile = &bulletTemplate;
-                               GameObject* point = GameObject::Create("FirePoint");
-                               point->transform().SetParent(&root.transform(), false);
-                               point->transform().SetLocalPosition(Vector3(0, 0, 0.5f));
-                               m->FirePoints.emplace_back(point);
-                           }};
-    Template numberTemplate{"Bench/Number", [](GameObject& root) { root.AddComponent<Number>(); }};
+    bench::BenchRifle weapons;
     std::vector<AIBrain*> brains;
     std::vector<GameObject*> simples;
     UnitsController* registry = nullptr;
@@ -85,7 +59,7 @@ struct Island {
             auto* health = body->AddComponent<HealthUnitController>();
             health->SetMaxHealth(1e6f);  // nobody dies: the match goes on
             health->SetCurrentHealth(1e6f);
-            health->DamageText = &numberTemplate;
+            health->DamageText = &weapons.numberTemplate;
             if (owner == UnitOwner::Bot) {
                 body->AddComponent<NavMeshAgent>()->SetAcceleration(100.0f);
                 body->AddComponent<Rigidbody>();
@@ -107,7 +81,7 @@ struct Island {
             slot->Unit = unit;
             slot->SpawnPoint = point;
             slot->ModuleParent = point;
-            slot->ModulesToSpawn = {ModuleTemplate{&rifleTemplate, rifle}};
+            slot->ModulesToSpawn = {ModuleTemplate{&weapons.rifleTemplate, weapons.rifle}};
             unit->ModuleController = slot;
             if (owner == UnitOwner::Bot) brains.back()->UnitBase = unit;
             made = unit;
@@ -119,11 +93,6 @@ struct Island {
         Log::SetStderrEnabled(false);
         auto* nav = engine.AddSystem<NavigationSystem>();
         PhysicsWorld::Of(engine);
-        rifle->ModuleType = ObjectType::Rifle;
-        rifle->Cooldown = 0.11f;
-        rifle->Range = 10.0f;
-        rifle->Damage = Vector2(15.0f, 30.0f);
-        rifle->DefaultAmmoCount = 32767;
         GameObject* floor = GameObject::Create("Floor");
         floor->transform().SetPosition(Vector3(0, -0.5f, 0));
         floor->AddComponent<BoxCollider>(Vector3(120, 1, 120));

@@ -22,6 +22,7 @@
 #include "units/combat/Projectile.h"
 #include "units/hooks/CombatHooks.h"
 #include "units/kinds/CharacterUnit.h"
+#include "bench/combat/BenchRifle.h"
 #include "units/registry/UnitsController.h"
 
 using namespace engine;
@@ -29,50 +30,18 @@ using namespace Modules::Core;
 
 namespace {
 
-class Number : public Component, public IDamageText {
-public:
-    void SetTextColor(const Color&) override {}
-    void SetDamageText(const std::string&) override {}
-    void SetFontSize(float) override {}
-};
-
 struct Fight {
     static constexpr int kUnits = 20;
     static constexpr float kRing = 4.0f;
 
     Engine engine;
-    std::shared_ptr<ModuleConfig> rifle = std::make_shared<ModuleConfig>();
-    std::shared_ptr<ProjectileConfig> bullet = std::make_shared<ProjectileConfig>();
-    Template bulletTemplate{"Bench/Bullet", [this](GameObject& root) {
-                                GameObject* body = GameObject::Create("Body");
-                                body->transform().SetParent(&root.transform(), false);
-                                root.AddComponent<SphereCollider>(0.1f)->SetIsTrigger(true);
-                                auto* rb = root.AddComponent<Rigidbody>();
-                                rb->SetIsKinematic(true);
-                                rb->SetUseGravity(false);
-                                root.AddComponent<Projectile>()->Config = bullet;
-                            }};
-    Template rifleTemplate{"Bench/Rifle", [this](GameObject& root) {
-                               auto* m = root.AddComponent<Module>();
-                               m->ModuleConfig = rifle;
-                               m->Projectile = &bulletTemplate;
-                               GameObject* point = GameObject::Create("FirePoint");
-                               point->transform().SetParent(&root.transform(), false);
-                               point->transform().SetLocalPosition(Vector3(0, 0, 0.5f));
-                               m->FirePoints.emplace_back(point);
-                           }};
-    Template numberTemplate{"Bench/Number", [](GameObject& root) { root.AddComponent<Number>(); }};
+    bench::BenchRifle weapons;
     std::vector<HealthUnitController*> healths;
     int hits = 0;
 
     Fight() {
         Log::SetStderrEnabled(false);
         PhysicsWorld::Of(engine);
-        rifle->ModuleType = ObjectType::Rifle;
-        rifle->Cooldown = 0.11f;
-        rifle->Range = 10.0f;
-        rifle->Damage = Vector2(15.0f, 30.0f);
-        rifle->DefaultAmmoCount = 32767;  // a magazine that outlasts the run
         GameObject* hubObject = GameObject::Create("GameControllers");
         auto* hub = hubObject->AddComponent<GameControllers>();
         auto* registry = hubObject->AddComponent<UnitsController>();
@@ -88,7 +57,7 @@ struct Fight {
                 body->AddComponent<CapsuleCollider>(0.4f, 1.8f, 1, Vector3(0, 0.9f, 0));
                 auto* health = body->AddComponent<HealthUnitController>();
                 health->SetMaxHealth(1e6f);  // nobody dies: the fight goes on
-                health->DamageText = &numberTemplate;
+                health->DamageText = &weapons.numberTemplate;
                 health->OnHealthDamage.Subscribe([this](const Vector3&) { ++hits; });
                 healths.push_back(health);
                 auto* unit = body->AddComponent<CharacterUnit>();
@@ -101,7 +70,7 @@ struct Fight {
                 slot->Unit = unit;
                 slot->SpawnPoint = point;
                 slot->ModuleParent = point;
-                slot->ModulesToSpawn = {ModuleTemplate{&rifleTemplate, rifle}};
+                slot->ModulesToSpawn = {ModuleTemplate{&weapons.rifleTemplate, weapons.rifle}};
                 unit->ModuleController = slot;
                 units.push_back(unit);
             });
