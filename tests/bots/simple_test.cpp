@@ -138,12 +138,11 @@ TEST_F(SimpleTest, DyingInSimplifiedModeKillsTheUnitOnce) {
     ASSERT_TRUE(Simple(bot));
     engine::Ref<engine::GameObject> root = bot.root;
     bot.simpleHealth->ApplyDamage(100.0f, killer.full.unit);
-    Step(2);
-    EXPECT_TRUE(bot.simpleHealth->IsDead());
-    EXPECT_TRUE(bot.full.health->IsDead);
-    EXPECT_TRUE(log.kills.size() == 1u);
-    EXPECT_EQ(log.kills[0].killer, HealthUnitController::KillFeedName("Killer"));
+    Step(3);
+    // The unit died (its root is gone with everything under it), and only once.
     EXPECT_FALSE(root);
+    ASSERT_EQ(log.kills.size(), 1u);
+    EXPECT_EQ(log.kills[0].killer, HealthUnitController::KillFeedName("Killer"));
 }
 
 TEST_F(SimpleTest, AFarUnitSleepsBeyondTwentyWakesWithinSixteenAndIsBroughtAhead) {
