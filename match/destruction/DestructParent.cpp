@@ -16,7 +16,6 @@
 #include "match/destruction/Destruct.h"
 #include "match/destruction/IDestructWithAction.h"
 #include "units/combat/Projectile.h"
-#include "units/hooks/UnitHooks.h"
 #include "units/hooks/VisualHooks.h"
 #include "units/kinds/FlyingUnit.h"
 
@@ -39,12 +38,6 @@ float LevelHeight() {
 }
 
 }  // namespace
-
-void DestructParent::Awake() {
-    UnitHooks::Current().IsDestructibleProp = [](const engine::GameObject& o) {
-        return o.GetComponent<DestructParent>() != nullptr;
-    };
-}
 
 void DestructParent::Start() {
     if (auto* obstacle = GetComponent<engine::NavMeshObstacle>()) {

@@ -45,7 +45,6 @@ public:
     bool IsDestroyed() const { return _isDestroyed; }
 
 protected:
-    void Awake() override;
     void Start() override;
     void OnTriggerEnter(engine::Collider& other) override;
 

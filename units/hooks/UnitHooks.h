@@ -1,7 +1,7 @@
 #pragma once
 // Seams between the units and the parts of the match that are built on top of them (health,
 // weapon slot, bot brain, session and end-of-match managers, camera shake, bot
-// names, account, props, emotes, spawner). A unit works without any of them; each one plugs
+// names, account, emotes, spawner). A unit works without any of them; each one plugs
 // in by implementing an interface below on its component, or by filling a service of
 // UnitHooks in its own creation step.
 #include <functional>
@@ -98,8 +98,6 @@ struct UnitHooks {
     Service<std::optional<std::string>()> TakeBotName{"TakeBotName"};
     // The display name of the cached account; nullopt without a backend hub.
     Service<std::optional<std::string>()> AccountDisplayName{"AccountDisplayName"};
-    // Whether an object is a destructible prop.
-    Service<bool(const engine::GameObject&)> IsDestructibleProp{"IsDestructibleProp"};
     // Shows an emote ("Peace", "HaHa") through the emote component under a unit's root.
     Service<void(engine::GameObject& unitRoot, const std::string& emote)> ShowEmotion{"ShowEmotion"};
     // Network-spawns the player's character at a point.

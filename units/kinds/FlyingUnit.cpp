@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "units/hooks/CombatHooks.h"
 #include "units/kinds/CharacterUnit.h"
 
 using engine::Mathf::Clamp;
@@ -76,8 +77,7 @@ void FlyingUnit::OnCollisionEnter(const engine::Collision& collision) {
     } else if (FlyingUnit* other = UnitOf<FlyingUnit>(collision)) {
         if (IUnitHealth* health = other->Health())
             health->ApplyDamage(other->transform().position(), speed * 10.0f, false, this, false);
-    } else if (collision.gameObject && UnitHooks::Current().IsDestructibleProp &&
-               UnitHooks::Current().IsDestructibleProp(*collision.gameObject)) {
+    } else if (collision.gameObject && collision.gameObject->GetComponent<IDestructParent>()) {
         if (IUnitHealth* health = Health()) health->ApplyDamage(transform().position(), 2.0f, false, this, false);
     }
 }

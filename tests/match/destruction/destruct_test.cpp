@@ -97,10 +97,6 @@ TEST_F(Props, FirstActivationWidensTheObstacleAndCopiesTheSharedSound) {
     EXPECT_EQ(size, Vector3(1.25f, 1.0f, 1.25f));
     EXPECT_TRUE(prop.model->GetComponent<engine::NavMeshObstacle>()->carveOnlyStationary());
     EXPECT_NE(prop.parent->sound, shared);
-    // Flying units know a prop when they run into one.
-    ASSERT_TRUE(UnitHooks::Current().IsDestructibleProp);
-    EXPECT_TRUE(UnitHooks::Current().IsDestructibleProp(*prop.model));
-    EXPECT_FALSE(UnitHooks::Current().IsDestructibleProp(*prop.root));
     EXPECT_FLOAT_EQ(shared->Distance.y, 10.0f);
     EXPECT_FLOAT_EQ(prop.parent->sound->Distance.y, 8.0f);
 }

@@ -4,6 +4,7 @@
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/physics/Collision.h"
 #include "tests/units/UnitsFixture.h"
+#include "units/hooks/CombatHooks.h"
 
 using namespace engine;
 using namespace unitstest;
@@ -29,6 +30,13 @@ Collision ContactWith(Collider* other) {
 }
 
 }  // namespace
+
+// A destructible prop, as a flying unit that runs into it sees one.
+class PropProbe : public engine::Component, public IDestructParent {
+public:
+    void ApplyDamage(float, Modules::Core::Projectile&) override {}
+    void ApplyDamage(float, engine::GameObject&) override {}
+};
 
 using UnitKinds = UnitWorld;
 
@@ -82,7 +90,7 @@ TEST_F(UnitKinds, FlyingUnitDamagesWhatItHits) {
     GameObject* triggerObject = GameObject::Create("Trigger");
     auto* trigger = triggerObject->AddComponent<BoxCollider>();
     trigger->SetIsTrigger(true);
-    UnitHooks::Current().IsDestructibleProp = [&](const GameObject& o) { return &o == prop; };
+    prop->AddComponent<PropProbe>();
 
     auto* walkerHealth = walker->GetComponent<HealthProbe>();
     auto* otherHealth = otherFlyer->GetComponent<HealthProbe>();
