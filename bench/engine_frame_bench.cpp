@@ -1,6 +1,6 @@
 // Cost of one engine frame with 2 000 objects of three components each, with 5 % of the
-// objects destroyed and replaced every frame; and the memory an object with its components
-// costs.
+// objects destroyed and replaced every frame; and the memory and the heap allocations an
+// object with its components costs.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -13,8 +13,9 @@
 
 namespace {
 
-// Counts heap bytes so the per-object figure is measured, not estimated.
+// Counts heap bytes and allocation calls so the per-object figures are measured, not estimated.
 std::size_t g_liveBytes = 0;
+std::size_t g_allocations = 0;
 
 struct Mover : engine::Component {
     engine::Vector3 velocity{1, 0, 0.5f};
@@ -63,22 +64,30 @@ void BM_FrameWithChurn(benchmark::State& state) {
     for (int i = 0; i < objects; ++i) churner->live.emplace_back(MakeObject(i));
     churner->next = objects;
     engine.Step(1.0f / 60.0f);
+    const std::size_t allocationsBefore = g_allocations;
     for (auto _ : state) engine.Step(1.0f / 60.0f);
     state.counters["objects"] = static_cast<double>(engine.objectCount());
+    // Per object made by the churn (each with its three components).
+    const double made = static_cast<double>(churner->next - objects);
+    state.counters["allocs_per_object_made"] =
+        made > 0 ? static_cast<double>(g_allocations - allocationsBefore) / made : 0.0;
 }
 BENCHMARK(BM_FrameWithChurn)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_MemoryPerObject(benchmark::State& state) {
     engine::Log::SetStderrEnabled(false);
     double perObject = 0;
+    double allocationsPerObject = 0;
     for (auto _ : state) {
         engine::Engine engine;
-        std::size_t before = g_liveBytes;
+        const std::size_t before = g_liveBytes;
+        const std::size_t allocationsBefore = g_allocations;
         for (int i = 0; i < 2000; ++i) MakeObject(i);
-        std::size_t after = g_liveBytes;
-        perObject = static_cast<double>(after - before) / 2000.0;
+        perObject = static_cast<double>(g_liveBytes - before) / 2000.0;
+        allocationsPerObject = static_cast<double>(g_allocations - allocationsBefore) / 2000.0;
     }
     state.counters["bytes_per_object"] = perObject;
+    state.counters["allocs_per_object"] = allocationsPerObject;
 }
 BENCHMARK(BM_MemoryPerObject)->Iterations(3);
 
@@ -92,6 +101,7 @@ void* operator new(std::size_t n) {
     if (!p) throw std::bad_alloc();
     *p = n;
     g_liveBytes += n;
+    ++g_allocations;
     return reinterpret_cast<char*>(p) + sizeof(std::max_align_t);
 }
 void operator delete(void* p) noexcept {

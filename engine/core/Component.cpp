@@ -19,12 +19,17 @@ const std::string& Component::name() const { return _gameObject->name(); }
 void Component::SetEnabled(bool value) {
     if (_enabled == value) return;
     _enabled = value;
+    RefreshRunnable();
     if (!Engine::HasCurrent() || _destroyed) return;
     Engine& engine = Engine::Current();
     if (value)
         engine.ActivateComponent(*this);
     else
         engine.DeactivateComponent(*this);
+}
+
+void Component::RefreshRunnable() {
+    _runnable = _enabled && _started && !_destroyed && _gameObject && _gameObject->_activeInHierarchy;
 }
 
 bool Component::isActiveAndEnabled() const { return _enabled && _gameObject->activeInHierarchy() && !_destroyed; }

@@ -67,14 +67,21 @@ protected:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class TaskScheduler;
+    // The frame loop reads only this: enabled, started, not destroyed and the object active.
+    // Refreshed wherever one of those changes.
+    void RefreshRunnable();
+
     GameObject* _gameObject = nullptr;
+    bool _runnable = false;
+    bool _hasTasks = false;  // a task was ever started for it
     bool _enabled = true;
     bool _awoken = false;
     bool _enableCalled = false;  // OnEnable ran and OnDisable has not
     bool _started = false;
     bool _startQueued = false;
     bool _destroyed = false;     // OnDestroy ran
-    std::uint64_t _serial = 0;
+    std::uint32_t _stepSlots[3] = {0, 0, 0};  // its place in each of the engine's step lists
     bool _skipUpdate = false;
     bool _skipFixedUpdate = false;
     bool _skipLateUpdate = false;

@@ -1,15 +1,20 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <iterator>
+#include <type_traits>
 #include <map>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Guarded.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 
 namespace engine {
+
+using detail::RunGuarded;
 
 namespace {
 Engine* g_current = nullptr;
@@ -18,18 +23,10 @@ std::map<std::string, std::function<void()>>& SceneRegistry() {
     static std::map<std::string, std::function<void()>> registry;
     return registry;
 }
-}  // namespace
 
-struct Engine::TaskEntry {
-    std::uint64_t id;
-    Component* owner;
-    std::shared_ptr<LifeState> ownerLife;
-    Task::Handle root;
-    bool stopped = false;
-    ~TaskEntry() {
-        if (root) root.destroy();
-    }
-};
+// Slot lists are compacted once this share of them is empty, not on every removal.
+bool Sparse(std::size_t empty, std::size_t size) { return empty > 0 && empty * 4 >= size; }
+}  // namespace
 
 struct Engine::DelayedDestroy {
     Object* object;
@@ -42,12 +39,6 @@ struct Engine::PendingLoad {
     std::shared_ptr<AsyncOperation> op;  // null for a plain load
     int framesLeft = 0;
 };
-
-namespace detail {
-long long TaskFrame() { return Engine::HasCurrent() ? Engine::Current().time().frameCount : 0; }
-double TaskGameTime() { return Engine::HasCurrent() ? Engine::Current().time().time : 0.0; }
-double TaskRealTime() { return Engine::HasCurrent() ? Engine::Current().time().realtime : 0.0; }
-}  // namespace detail
 
 Engine::Engine() {
     _previous = g_current;
@@ -64,12 +55,12 @@ Engine::Engine() {
 
 Engine::~Engine() {
     // Tear down as a scene unload would, so OnDestroy runs for everything still alive.
-    _tasks.clear();
+    _tasks.Clear();
     for (auto& o : _objects)
-        if (o->IsAlive() && !o->_transform.parent()) DestroyObjectNow(*o);
+        if (o && o->IsAlive() && !o->_transform.parent()) DestroyObjectNow(*o);
     _deadObjects.clear();
     _objectsWithDeadComponents.clear();
-    for (auto& list : _phases) list = PhaseList{};
+    for (auto& list : _stepLists) list = StepList{};
     _objects.clear();
     _systems.clear();
     Settings::FlushIfDirty();
@@ -89,56 +80,65 @@ Engine::Scope::~Scope() { g_current = _saved; }
 // ---------------------------------------------------------------- frame
 
 void Engine::RegisterComponent(Component& c) {
-    c._serial = _nextComponentSerial++;
-    for (auto& list : _phases) {
+    static_assert(std::extent_v<decltype(c._stepSlots)> == std::extent_v<decltype(_stepLists)>);
+    for (std::size_t step = 0; step < std::size(_stepLists); ++step) {
+        StepList& list = _stepLists[step];
+        c._stepSlots[step] = static_cast<std::uint32_t>(list.items.size());
         list.items.push_back(&c);
-        list.serials.push_back(c._serial);
     }
 }
 
 void Engine::UnregisterComponent(Component& c) {
-    for (auto& list : _phases) {
-        auto it = std::lower_bound(list.serials.begin(), list.serials.end(), c._serial);
-        if (it == list.serials.end() || *it != c._serial) continue;
-        auto index = static_cast<std::size_t>(it - list.serials.begin());
-        if (list.items[index]) {
-            list.items[index] = nullptr;
-            ++list.holes;
-        }
+    for (std::size_t step = 0; step < std::size(_stepLists); ++step) {
+        StepList& list = _stepLists[step];
+        const std::size_t slot = c._stepSlots[step];
+        if (slot < list.items.size() && list.items[slot] == &c) list.Drop(slot);
     }
 }
 
-template <class F>
-void Engine::RunPhase(int phase, F&& call) {
-    PhaseList& list = _phases[phase];
+void Engine::StepList::Drop(std::size_t index) {
+    if (!items[index]) return;
+    items[index] = nullptr;
+    ++holes;
+}
+
+void Engine::StepList::CompactIfSparse(std::size_t step) {
+    if (!Sparse(holes, items.size())) return;
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < items.size(); ++r) {
+        Component* c = items[r];
+        if (!c) continue;
+        c->_stepSlots[step] = static_cast<std::uint32_t>(w);
+        items[w++] = c;
+    }
+    items.resize(w);
+    holes = 0;
+}
+
+template <Engine::ComponentStep Step>
+void Engine::RunComponentStep() {
+    StepList& list = ListOf(Step);
     // Index loop: components added during the pass are appended and wait for their Start.
     const std::size_t count = list.items.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = list.items[i];
-        if (!c || c->_destroyed || !c->_enabled || !c->_started || !c->_gameObject->_activeInHierarchy) continue;
+        if (!c || !c->_runnable) continue;
         bool notOverridden = false;
-        try {
-            notOverridden = call(*c);
-        } catch (const std::exception& e) {
-            Log::Exception(std::string(e.what()));
-        }
-        if (notOverridden && list.items[i] == c) {
-            list.items[i] = nullptr;
-            ++list.holes;
-        }
+        RunGuarded([&] {
+            if constexpr (Step == ComponentStep::Update) {
+                c->Update();
+                notOverridden = c->_skipUpdate;
+            } else if constexpr (Step == ComponentStep::FixedUpdate) {
+                c->FixedUpdate();
+                notOverridden = c->_skipFixedUpdate;
+            } else {
+                c->LateUpdate();
+                notOverridden = c->_skipLateUpdate;
+            }
+        });
+        if (notOverridden && list.items[i] == c) list.Drop(i);
     }
-    if (list.holes > 0) {
-        std::size_t w = 0;
-        for (std::size_t r = 0; r < list.items.size(); ++r) {
-            if (!list.items[r]) continue;
-            list.items[w] = list.items[r];
-            list.serials[w] = list.serials[r];
-            ++w;
-        }
-        list.items.resize(w);
-        list.serials.resize(w);
-        list.holes = 0;
-    }
+    list.CompactIfSparse(static_cast<std::size_t>(Step));
 }
 
 void Engine::Step(float unscaledDeltaSeconds) {
@@ -168,29 +168,23 @@ void Engine::Step(float unscaledDeltaSeconds) {
     RunPendingStarts();
 
     _phase = FramePhase::Update;
-    RunPhase(0, [](Component& c) {
-        c.Update();
-        return c._skipUpdate;
-    });
+    RunComponentStep<ComponentStep::Update>();
 
     _phase = FramePhase::Tasks;
-    RunTasks(false);
+    _tasks.Run(_time, false);
 
     _phase = FramePhase::LateUpdate;
-    RunPhase(2, [](Component& c) {
-        c.LateUpdate();
-        return c._skipLateUpdate;
-    });
+    RunComponentStep<ComponentStep::LateUpdate>();
 
     _phase = FramePhase::Render;
     for (auto& s : _systems) s->OnRender();
 
     _phase = FramePhase::EndOfFrame;
-    RunTasks(true);
+    _tasks.Run(_time, true);
 
     _phase = FramePhase::Destroy;
     ProcessDestroyQueue();
-    PurgeTasks();
+    _tasks.Purge();
 
     // Plain loads requested during the frame, and async loads allowed to activate.
     std::vector<PendingLoad> ready;
@@ -219,19 +213,16 @@ void Engine::Step(float unscaledDeltaSeconds) {
 void Engine::RunPendingStarts() {
     // Start may queue more (objects instantiated from Start): run until the queue settles.
     while (!_startQueue.empty()) {
-        std::vector<Component*> queue;
-        queue.swap(_startQueue);
-        for (Component* c : queue) {
+        _startBatch.swap(_startQueue);
+        for (Component* c : _startBatch) {
             c->_startQueued = false;
             if (c->_started || c->_destroyed || !c->IsAlive()) continue;
             if (!c->isActiveAndEnabled()) continue;  // queued again when enabled
             c->_started = true;
-            try {
-                c->Start();
-            } catch (const std::exception& e) {
-                Log::Exception(std::string(e.what()));
-            }
+            c->RefreshRunnable();
+            RunGuarded([c] { c->Start(); });
         }
+        _startBatch.clear();
     }
 }
 
@@ -244,132 +235,12 @@ void Engine::RunFixedSteps() {
         _time.fixedAccumulator -= step;
         ++steps;
         _time.inFixedStep = true;
-        RunPhase(1, [](Component& c) {
-            c.FixedUpdate();
-            return c._skipFixedUpdate;
-        });
+        RunComponentStep<ComponentStep::FixedUpdate>();
         for (auto& s : _systems) s->OnPhysicsStep(_time.fixedDeltaTime);
         for (auto& s : _systems) s->OnAfterPhysicsStep();
         _time.inFixedStep = false;
     }
     if (steps == _time.maxFixedStepsPerFrame && _time.fixedAccumulator > step) _time.fixedAccumulator = 0.0;
-}
-
-// ---------------------------------------------------------------- tasks
-
-namespace {
-Task::Handle Innermost(Task::Handle h) {
-    while (h.promise().child) h = h.promise().child;
-    return h;
-}
-
-bool IsReady(const Task::promise_type& p, const TimeState& t, bool endOfFrame) {
-    switch (p.wait) {
-        case TaskWait::None: return !endOfFrame;
-        case TaskWait::EndOfFrame: return endOfFrame;
-        case TaskWait::Child: return false;
-        default: break;
-    }
-    if (endOfFrame || t.frameCount <= p.suspendFrame) return false;
-    switch (p.wait) {
-        case TaskWait::NextFrame: return true;
-        case TaskWait::GameTime: return t.time + 1e-9 >= p.until;
-        case TaskWait::RealTime: return t.realtime + 1e-9 >= p.until;
-        case TaskWait::Until: return p.predicate && p.predicate();
-        default: return false;
-    }
-}
-}  // namespace
-
-TaskHandle Engine::StartTask(Component& owner, Task task) {
-    if (!task.valid()) return {};
-    if (!owner.gameObject().activeInHierarchy() || !owner.IsAlive() || owner.IsDestroying()) {
-        Log::Error("Coroutine couldn't be started because the the game object '" + owner.gameObject().name() +
-                   "' is inactive!");
-        return {};
-    }
-    auto entry = std::make_unique<TaskEntry>();
-    entry->id = _nextTaskId++;
-    entry->owner = &owner;
-    entry->ownerLife = owner.lifeState();
-    entry->root = task.Release();
-    TaskEntry* raw = entry.get();
-    _tasks.push_back(std::move(entry));
-    ResumeEntry(*raw);
-    return TaskHandle{raw->id};
-}
-
-void Engine::ResumeEntry(TaskEntry& entry) {
-    if (entry.stopped || entry.root.done()) return;
-    Task::Handle h = Innermost(entry.root);
-    h.promise().wait = TaskWait::None;
-    TaskEntry* outer = _runningTask;
-    _runningTask = &entry;
-    h.resume();
-    _runningTask = outer;
-    if (entry.root.done()) {
-        if (auto error = entry.root.promise().error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                Log::Exception(std::string(e.what()));
-            } catch (...) {
-                Log::Exception("unknown exception in a task");
-            }
-        }
-        entry.stopped = true;
-    }
-}
-
-void Engine::RunTasks(bool endOfFrame) {
-    const std::size_t count = _tasks.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        TaskEntry* e = _tasks[i].get();
-        if (e->stopped || e->ownerLife->destroyed || e->root.done()) continue;
-        Task::Handle inner = Innermost(e->root);
-        bool ready = false;
-        try {
-            ready = IsReady(inner.promise(), _time, endOfFrame);
-        } catch (const std::exception& ex) {
-            Log::Exception(std::string(ex.what()));
-            e->stopped = true;
-            continue;
-        }
-        if (ready) ResumeEntry(*e);
-    }
-    PurgeTasks();
-}
-
-void Engine::PurgeTasks() {
-    if (_runningTask) return;  // never destroy a frame that is executing
-    std::erase_if(_tasks, [](const std::unique_ptr<TaskEntry>& e) {
-        return e->stopped || e->ownerLife->destroyed || e->root.done();
-    });
-}
-
-void Engine::StopTask(TaskHandle handle) {
-    for (auto& e : _tasks)
-        if (e->id == handle.id) e->stopped = true;
-    PurgeTasks();
-}
-
-void Engine::StopTasksOf(const Component& owner) {
-    for (auto& e : _tasks)
-        if (e->owner == &owner) e->stopped = true;
-    PurgeTasks();
-}
-
-bool Engine::IsTaskRunning(TaskHandle handle) const {
-    for (const auto& e : _tasks)
-        if (e->id == handle.id) return !e->stopped && !e->root.done() && !e->ownerLife->destroyed;
-    return false;
-}
-
-std::size_t Engine::runningTaskCount() const {
-    std::size_t n = 0;
-    for (const auto& e : _tasks)
-        if (!e->stopped && !e->root.done() && !e->ownerLife->destroyed) ++n;
-    return n;
 }
 
 // ---------------------------------------------------------------- life-cycle
@@ -381,27 +252,17 @@ void Engine::RegisterObject(std::unique_ptr<GameObject> object) {
 }
 
 void Engine::FreeDeadObjects() {
-    if (!_deadObjects.empty()) {
-        for (GameObject* dead : _deadObjects) {
-            auto it = std::lower_bound(_objectSerials.begin(), _objectSerials.end(), dead->_serial);
-            if (it != _objectSerials.end() && *it == dead->_serial) {
-                auto index = static_cast<std::size_t>(it - _objectSerials.begin());
-                _objects[index].reset();
-            }
-        }
-        _deadObjects.clear();
-        std::size_t w = 0;
-        for (std::size_t r = 0; r < _objects.size(); ++r) {
-            if (!_objects[r]) continue;
-            if (w != r) {
-                _objects[w] = std::move(_objects[r]);
-                _objectSerials[w] = _objectSerials[r];
-            }
-            ++w;
-        }
-        _objects.resize(w);
-        _objectSerials.resize(w);
+    if (_destroyDepth > 0) return;  // the outermost destruction step frees them
+    for (GameObject* dead : _deadObjects) {
+        auto it = std::lower_bound(_objectSerials.begin(), _objectSerials.end(), dead->_serial);
+        if (it == _objectSerials.end() || *it != dead->_serial) continue;
+        auto& slot = _objects[static_cast<std::size_t>(it - _objectSerials.begin())];
+        if (!slot) continue;
+        slot.reset();
+        ++_freedObjectSlots;
     }
+    _deadObjects.clear();
+    if (Sparse(_freedObjectSlots, _objects.size())) CompactObjects();
     for (GameObject* o : _objectsWithDeadComponents) {
         std::erase_if(o->_components, [](const std::unique_ptr<Component>& c) { return c->_life->destroyed; });
         o->_hasDestroyedComponents = false;
@@ -409,26 +270,33 @@ void Engine::FreeDeadObjects() {
     _objectsWithDeadComponents.clear();
 }
 
+void Engine::CompactObjects() {
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < _objects.size(); ++r) {
+        if (!_objects[r]) continue;
+        if (w != r) {
+            _objects[w] = std::move(_objects[r]);
+            _objectSerials[w] = _objectSerials[r];
+        }
+        ++w;
+    }
+    _objects.resize(w);
+    _objectSerials.resize(w);
+    _freedObjectSlots = 0;
+}
+
 void Engine::ActivateComponent(Component& c) {
     GameObject& o = c.gameObject();
     if (o._building || c._destroyed || !o._activeInHierarchy) return;
     if (!c._awoken) {
         c._awoken = true;
-        try {
-            c.Awake();
-        } catch (const std::exception& e) {
-            Log::Exception(std::string(e.what()));
-        }
+        RunGuarded([&c] { c.Awake(); });
         // Awake may have deactivated the object or disabled the component.
         if (!o._activeInHierarchy || c._destroyed) return;
     }
     if (c._enabled && !c._enableCalled) {
         c._enableCalled = true;
-        try {
-            c.OnEnable();
-        } catch (const std::exception& e) {
-            Log::Exception(std::string(e.what()));
-        }
+        RunGuarded([&c] { c.OnEnable(); });
     }
     if (c._enabled && !c._started && !c._startQueued) {
         c._startQueued = true;
@@ -439,11 +307,7 @@ void Engine::ActivateComponent(Component& c) {
 void Engine::DeactivateComponent(Component& c) {
     if (!c._enableCalled) return;
     c._enableCalled = false;
-    try {
-        c.OnDisable();
-    } catch (const std::exception& e) {
-        Log::Exception(std::string(e.what()));
-    }
+    RunGuarded([&c] { c.OnDisable(); });
 }
 
 void Engine::ActivateSubtree(GameObject& o) {
@@ -452,6 +316,7 @@ void Engine::ActivateSubtree(GameObject& o) {
         ActivateComponent(*o._components[i]);
         if (!o._activeInHierarchy) return;
     }
+    if (o._transform._children.empty()) return;
     auto children = o._transform._children;  // a step may re-parent
     for (Transform* child : children)
         if (child->_gameObject->_activeInHierarchy) ActivateSubtree(*child->_gameObject);
@@ -460,9 +325,10 @@ void Engine::ActivateSubtree(GameObject& o) {
 void Engine::DeactivateSubtree(GameObject& o) {
     for (std::size_t i = 0; i < o._components.size(); ++i) {
         Component& c = *o._components[i];
-        StopTasksOf(c);
+        _tasks.StopOwnedBy(c);
         DeactivateComponent(c);
     }
+    if (o._transform._children.empty()) return;
     auto children = o._transform._children;
     for (Transform* child : children)
         if (child->_gameObject->_activeSelf) DeactivateSubtree(*child->_gameObject);
@@ -470,11 +336,13 @@ void Engine::DeactivateSubtree(GameObject& o) {
 
 void Engine::EndBuild(GameObject& root) {
     // Clear the building flag of the whole subtree, then run the creation steps in order.
-    std::function<void(GameObject&)> clear = [&](GameObject& o) {
-        o._building = false;
-        for (Transform* child : o._transform._children) clear(*child->_gameObject);
+    struct Clear {
+        static void Subtree(GameObject& o) {
+            o._building = false;
+            for (Transform* child : o._transform._children) Subtree(*child->_gameObject);
+        }
     };
-    clear(root);
+    Clear::Subtree(root);
     --_buildDepth;
     root.RefreshActiveInHierarchy();
     ActivateSubtree(root);
@@ -493,17 +361,16 @@ void Engine::Destroy(Object* object, float delaySeconds) {
     if (_phase == FramePhase::Idle) ProcessDestroyQueue();
 }
 
+void Engine::MarkDestroying(GameObject& o) {
+    // Children go with their parent.
+    o._life->destroying = true;
+    for (auto& c : o._components) c->_life->destroying = true;
+    for (Transform* child : o._transform._children) MarkDestroying(*child->_gameObject);
+}
+
 void Engine::QueueDestroy(Object& object) {
     object._life->destroying = true;
-    if (auto* go = dynamic_cast<GameObject*>(&object)) {
-        // Children go with their parent.
-        std::function<void(GameObject&)> mark = [&](GameObject& o) {
-            o._life->destroying = true;
-            for (auto& c : o._components) c->_life->destroying = true;
-            for (Transform* child : o._transform._children) mark(*child->_gameObject);
-        };
-        mark(*go);
-    }
+    if (auto* go = dynamic_cast<GameObject*>(&object)) MarkDestroying(*go);
     _destroyQueue.push_back(&object);
 }
 
@@ -520,20 +387,24 @@ void Engine::ProcessDestroyQueue() {
             ++it;
         }
     }
-    // OnDestroy may destroy more: drain until empty.
+    // OnDestroy may destroy more: drain until empty. Nothing is freed before the outermost
+    // drain ends, so the queued pointers stay valid; a nested drain (a destroy outside the
+    // frame from OnDestroy) uses a batch of its own.
+    ++_destroyDepth;
+    std::vector<Object*> nested;
+    std::vector<Object*>& batch = _destroyDepth == 1 ? _destroyBatch : nested;
     while (!_destroyQueue.empty()) {
-        std::vector<Object*> queue;
-        queue.swap(_destroyQueue);
-        std::vector<std::shared_ptr<LifeState>> lives;
-        for (Object* o : queue) lives.push_back(o->lifeState());
-        for (std::size_t i = 0; i < queue.size(); ++i) {
-            if (lives[i]->destroyed) continue;
-            if (auto* go = dynamic_cast<GameObject*>(queue[i]))
+        batch.swap(_destroyQueue);
+        for (Object* object : batch) {
+            if (!object->IsAlive()) continue;
+            if (auto* go = dynamic_cast<GameObject*>(object))
                 DestroyObjectNow(*go);
-            else if (auto* c = dynamic_cast<Component*>(queue[i]))
+            else if (auto* c = dynamic_cast<Component*>(object))
                 DestroyComponentNow(*c);
         }
+        batch.clear();
     }
+    --_destroyDepth;
     // Free what was destroyed. Handles keep only the shared life state.
     FreeDeadObjects();
 }
@@ -541,16 +412,11 @@ void Engine::ProcessDestroyQueue() {
 void Engine::DestroyComponentNow(Component& c) {
     if (c._destroyed) return;
     c._life->destroying = true;
-    StopTasksOf(c);
+    _tasks.StopOwnedBy(c);
     DeactivateComponent(c);
     c._destroyed = true;
-    if (c._awoken) {
-        try {
-            c.OnDestroy();
-        } catch (const std::exception& e) {
-            Log::Exception(std::string(e.what()));
-        }
-    }
+    c.RefreshRunnable();
+    if (c._awoken) RunGuarded([&c] { c.OnDestroy(); });
     c._life->destroyed = true;
     UnregisterComponent(c);
     GameObject& owner = *c._gameObject;
@@ -567,8 +433,10 @@ void Engine::DestroyObjectNow(GameObject& o) {
     // The object's own steps first, then its children's, so a parent's OnDestroy still sees
     // its children live.
     for (auto& c : o._components) DestroyComponentNow(*c);
-    auto children = o._transform._children;
-    for (Transform* child : children) DestroyObjectNow(*child->_gameObject);
+    if (!o._transform._children.empty()) {
+        auto children = o._transform._children;
+        for (Transform* child : children) DestroyObjectNow(*child->_gameObject);
+    }
     if (Transform* parent = o._transform._parent) std::erase(parent->_children, &o._transform);
     o._transform._parent = nullptr;
     o._life->destroyed = true;
@@ -576,11 +444,13 @@ void Engine::DestroyObjectNow(GameObject& o) {
 }
 
 void Engine::MoveToPersistentScene(GameObject& root) {
-    std::function<void(GameObject&)> move = [&](GameObject& o) {
-        o._scene = _persistentScene.get();
-        for (Transform* child : o._transform._children) move(*child->_gameObject);
+    struct Move {
+        static void Subtree(GameObject& o, Scene* scene) {
+            o._scene = scene;
+            for (Transform* child : o._transform._children) Subtree(*child->_gameObject, scene);
+        }
     };
-    move(root);
+    Move::Subtree(root, _persistentScene.get());
 }
 
 // ---------------------------------------------------------------- scenes
@@ -632,14 +502,12 @@ void Engine::PerformSceneLoad(const std::string& name) {
     // Unload: every root of the old scene goes, with its children.
     const std::size_t count = _objects.size();
     for (std::size_t i = 0; i < count; ++i) {
-        GameObject& o = *_objects[i];
-        if (o._scene == old && o.IsAlive() && !o._transform._parent) DestroyObjectNow(o);
+        GameObject* o = _objects[i].get();
+        if (o && o->_scene == old && o->IsAlive() && !o->_transform._parent) DestroyObjectNow(*o);
     }
     FreeDeadObjects();
-    _delayedDestroys.erase(std::remove_if(_delayedDestroys.begin(), _delayedDestroys.end(),
-                                          [](const DelayedDestroy& d) { return d.life->destroyed; }),
-                           _delayedDestroys.end());
-    PurgeTasks();
+    std::erase_if(_delayedDestroys, [](const DelayedDestroy& d) { return d.life->destroyed; });
+    _tasks.Purge();
 
     auto scene = std::make_unique<Scene>();
     scene->_name = name;
@@ -652,20 +520,14 @@ void Engine::PerformSceneLoad(const std::string& name) {
     // The builder creates objects in build mode; their creation and enable steps run when it ends.
     const std::size_t firstNew = _objects.size();
     ++_buildDepth;
-    try {
-        it->second();
-    } catch (const std::exception& e) {
-        Log::Exception("scene '" + name + "' failed to build: " + e.what());
-    }
+    RunGuarded(it->second, "scene '" + name + "' failed to build: ");
     --_buildDepth;
     std::vector<GameObject*> roots;
+    for (std::size_t i = firstNew; i < _objects.size(); ++i)
+        if (GameObject* o = _objects[i].get()) o->_building = false;
     for (std::size_t i = firstNew; i < _objects.size(); ++i) {
         GameObject* o = _objects[i].get();
-        o->_building = false;
-    }
-    for (std::size_t i = firstNew; i < _objects.size(); ++i) {
-        GameObject* o = _objects[i].get();
-        if (!o->_transform._parent) roots.push_back(o);
+        if (o && !o->_transform._parent) roots.push_back(o);
     }
     for (GameObject* r : roots) {
         r->RefreshActiveInHierarchy();
@@ -682,15 +544,11 @@ void Engine::NotifyAwokenComponents(F&& notify) {
     const std::size_t count = _objects.size();
     for (std::size_t i = 0; i < count; ++i) {
         GameObject* o = _objects[i].get();
-        if (!o->IsAlive() || !o->_activeInHierarchy) continue;
+        if (!o || !o->IsAlive() || !o->_activeInHierarchy) continue;
         for (std::size_t c = 0; c < o->_components.size(); ++c) {
             Component* comp = o->_components[c].get();
             if (comp->_destroyed || !comp->_enabled || !comp->_awoken) continue;
-            try {
-                notify(*comp);
-            } catch (const std::exception& e) {
-                Log::Exception(std::string(e.what()));
-            }
+            RunGuarded([&] { notify(*comp); });
         }
     }
 }

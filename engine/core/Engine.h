@@ -16,6 +16,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Task.h"
+#include "engine/core/TaskScheduler.h"
 
 namespace engine {
 
@@ -49,6 +50,38 @@ struct TimeState {
 };
 
 enum class FramePhase { Idle, Input, Start, Fixed, Update, Tasks, LateUpdate, Render, EndOfFrame, Destroy };
+
+// The engine's objects in creation order, live or pending destruction. Slots freed since the
+// list was last compacted are skipped.
+class ObjectList {
+public:
+    using Slots = std::vector<std::unique_ptr<GameObject>>;
+    class iterator {
+    public:
+        using value_type = std::unique_ptr<GameObject>;
+        using difference_type = std::ptrdiff_t;
+        iterator(Slots::const_iterator at, Slots::const_iterator end) : _at(at), _end(end) { SkipFreed(); }
+        const std::unique_ptr<GameObject>& operator*() const { return *_at; }
+        iterator& operator++() {
+            ++_at;
+            SkipFreed();
+            return *this;
+        }
+        bool operator==(const iterator& other) const { return _at == other._at; }
+
+    private:
+        void SkipFreed() {
+            while (_at != _end && !*_at) ++_at;
+        }
+        Slots::const_iterator _at, _end;
+    };
+    explicit ObjectList(const Slots& slots) : _slots(&slots) {}
+    iterator begin() const { return {_slots->begin(), _slots->end()}; }
+    iterator end() const { return {_slots->end(), _slots->end()}; }
+
+private:
+    const Slots* _slots;
+};
 
 class Engine {
 public:
@@ -104,8 +137,8 @@ public:
     };
 
     // Objects in creation order, live or pending destruction.
-    const std::vector<std::unique_ptr<GameObject>>& objects() const { return _objects; }
-    std::size_t objectCount() const { return _objects.size(); }
+    ObjectList objects() const { return ObjectList(_objects); }
+    std::size_t objectCount() const { return _objects.size() - _freedObjectSlots; }
 
     // Scenes.
     static void RegisterScene(std::string name, std::function<void()> build);
@@ -125,24 +158,18 @@ public:
     Event<> quitRequested;
 
     // Tasks.
-    TaskHandle StartTask(Component& owner, Task task);
-    void StopTask(TaskHandle handle);
-    void StopTasksOf(const Component& owner);
-    bool IsTaskRunning(TaskHandle handle) const;
-    std::size_t runningTaskCount() const;
+    TaskHandle StartTask(Component& owner, Task task) { return _tasks.Start(owner, std::move(task)); }
+    void StopTask(TaskHandle handle) { _tasks.Stop(handle); }
+    void StopTasksOf(const Component& owner) { _tasks.StopOwnedBy(owner); }
+    bool IsTaskRunning(TaskHandle handle) const { return _tasks.IsRunning(handle); }
+    std::size_t runningTaskCount() const { return _tasks.runningCount(); }
 
     // Destruction.
     void Destroy(Object* object, float delaySeconds);
     void MoveToPersistentScene(GameObject& root);
 
-    // Used by GameObject and Component.
-    void RegisterObject(std::unique_ptr<GameObject> object);
-    void ActivateSubtree(GameObject& object);
-    void DeactivateSubtree(GameObject& object);
-    void ActivateComponent(Component& component);
-    void AttachComponent(Component& component) { RegisterComponent(component); }
-    void DeactivateComponent(Component& component);
-    bool building() const { return _buildDepth > 0; }
+    // Templates and builders: objects made between these two wait with their creation steps
+    // until EndBuild, which runs them for the whole subtree of `root`.
     void BeginBuild() { ++_buildDepth; }
     void EndBuild(GameObject& root);
 
@@ -150,57 +177,76 @@ public:
     int asyncLoadFrames = 3;
 
 private:
-    struct TaskEntry;
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
     struct DelayedDestroy;
     struct PendingLoad;
 
+    // The per-frame component steps, each with its own call list.
+    enum class ComponentStep { Update, FixedUpdate, LateUpdate, Count };
+
+    // Life-cycle, driven by GameObject, Component and Transform.
+    void RegisterObject(std::unique_ptr<GameObject> object);
+    void ActivateSubtree(GameObject& object);
+    void DeactivateSubtree(GameObject& object);
+    void ActivateComponent(Component& component);
+    void AttachComponent(Component& component) { RegisterComponent(component); }
+    void DeactivateComponent(Component& component);
+    bool building() const { return _buildDepth > 0; }
+
     void RunPendingStarts();
     void RunFixedSteps();
-    void RunTasks(bool endOfFrame);
-    void ResumeEntry(TaskEntry& entry);
-    void PurgeTasks();
     void ProcessDestroyQueue();
     void QueueDestroy(Object& object);
+    void MarkDestroying(GameObject& object);
     void DestroyObjectNow(GameObject& object);
     void DestroyComponentNow(Component& component);
     void PerformSceneLoad(const std::string& name);
     template <class F>
     void NotifyAwokenComponents(F&& notify);
     void AdvanceAsyncLoads();
+    void FreeDeadObjects();
+    void CompactObjects();
 
     TimeState _time;
     FramePhase _phase = FramePhase::Idle;
     std::vector<std::unique_ptr<EngineSystem>> _systems;
     std::unordered_map<std::type_index, std::shared_ptr<void>> _singletonSlots;
+    // Freed objects leave an empty slot, compacted away once a quarter of the slots are empty.
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<std::uint64_t> _objectSerials;  // parallel to _objects, ascending: finds a slot without touching objects
+    std::size_t _freedObjectSlots = 0;
     std::vector<GameObject*> _deadObjects;
     std::vector<GameObject*> _objectsWithDeadComponents;
     std::uint64_t _nextSerial = 1;
-    void FreeDeadObjects();
-    // Per-phase call lists (Update, FixedUpdate, LateUpdate) in component creation order, with
-    // their serials for removal by binary search. A component drops out of a list the first
-    // time it turns out not to override that step.
-    struct PhaseList {
+    // Call lists of the component steps in component creation order; each component knows its
+    // place in each list. A component drops out of a list the first time it turns out not to
+    // override that step; emptied entries are compacted away once they are a quarter.
+    struct StepList {
         std::vector<Component*> items;
-        std::vector<std::uint64_t> serials;
         std::size_t holes = 0;
+        void Drop(std::size_t index);
+        void CompactIfSparse(std::size_t step);
     };
-    PhaseList _phases[3];
-    std::uint64_t _nextComponentSerial = 1;
+    StepList _stepLists[static_cast<std::size_t>(ComponentStep::Count)];
+    StepList& ListOf(ComponentStep step) { return _stepLists[static_cast<std::size_t>(step)]; }
     void RegisterComponent(Component& c);
     void UnregisterComponent(Component& c);
-    template <class F>
-    void RunPhase(int phase, F&& call);
+    template <ComponentStep Step>
+    void RunComponentStep();
+    // Queues and the batches they are drained through; both keep their storage between frames.
     std::vector<Component*> _startQueue;
-    std::vector<std::unique_ptr<TaskEntry>> _tasks;
+    std::vector<Component*> _startBatch;
     std::vector<Object*> _destroyQueue;
+    std::vector<Object*> _destroyBatch;
+    int _destroyDepth = 0;  // destruction steps running: objects are freed when the outermost ends
+    TaskScheduler _tasks;
     std::vector<DelayedDestroy> _delayedDestroys;
     std::vector<PendingLoad> _pendingLoads;
     std::unique_ptr<Scene> _activeScene;
     std::unique_ptr<Scene> _persistentScene;
-    std::uint64_t _nextTaskId = 1;
-    TaskEntry* _runningTask = nullptr;
     int _buildDepth = 0;
     int _nextSceneHandle = 1;
     bool _quitting = false;

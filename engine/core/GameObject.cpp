@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.h"
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -7,6 +8,9 @@ namespace engine {
 GameObject::GameObject(std::string name, Scene* scene) : _name(std::move(name)), _scene(scene), _transform(*this) {}
 
 GameObject::~GameObject() = default;
+
+void* GameObject::operator new(std::size_t) { return detail::BlockPool<sizeof(GameObject)>::Allocate(); }
+void GameObject::operator delete(void* p) noexcept { detail::BlockPool<sizeof(GameObject)>::Release(p); }
 
 GameObject* GameObject::Create(std::string name, Scene* scene) {
     Engine& engine = Engine::Current();
@@ -21,6 +25,8 @@ GameObject* GameObject::Create(std::string name, Scene* scene) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->_gameObject = this;
+    // Room for a typical object's components in one allocation.
+    if (_components.capacity() == 0) _components.reserve(4);
     _components.push_back(std::move(component));
     if (!Engine::HasCurrent()) return;
     Engine::Current().AttachComponent(*raw);
@@ -30,6 +36,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 void GameObject::RefreshActiveInHierarchy() {
     Transform* parent = _transform.parent();
     _activeInHierarchy = _activeSelf && (!parent || parent->gameObject()._activeInHierarchy);
+    for (auto& c : _components) c->RefreshRunnable();
     for (Transform* child : _transform.children()) child->gameObject().RefreshActiveInHierarchy();
 }
 

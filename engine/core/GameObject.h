@@ -20,6 +20,9 @@ public:
     // A new empty object at the root of the active scene (or of `scene`).
     static GameObject* Create(std::string name = "GameObject", Scene* scene = nullptr);
     ~GameObject() override;
+    // Objects come and go by the hundred each frame: they are made from a pool of blocks.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
 
     const std::string& name() const override { return _name; }
     void SetName(std::string name) { _name = std::move(name); }

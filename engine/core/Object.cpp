@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
@@ -17,7 +18,8 @@ namespace detail {
 std::uint64_t NextSubscriptionId() { return g_nextSubscriptionId++; }
 }  // namespace detail
 
-Object::Object() : _instanceId(g_nextInstanceId), _life(std::make_shared<LifeState>()) {
+Object::Object()
+    : _instanceId(g_nextInstanceId), _life(std::allocate_shared<LifeState>(detail::PoolAllocator<LifeState>())) {
     g_nextInstanceId = (g_nextInstanceId == INT_MIN) ? -1 : g_nextInstanceId - 1;
 }
 

@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "CoreFixture.h"
 #include "engine/core/Event.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Time.h"
 
 using namespace engine;
 using ::testing::ElementsAre;
@@ -267,4 +270,146 @@ TEST_F(Lifecycle, PauseAndQuitReachEnabledComponentsOfActiveObjectsOnce) {
     engine.Quit();
     EXPECT_THAT(journal, ElementsAre("on.pause", "on.resume", "on.quit"));
     EXPECT_TRUE(engine.isQuitting());
+}
+
+namespace {
+// Counts the frames it was stepped in; the frame count of the engine says which.
+struct StepCounter : Component {
+    int updates = 0, lateUpdates = 0, fixedUpdates = 0;
+    long long lastUpdateFrame = -1;
+    void Update() override {
+        ++updates;
+        lastUpdateFrame = Time::frameCount();
+    }
+    void LateUpdate() override { ++lateUpdates; }
+    void FixedUpdate() override { ++fixedUpdates; }
+};
+}  // namespace
+
+TEST_F(Lifecycle, UpdatesFollowTheObjectAndItsParentsAsTheyAreSwitchedOnAndOff) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child");
+    child->transform().SetParent(&parent->transform());
+    GameObject* inactiveParent = GameObject::Create("inactiveParent");
+    inactiveParent->SetActive(false);
+    auto* counter = child->AddComponent<StepCounter>();
+    Frames(1);
+    ASSERT_EQ(counter->updates, 1);
+
+    struct Case {
+        const char* what;
+        std::function<void()> off, on;
+    };
+    const std::vector<Case> cases = {
+        {"component disabled", [&] { counter->SetEnabled(false); }, [&] { counter->SetEnabled(true); }},
+        {"object deactivated", [&] { child->SetActive(false); }, [&] { child->SetActive(true); }},
+        {"parent deactivated", [&] { parent->SetActive(false); }, [&] { parent->SetActive(true); }},
+        {"moved under an inactive parent", [&] { child->transform().SetParent(&inactiveParent->transform()); },
+         [&] { child->transform().SetParent(&parent->transform()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = counter->updates;
+        c.off();
+        Frames(2);
+        EXPECT_EQ(counter->updates, before);
+        EXPECT_EQ(counter->lateUpdates, before);
+        c.on();
+        Frames(2);
+        EXPECT_EQ(counter->updates, before + 2);
+        EXPECT_EQ(counter->lateUpdates, before + 2);
+    }
+}
+
+TEST_F(Lifecycle, ObjectSwitchedOffByAnEarlierComponentIsNotSteppedLaterInTheSameFrame) {
+    struct Switcher : Component {
+        GameObject* target = nullptr;
+        void Update() override {
+            if (Time::frameCount() == 3) target->SetActive(false);
+        }
+    };
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child");
+    child->transform().SetParent(&parent->transform());
+    auto* switcher = GameObject::Create("switcher")->AddComponent<Switcher>();
+    switcher->target = parent;
+    auto* counter = child->AddComponent<StepCounter>();  // after the switcher in the call order
+    Frames(4);
+    EXPECT_EQ(counter->lastUpdateFrame, 2);
+    EXPECT_EQ(counter->updates, 2);
+}
+
+TEST_F(Lifecycle, UnderChurnEveryLiveComponentIsSteppedOnceAFrameAndTheObjectListStaysInOrder) {
+    // Objects destroyed (during the frame) and made every frame, and some switched off and on,
+    // so the engine's lists are emptied in places and compacted several times along the way.
+    struct Killer : Component {
+        std::vector<Ref<GameObject>> targets;
+        void Update() override {
+            for (auto& t : targets) Object::Destroy(t.Get());
+            targets.clear();
+        }
+    };
+    auto* killer = GameObject::Create("killer")->AddComponent<Killer>();
+    struct Tracked {
+        Ref<GameObject> object;
+        StepCounter* counter;
+        int expected;  // updates it must have had
+    };
+    std::vector<Tracked> tracked;
+    int made = 0;
+    auto make = [&] {
+        GameObject* o = GameObject::Create("o" + std::to_string(made++));
+        tracked.push_back({o, o->AddComponent<StepCounter>(), 0});
+    };
+    for (int i = 0; i < 60; ++i) make();
+    for (int frame = 0; frame < 40; ++frame) {
+        for (int k = 0; k < 3; ++k)
+            killer->targets.push_back(tracked[static_cast<std::size_t>((frame * 7 + k * 13) % tracked.size())].object);
+        // Still stepped in the frame they are destroyed in.
+        for (auto& t : tracked)
+            if (t.object->activeInHierarchy()) ++t.expected;
+        Frames(1);
+        std::erase_if(tracked, [](const Tracked& t) { return !t.object; });
+        for (const auto& t : tracked) {
+            ASSERT_EQ(t.counter->updates, t.expected) << t.object->name() << " in frame " << frame;
+            ASSERT_EQ(t.counter->lateUpdates, t.expected) << t.object->name() << " in frame " << frame;
+        }
+        for (int k = 0; k < 3; ++k) make();
+        tracked[static_cast<std::size_t>(frame * 5 % tracked.size())].object->SetActive(frame % 3 == 0);
+    }
+    ASSERT_LT(tracked.size(), 60u + 3u * 40u);  // some were destroyed
+
+    std::vector<GameObject*> listed;
+    for (const auto& o : engine.objects()) listed.push_back(o.get());
+    std::vector<GameObject*> live{&killer->gameObject()};
+    for (const auto& t : tracked) live.push_back(t.object.Get());
+    EXPECT_EQ(listed, live);  // creation order, without the destroyed ones
+    EXPECT_EQ(engine.objectCount(), live.size());
+    EXPECT_EQ(FindGameObject(tracked.back().object->name()), tracked.back().object.Get());
+}
+
+TEST_F(Lifecycle, DestroyOutsideAFrameFromOnDestroyRunsEveryDestructionStep) {
+    struct Chain : Component {
+        std::vector<std::string>* out = nullptr;
+        GameObject* next = nullptr;
+        void OnDestroy() override {
+            out->push_back(name() + ".OnDestroy");
+            if (next) Object::Destroy(next);  // outside a frame: at once, inside this step
+            out->push_back(name() + ".done");
+        }
+    };
+    std::vector<Ref<GameObject>> handles;
+    std::vector<Chain*> chain;
+    for (const char* n : {"a", "b", "c"}) {
+        GameObject* o = GameObject::Create(n);
+        handles.emplace_back(o);
+        chain.push_back(o->AddComponent<Chain>());
+        chain.back()->out = &journal;
+    }
+    chain[0]->next = handles[1].Get();
+    chain[1]->next = handles[2].Get();
+    Object::Destroy(handles[0].Get());
+    EXPECT_THAT(journal, ElementsAre("a.OnDestroy", "b.OnDestroy", "c.OnDestroy", "c.done", "b.done", "a.done"));
+    for (const auto& h : handles) EXPECT_FALSE(h);
+    EXPECT_EQ(engine.objectCount(), 0u);
 }
