@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test; then rebuilds everything with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests again (all but the ones that
 # open a real window: system libraries behind SDL leak at exit).
-# Soak tests and benchmarks are left out (ctest -L soak runs the soak tests).
+# A Release build (the benchmarks' build) is compiled in between. Soak tests and benchmarks are
+# not run (ctest -L soak runs the soak tests).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 4)}
@@ -10,6 +11,9 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir "$root/build" -j "$jobs" -LE soak --output-on-failure
+
+# The optimised build the benchmarks are measured with: compiled warning-free, not run.
+"$root/scripts/build.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 
 # Sanitizer pass.
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQUORVEX_SANITIZE=ON -DQUORVEX_BENCH=OFF

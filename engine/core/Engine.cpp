@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <type_traits>
 #include <map>
@@ -65,6 +66,11 @@ Engine::~Engine() {
     _systems.clear();
     Settings::FlushIfDirty();
     if (g_current == this) g_current = _previous;
+}
+
+std::size_t Engine::NextSingletonSlotIndex() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 Engine& Engine::Current() {

@@ -117,9 +117,12 @@ public:
 
     // Storage for scene singletons, one per type and engine, so that several engines (clients
     // of one match in a test) can run in one process.
+    // Looked up on every manager access, so by a small number given to each type, not a hash.
     template <class T>
     T& SingletonSlot() {
-        auto& slot = _singletonSlots[std::type_index(typeid(T))];
+        static const std::size_t index = NextSingletonSlotIndex();
+        if (index >= _singletonSlots.size()) _singletonSlots.resize(index + 1);
+        auto& slot = _singletonSlots[index];
         if (!slot) slot = std::make_shared<T>();
         return *static_cast<T*>(slot.get());
     }
@@ -213,7 +216,8 @@ private:
     TimeState _time;
     FramePhase _phase = FramePhase::Idle;
     std::vector<std::unique_ptr<EngineSystem>> _systems;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> _singletonSlots;
+    static std::size_t NextSingletonSlotIndex();
+    std::vector<std::shared_ptr<void>> _singletonSlots;
     // Freed objects leave an empty slot, compacted away once a quarter of the slots are empty.
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<std::uint64_t> _objectSerials;  // parallel to _objects, ascending: finds a slot without touching objects

@@ -211,6 +211,56 @@ bool NavMeshAgent::Warp(const Vector3& position) {
     return true;
 }
 
+bool NavMeshAgent::WarpKeepingPath(const Vector3& position) {
+    NavMeshData* mesh = Mesh();
+    if (!_hasPath || !isActiveAndEnabled() || !mesh || _meshVersion != mesh->version()) return Warp(position);
+    Vector3 nearest;
+    const dtPolyRef ref = mesh->FindNearest(position, PlacementExtents(*mesh), _areaMask, &nearest);
+    if (!ref) return false;
+    dtPathCorridor& corridor = _nav->corridor;
+    const dtPolyRef* polys = corridor.getPath();
+    const int count = corridor.getPathCount();
+    // The rest of the path from the point's polygon: a later stretch of the path, or the
+    // path with that polygon in front when it borders the first one (the point just behind).
+    dtPolyRef rest[kMaxCorridor];
+    int restCount = 0;
+    for (int i = 0; i < count; ++i) {
+        if (polys[i] != ref) continue;
+        restCount = count - i;
+        std::copy(polys + i, polys + count, rest);
+        break;
+    }
+    if (restCount == 0 && count > 0) {
+        const dtNavMesh* navMesh = mesh->detourQuery()->getAttachedNavMesh();
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        if (dtStatusSucceed(navMesh->getTileAndPolyByRef(ref, &tile, &poly))) {
+            for (unsigned int k = poly->firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
+                if (tile->links[k].ref != polys[0]) continue;
+                rest[0] = ref;
+                restCount = std::min(count + 1, kMaxCorridor);
+                std::copy(polys, polys + restCount - 1, rest + 1);
+                break;
+            }
+        }
+    }
+    float target[3];
+    dtVcopy(target, corridor.getTarget());
+    const float p[3] = {nearest.x, nearest.y, nearest.z};
+    corridor.reset(ref, p);
+    _position = nearest;
+    _onMesh = true;
+    if (restCount > 0) {
+        corridor.setCorridor(target, rest, restCount);
+    } else {
+        _hasPath = false;
+        _pathStatus = NavMeshPathStatus::PathInvalid;
+    }
+    ClearMotion();
+    if (_updatePosition) WriteTransform();
+    return true;
+}
+
 void NavMeshAgent::OnEnable() {
     _onMesh = false;
     _hasPath = false;

@@ -84,6 +84,11 @@ public:
     // Places the agent on the mesh point nearest to `position` (within the placement box),
     // clearing its path and velocity. False, and nothing changes, when no mesh is near.
     bool Warp(const Vector3& position);
+    // Warp that keeps the path when it can: when the point's polygon lies on the path, or next
+    // to its first polygon, the path runs on from there to the same end instead of being
+    // cleared. Otherwise, and without a path, the same as Warp. A copy moved by received
+    // positions stays on its way without planning anew each time.
+    bool WarpKeepingPath(const Vector3& position);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -158,9 +158,11 @@ void SyncTransformXZ::ReceivePosition(NetworkPackage& package) {
         if (engine::GameObject* visual = _visualPart.Get();
             visual && Vector3::Distance(visual->transform().position(), p) > VisualSnapDistance)
             visual->transform().SetPosition(p);
-        agent->Warp(p);
-        engine::NavMeshPath path;
-        if (agent->CalculatePath(destination, path)) agent->SetPath(path);
+        // The path is kept when the point lies on it; a copy that left it plans anew.
+        if (!agent->WarpKeepingPath(p) || !agent->hasPath()) {
+            engine::NavMeshPath path;
+            if (agent->CalculatePath(destination, path)) agent->SetPath(path);
+        }
     } else {
         OnPositionUpdate.Invoke(p);
     }

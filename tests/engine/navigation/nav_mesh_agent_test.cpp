@@ -181,6 +181,45 @@ TEST_F(NavWorld, WarpMovesTheAgentAtOnce) {
     EXPECT_TRUE(agent->isOnNavMesh());
 }
 
+TEST_F(NavWorld, WarpKeepingPathRunsThePathOnFromAPointOnItAndClearsItElsewhere) {
+    NavMeshAgent* agent = MakeAgent(navtest::kSouth);
+    ASSERT_TRUE(agent->SetDestination(navtest::kNorth));
+    const Vector3 end = agent->path().corners().back();
+    RunFrames(engine, 5, kDt);
+
+    // In the gap, on the way north: the path is kept and runs from there to the same end.
+    const Vector3 inGap{5.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(agent->WarpKeepingPath(inGap));
+    EXPECT_NEAR(Vector3::Distance(agent->nextPosition(), inGap), 0.0f, 0.05f);
+    EXPECT_EQ(agent->transform().position(), agent->nextPosition());
+    ASSERT_TRUE(agent->hasPath());
+    EXPECT_EQ(agent->velocity(), Vector3::zero);
+    ASSERT_GE(agent->path().corners().size(), 2u);
+    EXPECT_NEAR(Vector3::Distance(agent->path().corners().front(), agent->nextPosition()), 0.0f, 1e-3f);
+    EXPECT_NEAR(Vector3::Distance(agent->path().corners().back(), end), 0.0f, 1e-3f);
+    NavMeshPath fresh;
+    ASSERT_TRUE(agent->CalculatePath(navtest::kNorth, fresh));
+    float freshLength = 0.0f;
+    for (std::size_t i = 1; i < fresh.corners().size(); ++i)
+        freshLength += Vector3::Distance(fresh.corners()[i - 1], fresh.corners()[i]);
+    EXPECT_NEAR(agent->remainingDistance(), freshLength, 0.1f);  // as short as planning anew
+    ASSERT_TRUE(RunUntil(engine, [&] { return agent->remainingDistance() < 1e-3f; }, 1000, kDt));
+    EXPECT_NEAR(Vector3::Distance(agent->nextPosition(), end), 0.0f, 0.05f);
+
+    // On the island, off any way north: placed there with no path, as a plain warp.
+    ASSERT_TRUE(agent->SetDestination(navtest::kSouth));
+    ASSERT_TRUE(agent->WarpKeepingPath(navtest::kIsland));
+    EXPECT_NEAR(Vector3::Distance(agent->nextPosition(), navtest::kIsland), 0.0f, 0.3f);
+    EXPECT_FALSE(agent->hasPath());
+
+    // Without a path, and nowhere near the mesh, it is a plain warp too.
+    ASSERT_TRUE(agent->WarpKeepingPath(navtest::kSouth));
+    EXPECT_FALSE(agent->hasPath());
+    const Vector3 before = agent->nextPosition();
+    EXPECT_FALSE(agent->WarpKeepingPath({40.0f, 0.0f, 40.0f}));
+    EXPECT_EQ(agent->nextPosition(), before);
+}
+
 TEST_F(NavWorld, WarpOnAnInactiveAgentPlacesTheObjectAndTheAgentAttachesWhenEnabled) {
     NavMeshAgent* agent = MakeAgent(navtest::kSouth);
     agent->gameObject().SetActive(false);

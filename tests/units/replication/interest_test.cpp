@@ -11,25 +11,35 @@ using Owner = NetworkBehaviour::NetworkOwnerType;
 
 using InterestSet = NetFixture;
 
+namespace {
+// The match hub with its units registry, made in the current engine.
+UnitsController* MakeHub() {
+    GameObject* hubObject = GameObject::Create("GameControllers");
+    auto* hub = hubObject->AddComponent<GameControllers>();
+    auto* registry = hubObject->AddComponent<UnitsController>();
+    hub->UnitsController = registry;
+    return registry;
+}
+
+// An enemy unit at a place, with its owner type and the peer that owns it.
+CharacterUnit* UnitAt(const Vector3& at, Owner ownerType, int peer) {
+    GameObject* o = GameObject::Create("Unit");
+    o->transform().SetPosition(at);
+    auto* u = o->AddComponent<CharacterUnit>();
+    u->PlayerName = "unit";
+    u->SetIsPlayer(UnitOwner::Enemy);
+    u->SetOwnerType(ownerType);
+    u->SetNetworkOwner(std::make_shared<NetworkPlayer>("P" + std::to_string(peer), peer, "player-" + std::to_string(peer)));
+    return u;
+}
+}  // namespace
+
 TEST_F(InterestSet, HoldsThePeersOfRemoteUnitsWithin15MetresInclusive) {
     StartMatch(1);
     TestClient& c = clients[0];
     c.In([&] {
-        GameObject* hubObject = GameObject::Create("GameControllers");
-        auto* hub = hubObject->AddComponent<GameControllers>();
-        auto* registry = hubObject->AddComponent<UnitsController>();
-        hub->UnitsController = registry;
-        auto unitAt = [&](const Vector3& at, Owner ownerType, int peer) {
-            GameObject* o = GameObject::Create("Unit");
-            o->transform().SetPosition(at);
-            auto* u = o->AddComponent<CharacterUnit>();
-            u->PlayerName = "unit";
-            u->SetIsPlayer(UnitOwner::Enemy);
-            u->SetOwnerType(ownerType);
-            u->SetNetworkOwner(std::make_shared<NetworkPlayer>("P" + std::to_string(peer), peer, "player-" + std::to_string(peer)));
-            return u;
-        };
-        CharacterUnit* self = unitAt(Vector3(0, 0, 0), Owner::Mine, 1);
+        auto* registry = MakeHub();
+        CharacterUnit* self = UnitAt(Vector3(0, 0, 0), Owner::Mine, 1);
         self->SetIsPlayer(UnitOwner::Player);
         self->TargetPeers = {99};
         struct Near {
@@ -43,9 +53,9 @@ TEST_F(InterestSet, HoldsThePeersOfRemoteUnitsWithin15MetresInclusive) {
                               Near{{0, 0, -5}, Owner::Mine, 5},        // near, but owned here
                               Near{{1, 0, 1}, Owner::Remote, 3},       // a second unit of peer 3
                               Near{{0, 20, 0}, Owner::Remote, 6}}) {   // above, out of reach
-            UnitsController::Add(registry->EnemyUnits, unitAt(n.at, n.owner, n.peer));
+            UnitsController::Add(registry->EnemyUnits, UnitAt(n.at, n.owner, n.peer));
         }
-        CharacterUnit* gone = unitAt(Vector3(2, 0, 0), Owner::Remote, 7);
+        CharacterUnit* gone = UnitAt(Vector3(2, 0, 0), Owner::Remote, 7);
         UnitsController::Add(registry->EnemyUnits, gone);
         Object::Destroy(&gone->gameObject());
         return 0;
@@ -67,6 +77,44 @@ TEST_F(InterestSet, HoldsThePeersOfRemoteUnitsWithin15MetresInclusive) {
         EXPECT_EQ(far->TargetPeers, (std::vector<int>{2, 4, 3, 3}));
         return 0;
     });
+}
+
+TEST_F(InterestSet, ComponentsOfOneUnitShareTheSetOnlyAtTheSameRadiusAndFollowMovesFrameByFrame) {
+    StartMatch(1);
+    TestClient& c = clients[0];
+    engine::Ref<CharacterUnit> self;
+    engine::Ref<DistanceCompareNetworkBehaviour> sameRadius, shortRadius;
+    engine::Ref<CharacterUnit> farther;
+    c.In([&] {
+        auto* registry = MakeHub();
+        self = UnitAt(Vector3::zero, Owner::Mine, 1);
+        self->SetIsPlayer(UnitOwner::Player);
+        sameRadius = self->gameObject().AddComponent<DistanceCompareNetworkBehaviour>();
+        shortRadius = self->gameObject().AddComponent<DistanceCompareNetworkBehaviour>();
+        shortRadius->MaxDistance = 5.0f;
+        UnitsController::Add(registry->EnemyUnits, UnitAt(Vector3(3, 0, 0), Owner::Remote, 2));
+        farther = UnitAt(Vector3(0, 0, 10), Owner::Remote, 3);
+        UnitsController::Add(registry->EnemyUnits, farther.Get());
+        return 0;
+    });
+    StepAll(2);
+    EXPECT_EQ(self->TargetPeers, (std::vector<int>{2, 3}));
+    EXPECT_EQ(sameRadius->TargetPeers, (std::vector<int>{2, 3}));
+    EXPECT_EQ(shortRadius->TargetPeers, (std::vector<int>{2}));
+    c.In([&] {
+        farther->transform().SetPosition(Vector3(0, 0, 30));
+        return 0;
+    });
+    StepAll(1);
+    EXPECT_EQ(self->TargetPeers, (std::vector<int>{2}));
+    EXPECT_EQ(sameRadius->TargetPeers, (std::vector<int>{2}));
+    c.In([&] {
+        farther->transform().SetPosition(Vector3(0, 0, 4));
+        return 0;
+    });
+    StepAll(1);
+    EXPECT_EQ(self->TargetPeers, (std::vector<int>{2, 3}));
+    EXPECT_EQ(shortRadius->TargetPeers, (std::vector<int>{2, 3}));
 }
 
 using InterestOffline = unitstest::UnitWorld;
