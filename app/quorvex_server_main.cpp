@@ -2,8 +2,8 @@
 // forms are opened on the relay, so two games pointed at this server play online together.
 #include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>

@@ -44,7 +44,8 @@ Scene Populate(unitrep::Match& match, int walkingPercent) {
         w.walks = (i % 10) * 10 < walkingPercent;
         scene.walkers.push_back(w);
         if (UnitBase* u = bot[0])
-            for (NetworkBehaviour* b : u->transform().root().gameObject().GetComponentsInChildren<NetworkBehaviour>(true))
+            for (NetworkBehaviour* b :
+                 u->transform().root().gameObject().GetComponentsInChildren<NetworkBehaviour>(true))
                 (near ? scene.nearOps : scene.farOps).push_back(b->InstanceId());
     }
     return scene;

@@ -82,7 +82,8 @@ void AIBrain::Start() {
     if (UnitBase && (UnitBase->IsPlayer() == UnitOwner::Player || UnitBase->IsPlayer() == UnitOwner::Enemy))
         TurnOn = false;
     if (!Behaviour && !Behaviours.empty())
-        Behaviour = Behaviours[static_cast<std::size_t>(BotRandom::Current().Range(0, static_cast<int>(Behaviours.size())))];
+        Behaviour =
+            Behaviours[static_cast<std::size_t>(BotRandom::Current().Range(0, static_cast<int>(Behaviours.size())))];
     if (UnitBase && UnitBase->IsPlayer() == UnitOwner::Bot) {
         if (engine::NavMeshAgent* agent = UnitBase->Agent()) agent->SetEnabled(true);
         if (engine::Rigidbody* rb = UnitBase->Rb()) rb->SetIsKinematic(true);
@@ -302,8 +303,8 @@ void AIBrain::SeekBullets() {
     ModuleLoot* weapon = FirstLive(_modulesSorted);
     if (AmmoLoot* ammo = FirstLive(_ammoSorted)) {
         const Vector3 at = transform().position();
-        if (weapon && Vector3::Distance(at, weapon->transform().position()) <
-                          Vector3::Distance(at, ammo->transform().position()))
+        if (weapon &&
+            Vector3::Distance(at, weapon->transform().position()) < Vector3::Distance(at, ammo->transform().position()))
             _nextPoint = weapon->transform().position();
         else
             _nextPoint = ammo->transform().position();
@@ -404,8 +405,8 @@ void AIBrain::InAttack() {
         if (!_fire || _wallDetected)
             module->SetTargeted(Vector3::zero);
         else
-            module->SetTargeted(
-                Vector3::Lerp(module->Targeted(), _curTargetAimPos, engine::Mathf::Clamp01(engine::Time::deltaTime() * 15.0f)));
+            module->SetTargeted(Vector3::Lerp(module->Targeted(), _curTargetAimPos,
+                                              engine::Mathf::Clamp01(engine::Time::deltaTime() * 15.0f)));
         if (module->Targeted() == Vector3::zero) _doDelay = false;
     } else {
         module->SetTargeted(Vector3::zero);
@@ -456,8 +457,8 @@ Vector3 AIBrain::ClampTargetPosInCircle(const Vector3& newLocation, const Vector
 
 int AIBrain::AttackAngle() {
     // An asset saved with no angles falls back to a new asset's choices.
-    const std::vector<int>& angles =
-        Tuning().AnglesRangeInAttack.empty() ? AIBehaviour::Defaults()->AnglesRangeInAttack : Tuning().AnglesRangeInAttack;
+    const std::vector<int>& angles = Tuning().AnglesRangeInAttack.empty() ? AIBehaviour::Defaults()->AnglesRangeInAttack
+                                                                          : Tuning().AnglesRangeInAttack;
     return angles[static_cast<std::size_t>(BotRandom::Current().Range(0, static_cast<int>(angles.size())))];
 }
 
@@ -552,7 +553,6 @@ void AIBrain::OnNetworkPackage(NetworkPackage& package, int index) {
         case ClearAim:
             if (Modules::Core::Module* module = ActiveModule()) module->SetTargeted(Vector3::zero);
             break;
-        default:
-            break;
+        default: break;
     }
 }

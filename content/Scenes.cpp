@@ -15,10 +15,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "foundation/GameControllers.h"
+#include "match/CharacterFallAnimation.h"
 #include "match/EndGameManager.h"
 #include "match/GameSessionManager.h"
 #include "match/Level.h"
-#include "match/CharacterFallAnimation.h"
 #include "match/LoadingManager.h"
 #include "match/MapPlaceSelection.h"
 #include "match/NetworkEventManagerEvents.h"
@@ -115,9 +115,11 @@ void BuildMatchScene() {
     hub->UnitsController = registry;
     engine::GameObject* points = MakeChild(*hubObject, "SpawnPlayerPoints");
     for (int i = 0; i < tuning.SpawnPointCount; ++i) {
-        const float angle = 2.0f * engine::Mathf::PI * static_cast<float>(i) / static_cast<float>(tuning.SpawnPointCount);
+        const float angle =
+            2.0f * engine::Mathf::PI * static_cast<float>(i) / static_cast<float>(tuning.SpawnPointCount);
         engine::GameObject* point = MakeChild(*points, "SpawnPoint" + std::to_string(i));
-        point->transform().SetPosition(engine::Vector3(std::sin(angle), 0.0f, std::cos(angle)) * tuning.SpawnRingRadius);
+        point->transform().SetPosition(engine::Vector3(std::sin(angle), 0.0f, std::cos(angle)) *
+                                       tuning.SpawnRingRadius);
         registry->SpawnPlayerPoints.emplace_back(point);
     }
 

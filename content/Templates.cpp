@@ -12,15 +12,15 @@
 #include "engine/ui/RectTransform.h"
 #include "match/Parachute.h"
 #include "network/NetworkManager.h"
-#include "units/kinds/CharacterUnit.h"
-#include "units/vehicles/EnterIntoVehicle.h"
-#include "units/kinds/FlyingUnit.h"
 #include "units/combat/HealthUnitController.h"
-#include "units/replication/SyncInput.h"
-#include "units/replication/SyncTransformXZ.h"
 #include "units/combat/Module.h"
 #include "units/combat/ModuleController.h"
 #include "units/combat/Projectile.h"
+#include "units/kinds/CharacterUnit.h"
+#include "units/kinds/FlyingUnit.h"
+#include "units/replication/SyncInput.h"
+#include "units/replication/SyncTransformXZ.h"
+#include "units/vehicles/EnterIntoVehicle.h"
 
 namespace content {
 
@@ -137,8 +137,8 @@ void BuildCharacter(engine::GameObject& root, const char* name, UnitOwner owner,
     engine::GameObject* visual = MakeChild(*body, "Visual");
     visual->transform().SetLocalPosition(engine::Vector3(0.0f, 0.9f, 0.0f));
     visual->transform().SetLocalScale(engine::Vector3(0.8f, 0.9f, 0.8f));
-    const engine::Color colour = owner == UnitOwner::Player ? engine::Color(0.25f, 0.45f, 0.95f, 1.0f)
-                                                            : engine::Color(0.85f, 0.25f, 0.2f, 1.0f);
+    const engine::Color colour =
+        owner == UnitOwner::Player ? engine::Color(0.25f, 0.45f, 0.95f, 1.0f) : engine::Color(0.85f, 0.25f, 0.2f, 1.0f);
     visual->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Cylinder, colour);
     unit->Visual = visual;
 }
@@ -179,8 +179,10 @@ Tuning& CurrentTuning() {
 void ResetTuning() { CurrentTuning() = DefaultTuning(); }
 
 void RegisterTemplates() {
-    engine::Resources::RegisterTemplate(BulletPath, [](engine::GameObject& root) { BuildProjectile(root, CurrentTuning().Bullet); });
-    engine::Resources::RegisterTemplate(RocketPath, [](engine::GameObject& root) { BuildProjectile(root, CurrentTuning().Rocket); });
+    engine::Resources::RegisterTemplate(
+        BulletPath, [](engine::GameObject& root) { BuildProjectile(root, CurrentTuning().Bullet); });
+    engine::Resources::RegisterTemplate(
+        RocketPath, [](engine::GameObject& root) { BuildProjectile(root, CurrentTuning().Rocket); });
     engine::Resources::RegisterTemplate(RiflePath, [](engine::GameObject& root) {
         BuildModule(root, CurrentTuning().Rifle, BulletPath, CurrentTuning().RifleFirePoints);
     });
@@ -205,7 +207,8 @@ void RegisterTemplates() {
         canopy->transform().SetParent(&root.transform(), false);
         canopy->transform().SetLocalPosition(engine::Vector3(0.0f, 1.5f, 0.0f));
         canopy->transform().SetLocalScale(engine::Vector3::zero);
-        canopy->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Sphere, engine::Color(0.9f, 0.4f, 0.2f, 1.0f));
+        canopy->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Sphere,
+                                                   engine::Color(0.9f, 0.4f, 0.2f, 1.0f));
     });
     for (const char* path : {CharacterPlayerUnitPath, CharacterBotUnitPath, VehicleFlyPath})
         GameSparks::NetworkFramework::Managers::NetworkManager::RegisterNetworkTemplate(path);

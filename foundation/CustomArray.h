@@ -15,10 +15,10 @@
 class ArgumentOutOfRangeException : public std::out_of_range {
 public:
     explicit ArgumentOutOfRangeException(std::string paramName)
-        : std::out_of_range("argument out of range: " + paramName),
-          _paramName(std::move(paramName)) {}
+        : std::out_of_range("argument out of range: " + paramName), _paramName(std::move(paramName)) {}
     ArgumentOutOfRangeException(std::string paramName, long long actualValue)
-        : std::out_of_range("argument out of range: " + paramName + " (actual value " + std::to_string(actualValue) + ")"),
+        : std::out_of_range("argument out of range: " + paramName + " (actual value " + std::to_string(actualValue) +
+                            ")"),
           _paramName(std::move(paramName)),
           _actualValue(actualValue) {}
     const std::string& ParamName() const { return _paramName; }
@@ -117,7 +117,9 @@ public:
     }
 
     int FindIndex(const Predicate& match) const { return FindIndex(0, _currSize, match); }
-    int FindIndex(int startIndex, const Predicate& match) const { return FindIndex(startIndex, _currSize - startIndex, match); }
+    int FindIndex(int startIndex, const Predicate& match) const {
+        return FindIndex(startIndex, _currSize - startIndex, match);
+    }
     int FindIndex(int startIndex, int count, const Predicate& match) const {
         if (startIndex < 0 || startIndex > _currSize) throw ArgumentOutOfRangeException("startIndex");
         if (count < 0 || startIndex > _currSize - count) throw ArgumentOutOfRangeException("count");
@@ -128,7 +130,9 @@ public:
     }
 
     int FindLastIndex(const Predicate& match) const { return FindLastIndex(_currSize - 1, _currSize, match); }
-    int FindLastIndex(int startIndex, const Predicate& match) const { return FindLastIndex(startIndex, startIndex + 1, match); }
+    int FindLastIndex(int startIndex, const Predicate& match) const {
+        return FindLastIndex(startIndex, startIndex + 1, match);
+    }
     // Backwards from startIndex over count elements.
     int FindLastIndex(int startIndex, int count, const Predicate& match) const {
         Require(match, "match");
@@ -204,7 +208,7 @@ private:
     const T& At(int i) const { return _array[static_cast<std::size_t>(i)]; }
     void SortRange(int index, int count, const Comparison& comparison) {
         std::stable_sort(_array.begin() + index, _array.begin() + index + count,
-                  [&comparison](const T& a, const T& b) { return comparison(a, b) < 0; });
+                         [&comparison](const T& a, const T& b) { return comparison(a, b) < 0; });
     }
 
     std::vector<T> _array;

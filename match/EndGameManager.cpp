@@ -8,11 +8,11 @@
 #include "foundation/GameControllers.h"
 #include "match/GameSessionManager.h"
 #include "units/combat/HealthBase.h"
+#include "units/hooks/CombatHooks.h"
 #include "units/input/InputController.h"
 #include "units/input/Joystick.h"
 #include "units/kinds/UnitBase.h"
 #include "units/registry/UnitsController.h"
-#include "units/hooks/CombatHooks.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "engine/core/Task.h"
 #include "foundation/Singleton.h"
 #include "match/MatchHooks.h"
-#include "units/visual/TextLabel.h"
 #include "units/hooks/UnitHooks.h"
+#include "units/visual/TextLabel.h"
 
 class UnitBase;
 

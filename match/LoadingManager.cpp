@@ -11,12 +11,9 @@ using GameSparks::NetworkFramework::Managers::NetworkManager;
 
 std::string LoadingManager::SceneName(SceneType type) {
     switch (type) {
-        case SceneType::Login:
-            return LoginScene;
-        case SceneType::Menu:
-            return MenuScene;
-        case SceneType::Battle:
-            return BattleScene;
+        case SceneType::Login: return LoginScene;
+        case SceneType::Menu: return MenuScene;
+        case SceneType::Battle: return BattleScene;
     }
     throw ArgumentOutOfRangeException("type", static_cast<int>(type));
 }

@@ -40,7 +40,8 @@ void ReceiveImReady(const RelayPacket&) {
 
 // The kinds a relay server may hand out; Chest and beyond have no template on a loot point.
 bool IsSpawnableKind(int kind) {
-    return kind >= static_cast<int>(Loot::PickUpType::SmallArmour) && kind <= static_cast<int>(Loot::PickUpType::Module);
+    return kind >= static_cast<int>(Loot::PickUpType::SmallArmour) &&
+           kind <= static_cast<int>(Loot::PickUpType::Module);
 }
 
 void ReceiveLootSpawnPoint(const RelayPacket& packet) {
@@ -65,7 +66,8 @@ void ReceiveLootSpawnPoint(const RelayPacket& packet) {
         engine::Log::Warning(what + " dropped: no loot of that kind");
         return;
     }
-    points[static_cast<std::size_t>(index)]->Initialize(static_cast<Loot::PickUpType>(lootType), instanceId, moduleIndex);
+    points[static_cast<std::size_t>(index)]->Initialize(static_cast<Loot::PickUpType>(lootType), instanceId,
+                                                        moduleIndex);
 }
 
 void ReceiveTimeOfDay(const RelayPacket& packet) {
@@ -77,8 +79,8 @@ void ReceiveTimeOfDay(const RelayPacket& packet) {
 void ReceiveDeathDrop(const RelayPacket& packet) {
     const RelayRecord& data = DataOf(packet);
     const RelayRecord* drop = data.GetRecord(1);
-    const engine::Vector3 point = drop ? RTDataExtensions::GetVector3(*drop, 1).value_or(engine::Vector3::zero)
-                                       : engine::Vector3::zero;
+    const engine::Vector3 point =
+        drop ? RTDataExtensions::GetVector3(*drop, 1).value_or(engine::Vector3::zero) : engine::Vector3::zero;
     const int instanceId = drop ? drop->GetInt(2).value_or(0) : 0;
     const int lootType = data.GetInt(2).value_or(0);
     const int moduleIndex = data.GetInt(3).value_or(0);
@@ -109,7 +111,8 @@ void RTPacketParsers::PostAwake() {
     ImReady = std::make_shared<Op>(ImReadyOpCode, sendImReady, ReceiveImReady);
     auto lootPoint = std::make_shared<Op>(LootSpawnPointOpCode, nullptr, ReceiveLootSpawnPoint);
     auto timeOfDay = std::make_shared<Op>(TimeOfDayOpCode, nullptr, ReceiveTimeOfDay);
-    SpawnLootOnDead = std::make_shared<Op>(SpawnLootOnDeadOpCode, SendToServer(SpawnLootOnDeadOpCode), ReceiveDeathDrop);
+    SpawnLootOnDead =
+        std::make_shared<Op>(SpawnLootOnDeadOpCode, SendToServer(SpawnLootOnDeadOpCode), ReceiveDeathDrop);
     for (const auto& op : {ImReady, lootPoint, timeOfDay, SpawnLootOnDead}) {
         try {
             NetworkManager::AddStandingOperation(op);

@@ -56,7 +56,8 @@ void NetworkBehaviour::SendNetworkPackage(NetworkPackage& data, const std::vecto
     mgr->NetworkStream()->Client().Send(_instanceId, data.DeliveryIntent(), *record, peerIds);
 }
 
-engine::GameObject* NetworkBehaviour::NetworkInstantiate(const std::string& resourcesPath, const engine::Vector3& position,
+engine::GameObject* NetworkBehaviour::NetworkInstantiate(const std::string& resourcesPath,
+                                                         const engine::Vector3& position,
                                                          const engine::Quaternion& rotation) {
     return NetworkManager::NetworkInstantiate(resourcesPath, position, rotation, true);
 }
@@ -97,7 +98,8 @@ int InstanceIdManager::GetUniqueInstanceId() {
         int id = engine::Random::Range(0, 1000000000);
         if (id == 0) continue;
         if (std::find(_ignoreInts.begin(), _ignoreInts.end(), id) != _ignoreInts.end()) continue;
-        if (mgr && std::find(mgr->IgnoreInts().begin(), mgr->IgnoreInts().end(), id) != mgr->IgnoreInts().end()) continue;
+        if (mgr && std::find(mgr->IgnoreInts().begin(), mgr->IgnoreInts().end(), id) != mgr->IgnoreInts().end())
+            continue;
         bool taken = false;
         for (const auto& b : _networkBehaviours)
             if (b && b->InstanceId() == id) taken = true;

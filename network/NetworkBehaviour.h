@@ -10,9 +10,9 @@
 #include "engine/core/Event.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "foundation/Singleton.h"
 #include "network/NetworkPackage.h"
 #include "network/NetworkPlayer.h"
-#include "foundation/Singleton.h"
 
 namespace GameSparks::NetworkFramework::Managers {
 class NetworkManager;
@@ -91,7 +91,6 @@ protected:
 };
 
 }  // namespace GameSparks::Network::Core
-
 
 // Editor-side list of the scene-placed networked components with their fixed ids; the
 // manager registers its live entries at each scene load.

@@ -61,7 +61,8 @@ void NetworkManager::Start() {
     engine::Engine::Current().sceneLoaded.Subscribe(*this, [](engine::Scene& scene) {
         if (auto* events = Events()) RaiseIfSubscribed(events->OnSceneLoaded, scene);
     });
-    if (auto* events = Events()) events->OnSceneLoaded.Subscribe(*this, [this](engine::Scene& scene) { RefillRegistry(scene); });
+    if (auto* events = Events())
+        events->OnSceneLoaded.Subscribe(*this, [this](engine::Scene& scene) { RefillRegistry(scene); });
 }
 
 void NetworkManager::RefillRegistry(engine::Scene& scene) {
@@ -101,7 +102,8 @@ void NetworkManager::ConnectToRuntimeServer(Data::NetworkSessionInfo info) {
         if (self) self->OnPacket(packet);
     };
     stream->Client().Configure(
-        backend::RelayConnectionRecord{_networkSessionInfo.HostUrl(), _networkSessionInfo.PortId(), _networkSessionInfo.AccessToken()},
+        backend::RelayConnectionRecord{_networkSessionInfo.HostUrl(), _networkSessionInfo.PortId(),
+                                       _networkSessionInfo.AccessToken()},
         std::move(callbacks));
     stream->Client().Connect();
 }
@@ -190,9 +192,7 @@ void NetworkManager::OnPacket(const RelayPacket& packet) {
                     engine::Log::Error("RootClientSetException: packet is broken!");
                 return;
             }
-            default:
-                DispatchToComponent(packet);
-                return;
+            default: DispatchToComponent(packet); return;
         }
     } catch (const std::exception& e) {
         engine::Log::Exception(e.what());
@@ -294,7 +294,7 @@ bool NetworkManager::IsNetworkTemplate(const std::string& path) { return Network
 // ---------------------------------------------------------------- instantiate / destroy
 
 engine::GameObject* NetworkManager::NetworkInstantiate(const std::string& path, const engine::Vector3& position,
-                                                      const engine::Quaternion& rotation, bool invokeNetwork) {
+                                                       const engine::Quaternion& rotation, bool invokeNetwork) {
     const engine::Template* source = GetObjectFromCache(path);
     engine::GameObject* copy = source ? engine::Instantiate(*source, position, rotation) : nullptr;
     if (!copy) {

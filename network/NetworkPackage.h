@@ -24,9 +24,12 @@ namespace GameSparks::NetworkFramework::Extention {
 
 // Vector values of a relay record.
 struct RTDataExtensions {
-    static backend::RelayRecord& SetVector2(backend::RelayRecord& record, std::uint32_t index, const engine::Vector2& v);
-    static backend::RelayRecord& SetVector3(backend::RelayRecord& record, std::uint32_t index, const engine::Vector3& v);
-    static backend::RelayRecord& SetVector4(backend::RelayRecord& record, std::uint32_t index, const engine::Vector4& v);
+    static backend::RelayRecord& SetVector2(backend::RelayRecord& record, std::uint32_t index,
+                                            const engine::Vector2& v);
+    static backend::RelayRecord& SetVector3(backend::RelayRecord& record, std::uint32_t index,
+                                            const engine::Vector3& v);
+    static backend::RelayRecord& SetVector4(backend::RelayRecord& record, std::uint32_t index,
+                                            const engine::Vector4& v);
     // Nothing when the slot holds no vector or lacks the last component asked for.
     static std::optional<engine::Vector2> GetVector2(const backend::RelayRecord& record, std::uint32_t index);
     static std::optional<engine::Vector3> GetVector3(const backend::RelayRecord& record, std::uint32_t index);

@@ -12,7 +12,10 @@ class NetworkPlayer {
 public:
     NetworkPlayer() = default;
     NetworkPlayer(std::string displayName, int peerId, std::string gamesparksId, bool isOnline = false)
-        : _displayName(std::move(displayName)), _peerId(peerId), _gamesparksId(std::move(gamesparksId)), _isOnline(isOnline) {}
+        : _displayName(std::move(displayName)),
+          _peerId(peerId),
+          _gamesparksId(std::move(gamesparksId)),
+          _isOnline(isOnline) {}
     // From one participant entry of the match-found message: offline, peer id 0 when absent.
     explicit NetworkPlayer(const backend::MatchParticipant& participant);
 

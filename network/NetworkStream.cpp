@@ -10,11 +10,14 @@ std::shared_ptr<backend::InProcessRelay>& InProcess() {
 }  // namespace
 
 NetworkStream::NetworkStream()
-    : _client(InProcess() ? std::make_unique<backend::RelayClient>(InProcess()) : std::make_unique<backend::RelayClient>()) {}
+    : _client(InProcess() ? std::make_unique<backend::RelayClient>(InProcess())
+                          : std::make_unique<backend::RelayClient>()) {}
 
 NetworkStream::~NetworkStream() = default;
 
-void NetworkStream::SetInProcessRelay(std::shared_ptr<backend::InProcessRelay> relay) { InProcess() = std::move(relay); }
+void NetworkStream::SetInProcessRelay(std::shared_ptr<backend::InProcessRelay> relay) {
+    InProcess() = std::move(relay);
+}
 std::shared_ptr<backend::InProcessRelay> NetworkStream::InProcessRelayInUse() { return InProcess(); }
 
 void NetworkStream::Update() { _client->Poll(); }

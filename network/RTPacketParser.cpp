@@ -54,7 +54,8 @@ void RTPacketParserUtility::AddParser(std::shared_ptr<SendOrReciveRTPacket> pars
 }
 
 void RTPacketParserUtility::RemoveParser(int opCode) {
-    if (!_parsers.erase(opCode)) throw std::runtime_error("Parser with opCode: " + std::to_string(opCode) + " not exist");
+    if (!_parsers.erase(opCode))
+        throw std::runtime_error("Parser with opCode: " + std::to_string(opCode) + " not exist");
 }
 
 void RTPacketParserUtility::SubscribeOnParser(int opCode, SendOrReciveRTPacket::ReceiveAction action) {

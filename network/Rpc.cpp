@@ -22,7 +22,8 @@ using engine::Json;
 using Value = RpcMethodCallInfo::Value;
 
 namespace {
-constexpr int kInt = 0, kFloat = 1, kDouble = 2, kBool = 3, kVector2 = 50, kVector3 = 51, kVector4 = 52, kQuaternion = 53;
+constexpr int kInt = 0, kFloat = 1, kDouble = 2, kBool = 3, kVector2 = 50, kVector3 = 51, kVector4 = 52,
+              kQuaternion = 53;
 constexpr const char* kEnumKind = "EnumWrapper";
 
 [[noreturn]] void Malformed(const std::string& why) { throw RpcException("RPC| Malformed call: " + why); }
@@ -68,10 +69,12 @@ Json ArgumentJson(const Value& value) {
                 return Json{{"$type", kVector3}, {"value", VectorJson({{"x", s.x}, {"y", s.y}, {"z", s.z}})}};
             } else if constexpr (std::is_same_v<V, engine::Vector4>) {
                 ::Network::Serializable::SerializableVector4 s(v);
-                return Json{{"$type", kVector4}, {"value", VectorJson({{"x", s.x}, {"y", s.y}, {"z", s.z}, {"w", s.w}})}};
+                return Json{{"$type", kVector4},
+                            {"value", VectorJson({{"x", s.x}, {"y", s.y}, {"z", s.z}, {"w", s.w}})}};
             } else if constexpr (std::is_same_v<V, engine::Quaternion>) {
                 ::Network::Serializable::SerializableQuaternion s(v);
-                return Json{{"$type", kQuaternion}, {"value", VectorJson({{"x", s.x}, {"y", s.y}, {"z", s.z}, {"w", s.w}})}};
+                return Json{{"$type", kQuaternion},
+                            {"value", VectorJson({{"x", s.x}, {"y", s.y}, {"z", s.z}, {"w", s.w}})}};
             } else {
                 return Json{{"$type", RpcMethodCallInfo::SupportedTypes().at(typeid(V))}, {"value", v}};
             }
@@ -124,8 +127,7 @@ Value ArgumentFromJson(const Json& a) {
         case kQuaternion:
             if (!v.is_object()) Malformed("quaternion argument is not an object");
             return engine::Quaternion(Component(v, "x"), Component(v, "y"), Component(v, "z"), Component(v, "w"));
-        default:
-            Malformed("unsupported argument kind");
+        default: Malformed("unsupported argument kind");
     }
 }
 
@@ -157,9 +159,14 @@ struct RpcState {
 
 const std::map<std::type_index, int>& RpcMethodCallInfo::SupportedTypes() {
     static const std::map<std::type_index, int> codes = {
-        {typeid(int), kInt},           {typeid(float), kFloat},         {typeid(double), kDouble},
-        {typeid(bool), kBool},         {typeid(engine::Vector2), kVector2}, {typeid(engine::Vector3), kVector3},
-        {typeid(engine::Vector4), kVector4}, {typeid(engine::Quaternion), kQuaternion},
+        {typeid(int), kInt},
+        {typeid(float), kFloat},
+        {typeid(double), kDouble},
+        {typeid(bool), kBool},
+        {typeid(engine::Vector2), kVector2},
+        {typeid(engine::Vector3), kVector3},
+        {typeid(engine::Vector4), kVector4},
+        {typeid(engine::Quaternion), kQuaternion},
     };
     return codes;
 }
@@ -261,7 +268,8 @@ namespace Rpc {
 
 std::string detail::ClassName(const std::type_info& type) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                     std::free);
     return (status == 0 && demangled) ? std::string(demangled.get()) : std::string(type.name());
 }
 
@@ -279,8 +287,7 @@ void SaveAssemblies(NetworkManager&) { BuildTable(MethodsWithRpc(), RpcDeclarati
 const RpcMethodEntry& detail::FindOrThrow(const std::string& key) {
     const MethodTable& table = MethodsWithRpc();
     auto it = table.find(key);
-    if (it == table.end())
-        throw RpcException("Method: \"" + key + "\" not found. Missing \"RPCMethodAttribute\"?");
+    if (it == table.end()) throw RpcException("Method: \"" + key + "\" not found. Missing \"RPCMethodAttribute\"?");
     return it->second;
 }
 
@@ -290,7 +297,8 @@ void SendRpcBytes(const RpcMethodCallInfo& call) {
     // No relay session: skipped, as a package send is.
     if (!manager || !manager->NetworkStream()) return;
     const std::vector<std::uint8_t> bytes = call.ToByteArray();
-    manager->NetworkStream()->Client().SendBytes(Enums::NetworkCommandTypes::Rpc, backend::DeliveryIntent::Reliable, bytes);
+    manager->NetworkStream()->Client().SendBytes(Enums::NetworkCommandTypes::Rpc, backend::DeliveryIntent::Reliable,
+                                                 bytes);
 }
 
 void RunHere(const RpcMethodEntry& entry, NetworkBehaviour& self, const std::vector<Value>& arguments) {
@@ -299,12 +307,11 @@ void RunHere(const RpcMethodEntry& entry, NetworkBehaviour& self, const std::vec
 }
 }  // namespace
 
-void detail::Invoke(NetworkBehaviour& self, const std::string& key, RpcTargetTypes target, std::vector<Value> arguments) {
+void detail::Invoke(NetworkBehaviour& self, const std::string& key, RpcTargetTypes target,
+                    std::vector<Value> arguments) {
     const RpcMethodEntry& entry = FindOrThrow(key);
     switch (target) {
-        case RpcTargetTypes::Me:
-            RunHere(entry, self, arguments);
-            break;
+        case RpcTargetTypes::Me: RunHere(entry, self, arguments); break;
         case RpcTargetTypes::Other:
             SendRpcBytes(RpcMethodCallInfo(key, std::move(arguments), self.InstanceId()));
             break;
@@ -312,8 +319,7 @@ void detail::Invoke(NetworkBehaviour& self, const std::string& key, RpcTargetTyp
             RunHere(entry, self, arguments);
             SendRpcBytes(RpcMethodCallInfo(key, std::move(arguments), self.InstanceId()));
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -338,7 +344,6 @@ void ParseRpc(NetworkManager& manager, const backend::RelayPacket& packet) {
     if (call.Arguments.size() != it->second.Parameters.size()) Attributes::detail::ThrowInvalidCount();
     it->second.Invoke(*target, call.Arguments);
 }
-
 
 }  // namespace Rpc
 }  // namespace GameSparks::NetworkFramework

@@ -73,7 +73,7 @@ public:
         std::int64_t EnumObject = 0;
         EnumWrapper() = default;
         template <class E>
-            requires std::is_enum_v<E>
+        requires std::is_enum_v<E>
         explicit EnumWrapper(E value)
             : EnumType(Rpc::detail::TypeName<E>()), EnumObject(static_cast<std::int64_t>(value)) {}
         bool operator==(const EnumWrapper&) const = default;
@@ -193,15 +193,24 @@ std::int64_t ToEnum(const Value& v, std::size_t index, const RpcParameter& param
 
 template <class P>
 P Convert(const Value& v, std::size_t index, const RpcParameter& parameter) {
-    if constexpr (std::is_same_v<P, int>) return ToInt(v, index);
-    else if constexpr (std::is_same_v<P, float>) return ToFloat(v, index);
-    else if constexpr (std::is_same_v<P, double>) return ToDouble(v, index);
-    else if constexpr (std::is_same_v<P, bool>) return ToBool(v, index);
-    else if constexpr (std::is_same_v<P, engine::Vector2>) return ToVector2(v, index);
-    else if constexpr (std::is_same_v<P, engine::Vector3>) return ToVector3(v, index);
-    else if constexpr (std::is_same_v<P, engine::Vector4>) return ToVector4(v, index);
-    else if constexpr (std::is_same_v<P, engine::Quaternion>) return ToQuaternion(v, index);
-    else return static_cast<P>(ToEnum(v, index, parameter));
+    if constexpr (std::is_same_v<P, int>)
+        return ToInt(v, index);
+    else if constexpr (std::is_same_v<P, float>)
+        return ToFloat(v, index);
+    else if constexpr (std::is_same_v<P, double>)
+        return ToDouble(v, index);
+    else if constexpr (std::is_same_v<P, bool>)
+        return ToBool(v, index);
+    else if constexpr (std::is_same_v<P, engine::Vector2>)
+        return ToVector2(v, index);
+    else if constexpr (std::is_same_v<P, engine::Vector3>)
+        return ToVector3(v, index);
+    else if constexpr (std::is_same_v<P, engine::Vector4>)
+        return ToVector4(v, index);
+    else if constexpr (std::is_same_v<P, engine::Quaternion>)
+        return ToQuaternion(v, index);
+    else
+        return static_cast<P>(ToEnum(v, index, parameter));
 }
 
 [[noreturn]] void ThrowInvalidCount();
@@ -216,7 +225,8 @@ public:
     bool Add(const std::string& methodName) {
         static_assert(std::is_base_of_v<NetworkBehaviour, C>, "remote-callable methods belong to networked components");
         using Params = typename detail::MemberFunction<decltype(Method)>::Params;
-        Add<C, Method>(methodName, static_cast<Params*>(nullptr), std::make_index_sequence<std::tuple_size_v<Params>>{});
+        Add<C, Method>(methodName, static_cast<Params*>(nullptr),
+                       std::make_index_sequence<std::tuple_size_v<Params>>{});
         return true;
     }
 
@@ -255,7 +265,7 @@ struct RPCMethod {
 #define QUORVEX_RPC_CONCAT_(a, b) a##b
 #define QUORVEX_RPC_CONCAT(a, b) QUORVEX_RPC_CONCAT_(a, b)
 // At namespace scope, after the class: makes Class::Method remote-callable.
-#define QUORVEX_RPC_METHOD(Class, Method)                                                      \
+#define QUORVEX_RPC_METHOD(Class, Method)                                                     \
     [[maybe_unused]] static const bool QUORVEX_RPC_CONCAT(quorvexRpcDeclared_, __COUNTER__) = \
         ::GameSparks::NetworkFramework::Attributes::RPCMethod::Declare<Class, &Class::Method>(#Method)
 

@@ -91,8 +91,7 @@ std::filesystem::path DefaultInstallSecretPath() { return UserDataFolder() / "in
 std::optional<std::string> LoadOrCreateInstallSecret(const std::filesystem::path& file) {
     std::string secret;
     switch (ReadSecret(file, secret)) {
-        case ReadOutcome::Read:
-            return secret;
+        case ReadOutcome::Read: return secret;
         case ReadOutcome::Failed:
             Log(LogLevel::Error, "install secret cannot be read: " + std::string(std::strerror(errno)));
             return std::nullopt;
@@ -100,8 +99,7 @@ std::optional<std::string> LoadOrCreateInstallSecret(const std::filesystem::path
             Log(LogLevel::Warning, "install secret was damaged and is replaced");
             unlink(file.c_str());
             break;
-        case ReadOutcome::Missing:
-            break;
+        case ReadOutcome::Missing: break;
     }
     secret = RandomHex(kSecretBytes);
     if (!WriteSecret(file, secret)) {
@@ -111,7 +109,8 @@ std::optional<std::string> LoadOrCreateInstallSecret(const std::filesystem::path
     return secret;
 }
 
-std::optional<PlatformCredentials> MakePlatformCredentials(const LocalUser& user, const std::filesystem::path& secretFile) {
+std::optional<PlatformCredentials> MakePlatformCredentials(const LocalUser& user,
+                                                           const std::filesystem::path& secretFile) {
     if (user.Id.empty()) {
         return std::nullopt;
     }

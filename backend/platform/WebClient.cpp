@@ -74,7 +74,8 @@ std::optional<ImageHeader> ReadImageHeader(const std::string& bytes) {
     if (bytes.size() >= 24 && bytes.compare(0, 8, kPng, 8) == 0 && bytes.compare(12, 4, "IHDR") == 0) {
         return ImageHeader{ImageFormat::Png, BigEndian32(bytes, 16), BigEndian32(bytes, 20)};
     }
-    if (bytes.size() >= 4 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xD8) {
+    if (bytes.size() >= 4 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xD8) {
         std::size_t at = 2;
         while (at + 9 <= bytes.size()) {
             if (static_cast<unsigned char>(bytes[at]) != 0xFF) {
@@ -85,7 +86,8 @@ std::optional<ImageHeader> ReadImageHeader(const std::string& bytes) {
                 ++at;
                 continue;
             }
-            const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            const bool startOfFrame =
+                marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
             if (startOfFrame) {
                 return ImageHeader{ImageFormat::Jpeg, BigEndian16(bytes, at + 7), BigEndian16(bytes, at + 5)};
             }
@@ -128,7 +130,8 @@ std::optional<WebImage> DecodeImage(const std::string& bytes, int maxSide, std::
     if (loaded == nullptr) {
         return Refuse(error, std::string("image does not decode as ") + formatName);
     }
-    if (static_cast<std::uint32_t>(loaded->w) != header->Width || static_cast<std::uint32_t>(loaded->h) != header->Height) {
+    if (static_cast<std::uint32_t>(loaded->w) != header->Width ||
+        static_cast<std::uint32_t>(loaded->h) != header->Height) {
         SDL_FreeSurface(loaded);
         return Refuse(error, std::string(formatName) + " image decodes to another size than its header says");
     }
@@ -145,7 +148,8 @@ std::optional<WebImage> DecodeImage(const std::string& bytes, int maxSide, std::
     const auto rowBytes = static_cast<std::size_t>(rgba->w) * 4;
     for (int row = 0; row < rgba->h; ++row) {
         std::memcpy(image.Rgba.data() + static_cast<std::size_t>(row) * rowBytes,
-                    static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(row) * static_cast<std::size_t>(rgba->pitch),
+                    static_cast<const std::uint8_t*>(rgba->pixels) +
+                        static_cast<std::size_t>(row) * static_cast<std::size_t>(rgba->pitch),
                     rowBytes);
     }
     SDL_UnlockSurface(rgba);

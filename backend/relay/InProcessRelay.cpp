@@ -2,13 +2,9 @@
 
 namespace backend {
 
-InProcessRelay::InProcessRelay() : _link(*this) {
-    _server.Attach(&_link);
-}
+InProcessRelay::InProcessRelay() : _link(*this) { _server.Attach(&_link); }
 
-InProcessRelay::~InProcessRelay() {
-    _server.Attach(nullptr);
-}
+InProcessRelay::~InProcessRelay() { _server.Attach(nullptr); }
 
 std::shared_ptr<InProcessRelay::Endpoint> InProcessRelay::Open() {
     std::shared_ptr<Endpoint> endpoint;

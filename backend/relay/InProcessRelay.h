@@ -30,8 +30,8 @@ public:
     class Endpoint {
     public:
         struct Event {
-            bool Closed = false;               // the server ended the connection
-            std::vector<std::uint8_t> Frame;   // else a frame from the server
+            bool Closed = false;              // the server ended the connection
+            std::vector<std::uint8_t> Frame;  // else a frame from the server
         };
         Endpoint(InProcessRelay& relay, RelayConnectionId id) : _relay(relay), _id(id) {}
         void Send(std::span<const std::uint8_t> frame);

@@ -30,8 +30,8 @@ std::string GenerateAccessToken() {
 AccessTokenDigest DigestAccessToken(std::string_view token) {
     EnsureSodium();
     AccessTokenDigest digest{};
-    crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(token.data()),
-                       token.size(), nullptr, 0);
+    crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(token.data()), token.size(),
+                       nullptr, 0);
     return digest;
 }
 

@@ -77,9 +77,7 @@ RelayClient::RelayClient() = default;
 
 RelayClient::RelayClient(std::shared_ptr<InProcessRelay> relay) : _inProcess(std::move(relay)) {}
 
-RelayClient::~RelayClient() {
-    Disconnect();
-}
+RelayClient::~RelayClient() { Disconnect(); }
 
 void RelayClient::Configure(RelayConnectionRecord connection, RelayCallbacks callbacks) {
     _connection = std::move(connection);
@@ -95,8 +93,8 @@ bool RelayClient::Connect() {
     _state = RelayClientState::Connecting;
     _peerId = 0;
     if (!_inProcess) {
-        RelayLog(RelayLogLevel::Info, "relay client: connecting to " + _connection.Host + ":" +
-                                          std::to_string(_connection.Port));
+        RelayLog(RelayLogLevel::Info,
+                 "relay client: connecting to " + _connection.Host + ":" + std::to_string(_connection.Port));
     }
     _transport->Open(_connection.Host, _connection.Port);
     return true;
@@ -117,9 +115,7 @@ void RelayClient::Flush() {
     }
 }
 
-RelayWireStats RelayClient::WireStats() const {
-    return _transport != nullptr ? _transport->Stats() : RelayWireStats{};
-}
+RelayWireStats RelayClient::WireStats() const { return _transport != nullptr ? _transport->Stats() : RelayWireStats{}; }
 
 template <typename F>
 void RelayClient::Invoke(const char* what, F&& call) {
@@ -235,16 +231,16 @@ void RelayClient::HandleFrame(std::span<const std::uint8_t> bytes) {
         }
         default: break;
     }
-    RelayLog(RelayLogLevel::Warning, "relay client: dropped an unexpected frame of kind " +
-                                         std::to_string(static_cast<int>(frame.Kind)));
+    RelayLog(RelayLogLevel::Warning,
+             "relay client: dropped an unexpected frame of kind " + std::to_string(static_cast<int>(frame.Kind)));
 }
 
 bool RelayClient::Send(std::int32_t opCode, DeliveryIntent intent, const RelayRecord& data,
                        const std::vector<int>& targets) {
     _payloadBuffer.clear();
     if (!EncodeRecord(data, _payloadBuffer)) {
-        RelayLog(RelayLogLevel::Error, "relay client: op " + std::to_string(opCode) +
-                                           " not sent: its record cannot be encoded");
+        RelayLog(RelayLogLevel::Error,
+                 "relay client: op " + std::to_string(opCode) + " not sent: its record cannot be encoded");
         return false;
     }
     return SendFrame(opCode, intent, RelayPayloadKind::Record, _payloadBuffer, targets);
@@ -262,8 +258,8 @@ bool RelayClient::SendFrame(std::int32_t opCode, DeliveryIntent intent, RelayPay
         return false;
     }
     if (!EncodeSendFrame(opCode, intent, targets, payloadKind, payload, _frameBuffer)) {
-        RelayLog(RelayLogLevel::Error, "relay client: op " + std::to_string(opCode) +
-                                           " not sent: too large or bad targets");
+        RelayLog(RelayLogLevel::Error,
+                 "relay client: op " + std::to_string(opCode) + " not sent: too large or bad targets");
         return false;
     }
     return _transport->SendFrame(_frameBuffer, intent);

@@ -75,7 +75,8 @@ public:
     // Empty targets: every other peer. Target 0 is the relay server. False when not ready or the
     // message cannot be encoded; the caller's record stays the caller's (a pooled one returns
     // to the pool when its handle goes).
-    bool Send(std::int32_t opCode, DeliveryIntent intent, const RelayRecord& data, const std::vector<int>& targets = {});
+    bool Send(std::int32_t opCode, DeliveryIntent intent, const RelayRecord& data,
+              const std::vector<int>& targets = {});
     bool SendBytes(std::int32_t opCode, DeliveryIntent intent, std::span<const std::uint8_t> bytes,
                    const std::vector<int>& targets = {});
 
@@ -89,8 +90,8 @@ public:
     RelayWireStats WireStats() const;
 
 private:
-    bool SendFrame(std::int32_t opCode, DeliveryIntent intent, RelayPayloadKind payloadKind, std::span<const std::uint8_t> payload,
-                   const std::vector<int>& targets);
+    bool SendFrame(std::int32_t opCode, DeliveryIntent intent, RelayPayloadKind payloadKind,
+                   std::span<const std::uint8_t> payload, const std::vector<int>& targets);
     void HandleFrame(std::span<const std::uint8_t> bytes);
     void Fail(const char* why);
     template <typename F>

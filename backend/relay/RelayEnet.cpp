@@ -34,7 +34,8 @@ public:
         }
         ENetAddress address{};
         if (port <= 0 || port > 65535 || enet_address_set_host(&address, host.c_str()) != 0) {
-            RelayLog(RelayLogLevel::Error, "relay client: cannot resolve relay address " + host + ":" + std::to_string(port));
+            RelayLog(RelayLogLevel::Error,
+                     "relay client: cannot resolve relay address " + host + ":" + std::to_string(port));
             _failed = true;
             return;
         }
@@ -145,9 +146,7 @@ EnetLibrary::~EnetLibrary() {
     }
 }
 
-enet_uint8 EnetChannelFor(DeliveryIntent intent) {
-    return intent == DeliveryIntent::Reliable ? 0 : 1;
-}
+enet_uint8 EnetChannelFor(DeliveryIntent intent) { return intent == DeliveryIntent::Reliable ? 0 : 1; }
 
 ENetPacket* MakeEnetPacket(const void* data, std::size_t size, DeliveryIntent intent) {
     enet_uint32 flags = 0;
@@ -171,8 +170,6 @@ bool EnetSend(ENetPeer* peer, const void* data, std::size_t size, DeliveryIntent
     return true;
 }
 
-std::unique_ptr<RelayClientTransport> MakeEnetClientTransport() {
-    return std::make_unique<EnetClientTransport>();
-}
+std::unique_ptr<RelayClientTransport> MakeEnetClientTransport() { return std::make_unique<EnetClientTransport>(); }
 
 }  // namespace backend::detail

@@ -41,8 +41,7 @@ void RelayLog(RelayLogLevel level, std::string_view message) {
         return;
     }
     if (level == RelayLogLevel::Warning || level == RelayLogLevel::Error) {
-        std::fprintf(stderr, "[relay %s] %.*s\n", LevelName(level), static_cast<int>(message.size()),
-                     message.data());
+        std::fprintf(stderr, "[relay %s] %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
     }
 }
 

@@ -20,13 +20,9 @@ RelayRecord::Nested& RelayRecord::Nested::operator=(const Nested& other) {
 
 RelayRecord::Nested::~Nested() = default;
 
-bool operator==(const RelayRecord::Nested& a, const RelayRecord::Nested& b) {
-    return *a._value == *b._value;
-}
+bool operator==(const RelayRecord::Nested& a, const RelayRecord::Nested& b) { return *a._value == *b._value; }
 
-bool operator==(const RelayRecord& a, const RelayRecord& b) {
-    return a._slots == b._slots;
-}
+bool operator==(const RelayRecord& a, const RelayRecord& b) { return a._slots == b._slots; }
 
 const RelayRecord::Value* RelayRecord::Find(std::uint32_t index) const {
     if (index >= SlotCount) {
@@ -100,9 +96,7 @@ std::optional<std::int32_t> RelayRecord::GetInt(std::uint32_t index) const {
     return CopyOf(FindAs<std::int32_t>(index));
 }
 
-std::optional<float> RelayRecord::GetFloat(std::uint32_t index) const {
-    return CopyOf(FindAs<float>(index));
-}
+std::optional<float> RelayRecord::GetFloat(std::uint32_t index) const { return CopyOf(FindAs<float>(index)); }
 
 std::optional<std::string> RelayRecord::GetString(std::uint32_t index) const {
     return CopyOf(FindAs<std::string>(index));
@@ -138,8 +132,6 @@ void RelayRecord::Clear(std::uint32_t index) {
     }
 }
 
-void RelayRecord::Clear() {
-    _slots.clear();
-}
+void RelayRecord::Clear() { _slots.clear(); }
 
 }  // namespace backend

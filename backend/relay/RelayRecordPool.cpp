@@ -5,8 +5,7 @@ namespace backend {
 PooledRecord::PooledRecord(RelayRecordPool* pool, std::unique_ptr<RelayRecord> record)
     : _pool(pool), _record(std::move(record)) {}
 
-PooledRecord::PooledRecord(PooledRecord&& other) noexcept
-    : _pool(other._pool), _record(std::move(other._record)) {
+PooledRecord::PooledRecord(PooledRecord&& other) noexcept : _pool(other._pool), _record(std::move(other._record)) {
     other._pool = nullptr;
 }
 
@@ -20,9 +19,7 @@ PooledRecord& PooledRecord::operator=(PooledRecord&& other) noexcept {
     return *this;
 }
 
-PooledRecord::~PooledRecord() {
-    Reset();
-}
+PooledRecord::~PooledRecord() { Reset(); }
 
 void PooledRecord::Reset() {
     if (_record != nullptr && _pool != nullptr) {

@@ -10,9 +10,7 @@ namespace {
 
 constexpr int kMaxLootPoints = 1'000'000;
 
-std::string Describe(RelayConnectionId id) {
-    return "connection " + std::to_string(id);
-}
+std::string Describe(RelayConnectionId id) { return "connection " + std::to_string(id); }
 
 }  // namespace
 
@@ -29,7 +27,8 @@ bool RelayServer::CreateMatch(const RelayMatchSetup& setup) {
     std::vector<AccessTokenDigest> digests;
     for (const auto& token : setup.AccessTokens) {
         if (token.empty() || token.size() > MaxTokenBytes) {
-            RelayLog(RelayLogLevel::Error, "relay server: match \"" + setup.MatchId + "\" has an unusable access token");
+            RelayLog(RelayLogLevel::Error,
+                     "relay server: match \"" + setup.MatchId + "\" has an unusable access token");
             return false;
         }
         digests.push_back(DigestAccessToken(token));
@@ -40,8 +39,8 @@ bool RelayServer::CreateMatch(const RelayMatchSetup& setup) {
         return false;
     }
     for (std::size_t i = 0; i < digests.size(); ++i) {
-        const bool repeated = std::find(digests.begin(), digests.begin() + static_cast<std::ptrdiff_t>(i), digests[i]) !=
-                              digests.begin() + static_cast<std::ptrdiff_t>(i);
+        const bool repeated = std::find(digests.begin(), digests.begin() + static_cast<std::ptrdiff_t>(i),
+                                        digests[i]) != digests.begin() + static_cast<std::ptrdiff_t>(i);
         if (repeated || _tokens.contains(digests[i])) {
             RelayLog(RelayLogLevel::Error, "relay server: match \"" + setup.MatchId + "\" repeats an access token");
             return false;
@@ -53,10 +52,12 @@ bool RelayServer::CreateMatch(const RelayMatchSetup& setup) {
     match->ScriptedAnswers = setup.ScriptedAnswers;
     match->ModuleCount = setup.ModuleCount;
     match->Random.seed(setup.Seed ? *setup.Seed : std::random_device{}());
-    match->TimeOfDay = setup.TimeOfDay ? *setup.TimeOfDay : std::uniform_real_distribution<float>(0.0f, 1.0f)(match->Random);
+    match->TimeOfDay =
+        setup.TimeOfDay ? *setup.TimeOfDay : std::uniform_real_distribution<float>(0.0f, 1.0f)(match->Random);
     for (int i = 0; i < setup.LootPointCount; ++i) {
         const std::int32_t kind = DrawLootKind(match->Random);
-        match->Loot.push_back(LootPoint{i, FirstServerLootId + i, kind, DrawModule(match->Random, kind, setup.ModuleCount)});
+        match->Loot.push_back(
+            LootPoint{i, FirstServerLootId + i, kind, DrawModule(match->Random, kind, setup.ModuleCount)});
     }
     for (std::size_t i = 0; i < digests.size(); ++i) {
         Participant participant;
@@ -165,9 +166,10 @@ void RelayServer::FrameReceived(RelayConnectionId id, std::span<const std::uint8
                                                  std::to_string(bytes.size()) + " bytes); refused");
             connection.Closing = true;
             if (_link != nullptr) {
-                _link->SendFrame(std::span(&id, 1),
-                                 std::make_shared<const std::vector<std::uint8_t>>(EncodeRefusedFrame(RelayRefusal::BadHello)),
-                                 DeliveryIntent::Reliable);
+                _link->SendFrame(
+                    std::span(&id, 1),
+                    std::make_shared<const std::vector<std::uint8_t>>(EncodeRefusedFrame(RelayRefusal::BadHello)),
+                    DeliveryIntent::Reliable);
                 _link->CloseConnection(id);
             }
             return;
@@ -209,7 +211,8 @@ void RelayServer::HandleHello(RelayConnectionId id, Connection& connection, cons
         RelayLog(RelayLogLevel::Warning, "relay server: refused " + Describe(id) + ": " + why);
         connection.Closing = true;
         if (_link != nullptr) {
-            _link->SendFrame(std::span(&id, 1), std::make_shared<const std::vector<std::uint8_t>>(EncodeRefusedFrame(reason)),
+            _link->SendFrame(std::span(&id, 1),
+                             std::make_shared<const std::vector<std::uint8_t>>(EncodeRefusedFrame(reason)),
                              DeliveryIntent::Reliable);
             _link->CloseConnection(id);
         }
@@ -238,14 +241,16 @@ void RelayServer::HandleHello(RelayConnectionId id, Connection& connection, cons
 
     SendToPeer(match, peer, std::make_shared<const std::vector<std::uint8_t>>(EncodeWelcomeFrame(peer)),
                DeliveryIntent::Reliable);
-    SendToAll(match, std::make_shared<const std::vector<std::uint8_t>>(EncodePeerFrame(RelayFrameKind::PeerJoined, peer)),
+    SendToAll(match,
+              std::make_shared<const std::vector<std::uint8_t>>(EncodePeerFrame(RelayFrameKind::PeerJoined, peer)),
               DeliveryIntent::Reliable, peer);
     for (std::size_t i = 0; i < match.Participants.size(); ++i) {
         const int other = static_cast<int>(i + 1);
         if (other != peer && match.Participants[i].Connection) {
-            SendToPeer(match, peer,
-                       std::make_shared<const std::vector<std::uint8_t>>(EncodePeerFrame(RelayFrameKind::PeerJoined, other)),
-                       DeliveryIntent::Reliable);
+            SendToPeer(
+                match, peer,
+                std::make_shared<const std::vector<std::uint8_t>>(EncodePeerFrame(RelayFrameKind::PeerJoined, other)),
+                DeliveryIntent::Reliable);
         }
     }
 }
@@ -297,8 +302,8 @@ void RelayServer::HandleServerOp(Match& match, int sender, std::int32_t opCode, 
             return;
         case RelayOps::SpawnLootOnDead: {
             if (frame.PayloadKind != RelayPayloadKind::Record) {
-                RelayLog(RelayLogLevel::Warning, "relay server: op 153 from peer " + std::to_string(sender) +
-                                                     " carries no record; dropped");
+                RelayLog(RelayLogLevel::Warning,
+                         "relay server: op 153 from peer " + std::to_string(sender) + " carries no record; dropped");
                 return;
             }
             const std::int32_t kind = DrawLootKind(match.Random);
@@ -423,7 +428,8 @@ void RelayServer::Leave(Match& match, int peerId) {
     RelayRecord left;
     left.SetInt(1, peerId);
     // Each remaining peer gets the transport's notice, then op 803.
-    SendToAll(match, std::make_shared<const std::vector<std::uint8_t>>(EncodePeerFrame(RelayFrameKind::PeerLeft, peerId)),
+    SendToAll(match,
+              std::make_shared<const std::vector<std::uint8_t>>(EncodePeerFrame(RelayFrameKind::PeerLeft, peerId)),
               DeliveryIntent::Reliable);
     if (auto disconnected = EncodeServerRecord(RelayOps::UserDisconnected, left, DeliveryIntent::Reliable)) {
         SendToAll(match, disconnected, DeliveryIntent::Reliable);

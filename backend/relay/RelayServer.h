@@ -20,11 +20,12 @@ namespace backend {
 
 // Operation codes the relay server itself answers or sends.
 namespace RelayOps {
-inline constexpr std::int32_t ImReady = 150;          // client: scene loaded; server: all loaded
-inline constexpr std::int32_t LootSpawnPoint = 151;   // server: [1] point index [2] id [3] kind [4] module
-inline constexpr std::int32_t TimeOfDay = 152;        // server: [1] float 0..1
-inline constexpr std::int32_t SpawnLootOnDead = 153;  // client: [1] point [2] id; server: [1] that record [2] kind [3] module
-inline constexpr std::int32_t UserDisconnected = 803; // server: [1] peer id that left
+inline constexpr std::int32_t ImReady = 150;         // client: scene loaded; server: all loaded
+inline constexpr std::int32_t LootSpawnPoint = 151;  // server: [1] point index [2] id [3] kind [4] module
+inline constexpr std::int32_t TimeOfDay = 152;       // server: [1] float 0..1
+inline constexpr std::int32_t SpawnLootOnDead =
+    153;  // client: [1] point [2] id; server: [1] that record [2] kind [3] module
+inline constexpr std::int32_t UserDisconnected = 803;  // server: [1] peer id that left
 }  // namespace RelayOps
 
 // Loot ids the server hands out start here, above every id a client draws (0..999 999 999).
@@ -83,8 +84,7 @@ public:
 
     // A packet from peer 0 to the listed peers of a match (empty: every connected participant).
     bool SendFromServer(std::string_view matchId, std::int32_t opCode, const RelayRecord& data,
-                        const std::vector<int>& targets = {},
-                        DeliveryIntent intent = DeliveryIntent::Reliable);
+                        const std::vector<int>& targets = {}, DeliveryIntent intent = DeliveryIntent::Reliable);
 
     // ---- transport side ----
     // The link must outlive its attachment; one link at a time. Null detaches.
@@ -122,7 +122,7 @@ private:
     struct Connection {
         Match* MatchOf = nullptr;  // null until the hello is accepted
         int PeerId = 0;
-        bool Closing = false;      // refused or its match removed; its frames are ignored
+        bool Closing = false;  // refused or its match removed; its frames are ignored
     };
 
     void HandleHello(RelayConnectionId id, Connection& connection, const RelayFrame& frame);

@@ -9,9 +9,7 @@ namespace {
 
 // ---- writing ----
 
-void PutU8(std::vector<std::uint8_t>& out, std::uint8_t v) {
-    out.push_back(v);
-}
+void PutU8(std::vector<std::uint8_t>& out, std::uint8_t v) { out.push_back(v); }
 
 void PutVarint(std::vector<std::uint8_t>& out, std::uint32_t v) {
     while (v >= 0x80) {
@@ -25,9 +23,7 @@ std::uint32_t ZigZag(std::int32_t v) {
     return (static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31);
 }
 
-std::int32_t UnZigZag(std::uint32_t v) {
-    return static_cast<std::int32_t>((v >> 1) ^ (0u - (v & 1u)));
-}
+std::int32_t UnZigZag(std::uint32_t v) { return static_cast<std::int32_t>((v >> 1) ^ (0u - (v & 1u))); }
 
 void PutF32(std::vector<std::uint8_t>& out, float f) {
     const auto bits = std::bit_cast<std::uint32_t>(f);
@@ -353,8 +349,7 @@ bool ReadPayload(Reader& r, RelayFrame& out, RelayRecord& record) {
     switch (out.PayloadKind) {
         case RelayPayloadKind::None: return r.AtEnd();
         case RelayPayloadKind::Record: return r.Bytes(r.Remaining(), out.Payload) && DecodeRecord(out.Payload, record);
-        case RelayPayloadKind::Bytes:
-            return r.Remaining() <= MaxBytesPayload && r.Bytes(r.Remaining(), out.Payload);
+        case RelayPayloadKind::Bytes: return r.Remaining() <= MaxBytesPayload && r.Bytes(r.Remaining(), out.Payload);
     }
     return false;
 }
@@ -399,9 +394,7 @@ bool ReadOp(Reader& r, int bytes, std::int32_t& op) {
     return true;
 }
 
-bool InPeerRange(int peerId) {
-    return peerId >= 0 && static_cast<std::uint32_t>(peerId) <= MaxPeerId;
-}
+bool InPeerRange(int peerId) { return peerId >= 0 && static_cast<std::uint32_t>(peerId) <= MaxPeerId; }
 
 }  // namespace
 
@@ -433,9 +426,7 @@ std::vector<std::uint8_t> EncodeHelloFrame(std::string_view accessToken) {
     return out;
 }
 
-std::vector<std::uint8_t> EncodeWelcomeFrame(int peerId) {
-    return EncodePeerFrame(RelayFrameKind::Welcome, peerId);
-}
+std::vector<std::uint8_t> EncodeWelcomeFrame(int peerId) { return EncodePeerFrame(RelayFrameKind::Welcome, peerId); }
 
 std::vector<std::uint8_t> EncodeRefusedFrame(RelayRefusal reason) {
     return {static_cast<std::uint8_t>(kControlHead | static_cast<std::uint8_t>(RelayFrameKind::Refused)),
@@ -566,8 +557,8 @@ bool DecodeFrame(std::span<const std::uint8_t> in, RelayFrame& out, RelayRecord&
             case static_cast<std::uint8_t>(RelayFrameKind::Refused): {
                 out.Kind = RelayFrameKind::Refused;
                 std::uint8_t reason = 0;
-                ok = r.U8(reason) && reason >= 1 && reason <= static_cast<std::uint8_t>(RelayRefusal::Full) &&
-                     r.AtEnd();
+                ok =
+                    r.U8(reason) && reason >= 1 && reason <= static_cast<std::uint8_t>(RelayRefusal::Full) && r.AtEnd();
                 out.Refusal = static_cast<RelayRefusal>(reason);
                 break;
             }

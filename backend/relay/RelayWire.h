@@ -96,13 +96,13 @@ enum class RelayPayloadKind : std::uint8_t { None = 0, Record = 1, Bytes = 2 };
 
 struct RelayFrame {
     RelayFrameKind Kind = RelayFrameKind::Hello;
-    std::uint8_t Version = 0;           // Hello
-    std::string AccessToken;            // Hello
-    int PeerId = 0;                     // Welcome, PeerJoined, PeerLeft; the sender of Deliver
+    std::uint8_t Version = 0;                       // Hello
+    std::string AccessToken;                        // Hello
+    int PeerId = 0;                                 // Welcome, PeerJoined, PeerLeft; the sender of Deliver
     RelayRefusal Refusal = RelayRefusal::BadHello;  // Refused
-    std::int32_t OpCode = 0;            // Send, Deliver
+    std::int32_t OpCode = 0;                        // Send, Deliver
     DeliveryIntent Intent = DeliveryIntent::Reliable;
-    std::vector<int> Targets;           // Send
+    std::vector<int> Targets;  // Send
     RelayPayloadKind PayloadKind = RelayPayloadKind::None;
     // Send and Deliver: the record encoding or the raw bytes, a view into the decoded input.
     std::span<const std::uint8_t> Payload;

@@ -14,7 +14,8 @@ constexpr int kTagCount = 9000;  // four digits, never with a leading zero
 constexpr int kSchemaVersion = 1;
 
 int Clamp32(std::int64_t value) {
-    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 AccountRecord ReadAccount(const Statement& row) {
@@ -151,7 +152,8 @@ AccountStore::CreateOutcome AccountStore::CreateAccount(const std::string& userN
 
 std::optional<AccountRecord> AccountStore::FindById(const std::string& id) {
     auto query = _db.Prepare(
-        "SELECT id, user_name, display_name, tag, avatar_url, currency1, currency2, skin_index FROM accounts WHERE id = ?1");
+        "SELECT id, user_name, display_name, tag, avatar_url, currency1, currency2, skin_index FROM accounts WHERE id "
+        "= ?1");
     query.Bind(1, id);
     if (!query.Step()) {
         return std::nullopt;
@@ -330,8 +332,8 @@ void AccountStore::AddFriendship(const std::string& a, const std::string& b) {
 }
 
 void AccountStore::RemoveFriendship(const std::string& a, const std::string& b) {
-    Run("DELETE FROM friendships WHERE (account_id = ?1 AND friend_id = ?2) OR (account_id = ?2 AND friend_id = ?1)",
-        a, b);
+    Run("DELETE FROM friendships WHERE (account_id = ?1 AND friend_id = ?2) OR (account_id = ?2 AND friend_id = ?1)", a,
+        b);
 }
 
 void AccountStore::Block(const std::string& blocker, const std::string& blocked) {

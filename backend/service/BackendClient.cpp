@@ -12,8 +12,8 @@ namespace {
 namespace p = protocol;
 
 template <typename Message>
-bool Raise(ListenerList<BackendClient&, const Message&>& list, BackendClient& client, const std::optional<Message>& message,
-           bool debugLog, const char* what) {
+bool Raise(ListenerList<BackendClient&, const Message&>& list, BackendClient& client,
+           const std::optional<Message>& message, bool debugLog, const char* what) {
     if (!message) {
         Log(LogLevel::Warning, std::string("backend: dropped a malformed ") + what + " message");
         return false;
@@ -47,11 +47,9 @@ void BackendClient::Disconnect() {
 
 void BackendClient::Register(const std::string& displayName, const std::string& userName, const std::string& password,
                              AuthCallback onAnswer) {
-    SendRequest({{p::kType, p::kRegister},
-                 {p::kDisplayName, displayName},
-                 {p::kUserName, userName},
-                 {p::kPassword, password}},
-                {}, std::move(onAnswer));
+    SendRequest(
+        {{p::kType, p::kRegister}, {p::kDisplayName, displayName}, {p::kUserName, userName}, {p::kPassword, password}},
+        {}, std::move(onAnswer));
 }
 
 void BackendClient::Authenticate(const std::string& userName, const std::string& password, AuthCallback onAnswer) {
@@ -180,19 +178,16 @@ void BackendClient::Poll() {
     }
     for (auto& event : events) {
         switch (event.Type) {
-            case LinkEvent::Kind::Connected:
-                SetAvailable(true);
-                break;
+            case LinkEvent::Kind::Connected: SetAvailable(true); break;
             case LinkEvent::Kind::ConnectFailed:
             case LinkEvent::Kind::Disconnected:
                 FailAllPending(event.Message.is_object() && event.Message.value(protocol::kReason, "") != ""
                                    ? event.Message.value(protocol::kReason, "")
-                                   : event.Type == LinkEvent::Kind::Disconnected ? "connection lost" : "cannot connect");
+                               : event.Type == LinkEvent::Kind::Disconnected ? "connection lost"
+                                                                             : "cannot connect");
                 SetAvailable(false);
                 break;
-            case LinkEvent::Kind::Message:
-                Dispatch(event.Message);
-                break;
+            case LinkEvent::Kind::Message: Dispatch(event.Message); break;
         }
         if (!*alive || !deliverLocal()) {
             return;

@@ -134,7 +134,8 @@ std::optional<MatchNotFoundMessage> ReadMatchNotFound(const nlohmann::json& mess
     if (!IsOfType(message, p::kMatchNotFound)) {
         return std::nullopt;
     }
-    return MatchNotFoundMessage{DataObject(message).GetString(p::kMatchShortCode).value_or(""), MaskedJsonText(message)};
+    return MatchNotFoundMessage{DataObject(message).GetString(p::kMatchShortCode).value_or(""),
+                                MaskedJsonText(message)};
 }
 
 }  // namespace backend

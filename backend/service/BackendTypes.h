@@ -89,9 +89,9 @@ struct SessionTerminatedMessage {
 // sender the service stamps: trust SenderId, not any sender written inside Data.
 struct ScriptMessage {
     std::string ExtCode;
-    nlohmann::json Data;         // the JSON value sent
-    std::string DataText;        // the same as JSON text
-    std::string SenderId;        // empty for the service's own messages
+    nlohmann::json Data;   // the JSON value sent
+    std::string DataText;  // the same as JSON text
+    std::string SenderId;  // empty for the service's own messages
     std::string SenderDisplayName;
     std::string JsonText;
 };
@@ -107,7 +107,7 @@ struct MatchFoundMessage {
     std::string MatchShortCode;
     std::string Host;
     std::optional<int> Port;
-    std::string AccessToken;  // this player's relay credential; goes to the relay client only
+    std::string AccessToken;                     // this player's relay credential; goes to the relay client only
     std::vector<MatchParticipant> Participants;  // in peer order; the match owner is peer 1
     std::string JsonText;
 };

@@ -36,8 +36,10 @@ std::uint32_t RandomBelow(std::uint32_t upperBound) {
 
 std::optional<std::string> HashPassword(std::string_view password, PasswordHashCost cost) {
     EnsureSodium();
-    const auto ops = cost == PasswordHashCost::Interactive ? crypto_pwhash_OPSLIMIT_INTERACTIVE : crypto_pwhash_OPSLIMIT_MIN;
-    const auto mem = cost == PasswordHashCost::Interactive ? crypto_pwhash_MEMLIMIT_INTERACTIVE : crypto_pwhash_MEMLIMIT_MIN;
+    const auto ops =
+        cost == PasswordHashCost::Interactive ? crypto_pwhash_OPSLIMIT_INTERACTIVE : crypto_pwhash_OPSLIMIT_MIN;
+    const auto mem =
+        cost == PasswordHashCost::Interactive ? crypto_pwhash_MEMLIMIT_INTERACTIVE : crypto_pwhash_MEMLIMIT_MIN;
     std::array<char, crypto_pwhash_STRBYTES> out{};
     if (crypto_pwhash_str(out.data(), password.data(), password.size(), ops, mem) != 0) {
         return std::nullopt;

@@ -27,8 +27,7 @@ const nlohmann::json* Find(const nlohmann::json& object, const std::string& key)
 
 DataObject::DataObject() : _json(nlohmann::json::object()) {}
 
-DataObject::DataObject(nlohmann::json value)
-    : _json(value.is_object() ? std::move(value) : nlohmann::json::object()) {}
+DataObject::DataObject(nlohmann::json value) : _json(value.is_object() ? std::move(value) : nlohmann::json::object()) {}
 
 bool DataObject::Empty() const { return _json.empty(); }
 

@@ -90,7 +90,8 @@ bool Statement::RunUnlessConstraint() {
 std::string Statement::ColumnText(int column) const {
     const auto* text = sqlite3_column_text(_stmt, column);
     const int size = sqlite3_column_bytes(_stmt, column);
-    return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+    return text == nullptr ? std::string()
+                           : std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
 }
 
 std::int64_t Statement::ColumnInt(int column) const { return sqlite3_column_int64(_stmt, column); }

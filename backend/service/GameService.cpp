@@ -118,8 +118,7 @@ void GameService::Impl::PushFriendTable(const std::string& accountId) {
                               {p::kSenderDisplayName, ""}});
 }
 
-std::optional<nlohmann::json> GameService::Impl::Handle(ConnectionId id, const nlohmann::json& request,
-                                                        bool mayDefer) {
+std::optional<nlohmann::json> GameService::Impl::Handle(ConnectionId id, const nlohmann::json& request, bool mayDefer) {
     if (!Connections.contains(id)) {
         return ErrorAnswer(request, "connection", "closed");
     }
@@ -187,7 +186,8 @@ std::optional<nlohmann::json> ParseRequest(std::string_view text, nlohmann::json
     }
     if (!JsonDepthWithin(text, protocol::kMaxJsonDepth)) {
         Log(LogLevel::Warning, "service: refused a request that is too deep");
-        refusal = GameService::RefusalAnswer("malformed: nested deeper than " + std::to_string(protocol::kMaxJsonDepth));
+        refusal =
+            GameService::RefusalAnswer("malformed: nested deeper than " + std::to_string(protocol::kMaxJsonDepth));
         return std::nullopt;
     }
     auto request = nlohmann::json::parse(text, nullptr, false);
@@ -201,7 +201,9 @@ std::optional<nlohmann::json> ParseRequest(std::string_view text, nlohmann::json
 
 }  // namespace
 
-nlohmann::json GameService::RefusalAnswer(const std::string& text) { return Impl::ErrorAnswer(nullptr, "request", text); }
+nlohmann::json GameService::RefusalAnswer(const std::string& text) {
+    return Impl::ErrorAnswer(nullptr, "request", text);
+}
 
 nlohmann::json GameService::HandleRequestText(ConnectionId connection, std::string_view text) {
     nlohmann::json refusal;

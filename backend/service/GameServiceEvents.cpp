@@ -13,10 +13,14 @@ namespace p = protocol;
 constexpr std::size_t kMaxListItems = 100;
 
 nlohmann::json StatisticsJson(const StatisticsRecord& stats) {
-    return {{"experience", stats.Experience},   {"kills", stats.Kills},
-            {"doubleKills", stats.DoubleKills}, {"tripleKills", stats.TripleKills},
-            {"wins", stats.Wins},               {"battles", stats.Battles},
-            {"lootPickUps", stats.LootPickUps}, {"gunsPickUps", stats.GunsPickUps},
+    return {{"experience", stats.Experience},
+            {"kills", stats.Kills},
+            {"doubleKills", stats.DoubleKills},
+            {"tripleKills", stats.TripleKills},
+            {"wins", stats.Wins},
+            {"battles", stats.Battles},
+            {"lootPickUps", stats.LootPickUps},
+            {"gunsPickUps", stats.GunsPickUps},
             {"vehiclePickUps", stats.VehiclePickUps}};
 }
 
@@ -164,17 +168,23 @@ nlohmann::json GameService::Impl::Event(ConnectionId id, const nlohmann::json& r
         {"SendDataToPlayer", &Impl::SendDataToPlayer},
     };
     // Requests that change the caller's own state: they act on the session's player only.
-    static const std::set<std::string, std::less<>> kWrites = {
-        "UniqueConnectionRequest", "SkinSetRequest", "DisplayNameSetRequest", "MatchPostDataRequest",
-        "FriendAddByName",         "FriendAdd",      "FriendRemove",          "RemoveFromBlackList",
-        "TeamMatch",               "SendDataToPlayer"};
+    static const std::set<std::string, std::less<>> kWrites = {"UniqueConnectionRequest",
+                                                               "SkinSetRequest",
+                                                               "DisplayNameSetRequest",
+                                                               "MatchPostDataRequest",
+                                                               "FriendAddByName",
+                                                               "FriendAdd",
+                                                               "FriendRemove",
+                                                               "RemoveFromBlackList",
+                                                               "TeamMatch",
+                                                               "SendDataToPlayer"};
 
     auto handler = kHandlers.find(*eventKey);
-    const bool playerData = handler == kHandlers.end() && call.Attributes.Contains("targetId") &&
-                            call.Attributes.Contains(p::kData);
+    const bool playerData =
+        handler == kHandlers.end() && call.Attributes.Contains("targetId") && call.Attributes.Contains(p::kData);
     const auto claimed = call.Attributes.GetString("gameSparksId");
-    const bool forged = call.Attributes.Contains("gameSparksId") &&
-                        (!claimed || (!claimed->empty() && *claimed != call.Caller.Id));
+    const bool forged =
+        call.Attributes.Contains("gameSparksId") && (!claimed || (!claimed->empty() && *claimed != call.Caller.Id));
     if (handler == kHandlers.end() && !playerData) {
         call.Error(p::kEventKey, "unknown event");
     } else if ((kWrites.contains(*eventKey) || playerData) && forged) {
@@ -362,7 +372,8 @@ void GameService::Impl::MatchPostData(EventCall& call) {
     call.ScriptData["statistics"] = StatisticsJson(totals);
     bool allIn = true;
     for (const auto& participant : match->second.Participants) {
-        allIn = allIn && (match->second.Reported.contains(participant.Id) || match->second.Left.contains(participant.Id));
+        allIn =
+            allIn && (match->second.Reported.contains(participant.Id) || match->second.Left.contains(participant.Id));
     }
     if (allIn) {
         CloseMatch(match);

@@ -160,7 +160,7 @@ void GameService::Impl::SendDataToPlayer(EventCall& call) {
 
 // Player-to-player data, stamped with the sender the session vouches for.
 void GameService::Impl::DeliverPlayerData(EventCall& call, const std::string& targetId, const std::string& extCode,
-                       const std::string& dataText) {
+                                          const std::string& dataText) {
     if (extCode.empty() || extCode == kFriendTableUpdate) {
         call.Error("extCode", "reserved or empty");
         return;

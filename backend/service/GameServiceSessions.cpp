@@ -49,7 +49,8 @@ std::optional<std::size_t> PrintableLength(std::string_view text) {
             }
             code = (code << 6) | (next & 0x3F);
         }
-        const bool overlong = (length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+        const bool overlong =
+            (length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
         if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code < 0x20 || code == 0x7F ||
             (code >= 0x80 && code < 0xA0)) {
             return std::nullopt;
@@ -134,8 +135,8 @@ std::optional<AccountRecord> GameService::Impl::SessionAccount(ConnectionId id) 
 }
 
 std::optional<nlohmann::json> GameService::Impl::WithPasswordWork(ConnectionId id, const nlohmann::json& request,
-                                                                bool mayDefer, std::function<void()> work,
-                                                                std::function<nlohmann::json()> finish) {
+                                                                  bool mayDefer, std::function<void()> work,
+                                                                  std::function<nlohmann::json()> finish) {
     if (!mayDefer || !Workers) {
         work();
         return finish();
@@ -165,7 +166,8 @@ std::optional<nlohmann::json> GameService::Impl::WithPasswordWork(ConnectionId i
     return std::nullopt;
 }
 
-std::optional<nlohmann::json> GameService::Impl::Register(ConnectionId id, const nlohmann::json& request, bool mayDefer) {
+std::optional<nlohmann::json> GameService::Impl::Register(ConnectionId id, const nlohmann::json& request,
+                                                          bool mayDefer) {
     auto answer = AnswerFor(request);
     const DataObject fields(request);
     auto displayName = fields.GetString(p::kDisplayName);
@@ -208,8 +210,7 @@ std::optional<nlohmann::json> GameService::Impl::Register(ConnectionId id, const
             case AccountStore::CreateOutcome::NoFreeTag:
                 answer[p::kErrors] = {{p::kDisplayName, "no free tag for this name"}};
                 return answer;
-            case AccountStore::CreateOutcome::Created:
-                break;
+            case AccountStore::CreateOutcome::Created: break;
         }
         answer[p::kUserId] = account.Id;
         answer[p::kDisplayName] = account.DisplayName;

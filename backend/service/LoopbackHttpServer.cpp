@@ -72,7 +72,8 @@ LoopbackHttpServer::LoopbackHttpServer(const std::string& bindHost, std::uint16_
     }
     const int yes = 1;
     setsockopt(_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    if (bind(_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(_listener, SOMAXCONN) != 0) {
+    if (bind(_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(_listener, SOMAXCONN) != 0) {
         const std::string error = std::strerror(errno);
         close(_listener);
         throw std::runtime_error("http: cannot listen on " + bindHost + ":" + std::to_string(port) + ": " + error);

@@ -9,8 +9,8 @@ namespace backend {
 struct RelayParticipant {
     std::string PlayerId;
     std::string DisplayName;
-    int PeerId = 0;            // from 1, in the order of the match; the first is the match owner
-    std::string AccessToken;   // this participant's own; the relay must accept it once, for this match only
+    int PeerId = 0;           // from 1, in the order of the match; the first is the match owner
+    std::string AccessToken;  // this participant's own; the relay must accept it once, for this match only
 };
 
 struct RelayMatch {

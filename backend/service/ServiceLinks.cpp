@@ -195,17 +195,19 @@ public:
                             Log(LogLevel::Warning, std::string("backend link: the service let go: ") + reason);
                             why = {{protocol::kReason, reason}};
                         }
-                        events.push_back(LinkEvent{
-                            _connected ? LinkEvent::Kind::Disconnected : LinkEvent::Kind::ConnectFailed, std::move(why)});
+                        events.push_back(
+                            LinkEvent{_connected ? LinkEvent::Kind::Disconnected : LinkEvent::Kind::ConnectFailed,
+                                      std::move(why)});
                         _peer = nullptr;
                         _connected = false;
                     }
                     break;
                 case ENET_EVENT_TYPE_RECEIVE: {
                     const auto text = detail::PacketText(event.packet);
-                    auto message = text.size() <= protocol::kMaxMessageBytes && JsonDepthWithin(text, protocol::kMaxJsonDepth)
-                                       ? nlohmann::json::parse(text, nullptr, false)
-                                       : nlohmann::json(nlohmann::json::value_t::discarded);
+                    auto message =
+                        text.size() <= protocol::kMaxMessageBytes && JsonDepthWithin(text, protocol::kMaxJsonDepth)
+                            ? nlohmann::json::parse(text, nullptr, false)
+                            : nlohmann::json(nlohmann::json::value_t::discarded);
                     if (message.is_object()) {
                         events.push_back(LinkEvent{LinkEvent::Kind::Message, std::move(message)});
                     } else {
@@ -213,8 +215,7 @@ public:
                     }
                     break;
                 }
-                case ENET_EVENT_TYPE_NONE:
-                    break;
+                case ENET_EVENT_TYPE_NONE: break;
             }
         });
     }
@@ -229,7 +230,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IServiceLink> MakeInProcessLink(GameService& service) { return std::make_unique<InProcessLink>(service); }
+std::unique_ptr<IServiceLink> MakeInProcessLink(GameService& service) {
+    return std::make_unique<InProcessLink>(service);
+}
 
 std::unique_ptr<IServiceLink> MakeLoopbackLink(const LoopbackLinkSettings& settings) {
     return std::make_unique<EnetLink>(settings);

@@ -65,15 +65,11 @@ struct PeerState {
     std::optional<SteadyClock::time_point> SignedOutSince;
 };
 
-void ForgetQueued(ENetPacket* packet) {
-    static_cast<PeerState*>(packet->userData)->QueuedBytes -= packet->dataLength;
-}
+void ForgetQueued(ENetPacket* packet) { static_cast<PeerState*>(packet->userData)->QueuedBytes -= packet->dataLength; }
 
 }  // namespace
 
-int DefaultPasswordThreads() {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
-}
+int DefaultPasswordThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u)); }
 
 bool ParsePort(const std::string& text, std::uint16_t& port) {
     return !text.empty() && std::isdigit(static_cast<unsigned char>(text.front())) && ParseNumber(text, port);
@@ -89,14 +85,16 @@ struct ServiceServer::Impl {
         address.port = options.Port;
         Host = enet_host_create(&address, options.MaxConnections + kSparePeers, 1, 0, 0);
         if (Host == nullptr) {
-            throw std::runtime_error("service: cannot listen on " + options.BindHost + ":" + std::to_string(options.Port));
+            throw std::runtime_error("service: cannot listen on " + options.BindHost + ":" +
+                                     std::to_string(options.Port));
         }
         Host->maximumPacketSize = kMaxPacketBytes;
         Host->maximumWaitingData = kMaxWaitingBytes;
         ENetAddress bound{};
         enet_socket_get_address(Host->socket, &bound);
         BoundPort = bound.port;
-        Http = std::make_unique<LoopbackHttpServer>(options.BindHost, options.HttpPort, options.HttpRoutes, options.Http);
+        Http =
+            std::make_unique<LoopbackHttpServer>(options.BindHost, options.HttpPort, options.HttpRoutes, options.Http);
     }
 
     ~Impl() {
@@ -186,15 +184,14 @@ struct ServiceServer::Impl {
                 }
                 break;
             }
-            case ENET_EVENT_TYPE_NONE:
-                break;
+            case ENET_EVENT_TYPE_NONE: break;
         }
     }
 
     void DropIdleAndStalled() {
         const auto now = SteadyClock::now();
-        const auto signInWait = std::chrono::duration_cast<SteadyClock::duration>(
-            std::chrono::duration<double>(Options.SignInSeconds));
+        const auto signInWait =
+            std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(Options.SignInSeconds));
         std::vector<std::pair<ENetPeer*, unsigned>> drops;
         bool trim = false;
         for (auto& [peer, state] : Peers) {
@@ -211,7 +208,8 @@ struct ServiceServer::Impl {
         }
         for (const auto& [peer, reason] : drops) {
             Drop(peer, reason,
-                 reason == protocol::kDisconnectOutputBound ? "its unread output passed the bound" : "not signed in in time");
+                 reason == protocol::kDisconnectOutputBound ? "its unread output passed the bound"
+                                                            : "not signed in in time");
         }
         if (trim) {
             malloc_trim(0);  // hand what it held back to the system
@@ -327,7 +325,8 @@ std::optional<ServiceServerOptions> ParseServiceServerArgs(const std::vector<std
         }
     }
     const auto& rule = options.Service.MatchRules.front();
-    if (rule.MinPlayers < 2 || rule.MaxPlayers < rule.MinPlayers || rule.MaxPlayers > options.Service.OnlineMatchUnits) {
+    if (rule.MinPlayers < 2 || rule.MaxPlayers < rule.MinPlayers ||
+        rule.MaxPlayers > options.Service.OnlineMatchUnits) {
         error = "match sizes must satisfy 2 <= min <= max <= " + std::to_string(options.Service.OnlineMatchUnits);
         return std::nullopt;
     }

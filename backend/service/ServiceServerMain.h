@@ -25,8 +25,8 @@ struct ServiceServerOptions {
         return settings;
     }();
     std::string BindHost = "127.0.0.1";
-    std::uint16_t Port = 27650;      // ENet; 0 picks a free port
-    std::uint16_t HttpPort = 3000;   // network check and status pages; 0 picks a free port
+    std::uint16_t Port = 27650;     // ENet; 0 picks a free port
+    std::uint16_t HttpPort = 3000;  // network check and status pages; 0 picks a free port
     std::vector<HttpRoute> HttpRoutes = LoopbackHttpServer::DefaultRoutes();
     HttpServerSettings Http;
     // Connections served at once; one more is told the server is full and let go.

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench/combat/BenchRifle.h"
-#include "bots/AISimple.h"
 #include "bots/AIBrain.h"
+#include "bots/AISimple.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

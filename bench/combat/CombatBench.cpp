@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/combat/BenchRifle.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -22,7 +23,6 @@
 #include "units/combat/Projectile.h"
 #include "units/hooks/CombatHooks.h"
 #include "units/kinds/CharacterUnit.h"
-#include "bench/combat/BenchRifle.h"
 #include "units/registry/UnitsController.h"
 
 using namespace engine;
@@ -77,7 +77,8 @@ struct Fight {
             UnitsController::Add(registry->EnemyUnits, units.back());
         }
         for (int i = 0; i < kUnits; ++i) {
-            auto* slot = dynamic_cast<ModuleController*>(units[static_cast<std::size_t>(i)]->ModuleController.component());
+            auto* slot =
+                dynamic_cast<ModuleController*>(units[static_cast<std::size_t>(i)]->ModuleController.component());
             slot->SpawnModule(ObjectType::Rifle);
             // Aim at the bot across the ring, at chest height.
             const UnitBase* target = units[static_cast<std::size_t>((i + kUnits / 2) % kUnits)];

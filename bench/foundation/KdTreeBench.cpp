@@ -17,13 +17,15 @@ struct Scene {
         engine::RandomSource random(7u);
         for (int i = 0; i < n; ++i) {
             auto* o = engine::GameObject::Create("m");
-            o->transform().SetPosition({random.Range(-500.0f, 500.0f), random.Range(-20.0f, 20.0f), random.Range(-500.0f, 500.0f)});
+            o->transform().SetPosition(
+                {random.Range(-500.0f, 500.0f), random.Range(-20.0f, 20.0f), random.Range(-500.0f, 500.0f)});
             markers.push_back(o->AddComponent<Marker>());
             positions.push_back(o->transform().position());
         }
         tree.AddAll(markers);
         for (int q = 0; q < 1024; ++q)
-            queries.push_back({random.Range(-500.0f, 500.0f), random.Range(-20.0f, 20.0f), random.Range(-500.0f, 500.0f)});
+            queries.push_back(
+                {random.Range(-500.0f, 500.0f), random.Range(-20.0f, 20.0f), random.Range(-500.0f, 500.0f)});
     }
     engine::Engine engine;
     std::vector<Marker*> markers;

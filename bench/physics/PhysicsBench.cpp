@@ -90,7 +90,8 @@ void BM_TenThousandRaycasts(benchmark::State& state) {
     std::vector<std::pair<Vector3, Vector3>> rays;
     for (int i = 0; i < 10000; ++i) {
         const float a = i * 0.61803f * 6.2831853f;
-        const Vector3 origin(std::fmod(i * 7.3f, 80.0f) - 40, 1.0f + std::fmod(i * 0.37f, 3.0f), std::fmod(i * 3.1f, 80.0f) - 40);
+        const Vector3 origin(std::fmod(i * 7.3f, 80.0f) - 40, 1.0f + std::fmod(i * 0.37f, 3.0f),
+                             std::fmod(i * 3.1f, 80.0f) - 40);
         rays.emplace_back(origin, Vector3(std::cos(a), -0.2f, std::sin(a)));
     }
     int hits = 0;

@@ -15,8 +15,11 @@ Animation::~Animation() {
 
 void Animation::OnEnable() {
     _system = AnimationSystem::Current();
-    if (_system) _system->Register(*this);
-    else Log::Warning("Animation on '" + gameObject().name() + "': no animation system in this engine (InstallAnimation)");
+    if (_system)
+        _system->Register(*this);
+    else
+        Log::Warning("Animation on '" + gameObject().name() +
+                     "': no animation system in this engine (InstallAnimation)");
     if (_playAutomatically && _clip) Play();
 }
 
@@ -38,8 +41,10 @@ void Animation::AddClip(std::shared_ptr<const AnimationClip> clip, std::string n
     state.name = name;
     state.wrapMode = clip->wrapMode;
     state.clip = std::move(clip);
-    if (AnimationState* existing = GetState(name)) *existing = std::move(state);
-    else _states.push_back(std::move(state));
+    if (AnimationState* existing = GetState(name))
+        *existing = std::move(state);
+    else
+        _states.push_back(std::move(state));
 }
 
 void Animation::RemoveClip(std::string_view name) {
@@ -124,12 +129,8 @@ void Animation::Step(float deltaTime) {
         s.time += deltaTime * s.speed;
         bool ended = false;
         switch (s.wrapMode) {
-            case WrapMode::Loop:
-                s.time = length > 0.0f ? Mathf::Repeat(s.time, length) : 0.0f;
-                break;
-            case WrapMode::ClampForever:
-                s.time = Mathf::Min(s.time, length);
-                break;
+            case WrapMode::Loop: s.time = length > 0.0f ? Mathf::Repeat(s.time, length) : 0.0f; break;
+            case WrapMode::ClampForever: s.time = Mathf::Min(s.time, length); break;
             case WrapMode::Once:
                 if (s.time >= length) {
                     s.time = length;

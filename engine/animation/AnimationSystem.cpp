@@ -20,8 +20,10 @@ void AnimationSystem::Register(Animator& animator) {
 void AnimationSystem::Unregister(Animator& animator) {
     auto it = std::find(_animators.begin(), _animators.end(), &animator);
     if (it == _animators.end()) return;
-    if (_stepping > 0) *it = nullptr;
-    else _animators.erase(it);
+    if (_stepping > 0)
+        *it = nullptr;
+    else
+        _animators.erase(it);
 }
 
 void AnimationSystem::Register(Animation& animation) {
@@ -32,8 +34,10 @@ void AnimationSystem::Register(Animation& animation) {
 void AnimationSystem::Unregister(Animation& animation) {
     auto it = std::find(_animations.begin(), _animations.end(), &animation);
     if (it == _animations.end()) return;
-    if (_stepping > 0) *it = nullptr;
-    else _animations.erase(it);
+    if (_stepping > 0)
+        *it = nullptr;
+    else
+        _animations.erase(it);
 }
 
 int AnimationSystem::animatorCount() const {

@@ -33,8 +33,11 @@ Animator::~Animator() {
 
 void Animator::OnEnable() {
     _system = AnimationSystem::Current();
-    if (_system) _system->Register(*this);
-    else WarnOnce("#system", "Animator on '" + gameObject().name() + "': no animation system in this engine (InstallAnimation)");
+    if (_system)
+        _system->Register(*this);
+    else
+        WarnOnce("#system",
+                 "Animator on '" + gameObject().name() + "': no animation system in this engine (InstallAnimation)");
 }
 
 void Animator::OnDisable() {
@@ -86,7 +89,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
         layer.current = src.defaultStateIndex();
         layer.transitions.resize(src.states.size());
         for (std::size_t si = 0; si < src.states.size(); ++si)
-            for (const auto& t : src.states[si].transitions) resolve(src, t, layer.transitions[si], src.states[si].name);
+            for (const auto& t : src.states[si].transitions)
+                resolve(src, t, layer.transitions[si], src.states[si].name);
         for (const auto& t : src.anyStateTransitions) resolve(src, t, layer.anyState, "Any State");
         _layers.push_back(std::move(layer));
     }
@@ -97,8 +101,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 const Animator::Value* Animator::Slot(std::string_view name, AnimatorControllerParameterType type) const {
     const int index = _controller ? _controller->ParameterIndex(name) : -1;
     if (index < 0) {
-        WarnOnce("?" + std::string(name), "Animator on '" + gameObject().name() + "': parameter '" +
-                                              std::string(name) + "' does not exist");
+        WarnOnce("?" + std::string(name),
+                 "Animator on '" + gameObject().name() + "': parameter '" + std::string(name) + "' does not exist");
         return nullptr;
     }
     const auto& p = _controller->parameters[static_cast<std::size_t>(index)];
@@ -106,7 +110,8 @@ const Animator::Value* Animator::Slot(std::string_view name, AnimatorControllerP
                                                p.type == AnimatorControllerParameterType::Trigger);
     if (!compatible) {
         WarnOnce("!" + std::string(name), "Animator on '" + gameObject().name() + "': parameter '" + std::string(name) +
-                                              "' is a " + ParameterTypeName(p.type) + ", not a " + ParameterTypeName(type));
+                                              "' is a " + ParameterTypeName(p.type) + ", not a " +
+                                              ParameterTypeName(type));
         return nullptr;
     }
     return &_values[static_cast<std::size_t>(index)];
@@ -360,7 +365,8 @@ void Animator::StartTransition(int layer, const Transition& t) {
     Layer& l = _layers[static_cast<std::size_t>(layer)];
     for (const AnimatorCondition& c : t.data->conditions) {
         const int i = _controller->ParameterIndex(c.parameter);
-        if (i >= 0 && _controller->parameters[static_cast<std::size_t>(i)].type == AnimatorControllerParameterType::Trigger)
+        if (i >= 0 &&
+            _controller->parameters[static_cast<std::size_t>(i)].type == AnimatorControllerParameterType::Trigger)
             _values[static_cast<std::size_t>(i)].b = false;
     }
     float seconds = t.data->duration;
@@ -439,8 +445,8 @@ void Animator::Dispatch() {
             }
         }
         if (!received)
-            WarnOnce("#event" + e.functionName, "AnimationEvent '" + e.functionName + "' on '" + gameObject().name() +
-                                                    "' has no receiver");
+            WarnOnce("#event" + e.functionName,
+                     "AnimationEvent '" + e.functionName + "' on '" + gameObject().name() + "' has no receiver");
     }
 }
 

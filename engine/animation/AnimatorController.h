@@ -51,10 +51,10 @@ struct AnimatorStateTransition {
     std::string destinationState;
     std::vector<AnimatorCondition> conditions;  // all must hold
     bool hasExitTime = false;
-    float exitTime = 1.0f;         // normalised time of the source state it waits for
-    float duration = 0.0f;         // cross-fade; 0 switches at once
-    bool hasFixedDuration = true;  // duration in seconds, else in lengths of the source state
-    float offset = 0.0f;           // normalised time the destination starts at
+    float exitTime = 1.0f;            // normalised time of the source state it waits for
+    float duration = 0.0f;            // cross-fade; 0 switches at once
+    bool hasFixedDuration = true;     // duration in seconds, else in lengths of the source state
+    float offset = 0.0f;              // normalised time the destination starts at
     bool canTransitionToSelf = true;  // any-state transitions only
 
     AnimatorStateTransition& AddCondition(AnimatorConditionMode mode, float threshold, std::string parameter);

@@ -41,8 +41,10 @@ std::shared_ptr<AudioClip> AudioClip::Tone(std::string name, float frequencyHz, 
     for (int i = 0; i < frames; ++i) {
         float envelope = 1.0f;
         if (ramp > 0) {
-            if (i < ramp) envelope = static_cast<float>(i) / static_cast<float>(ramp);
-            else if (i >= frames - ramp) envelope = static_cast<float>(frames - 1 - i) / static_cast<float>(ramp);
+            if (i < ramp)
+                envelope = static_cast<float>(i) / static_cast<float>(ramp);
+            else if (i >= frames - ramp)
+                envelope = static_cast<float>(frames - 1 - i) / static_cast<float>(ramp);
         }
         data[static_cast<std::size_t>(i)] = amp * envelope * static_cast<float>(std::sin(step * i));
     }
@@ -60,7 +62,9 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<
     return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), std::move(samples), channels, sampleRate));
 }
 
-void AudioClip::Register(std::string path, std::shared_ptr<AudioClip> clip) { Registry()[std::move(path)] = std::move(clip); }
+void AudioClip::Register(std::string path, std::shared_ptr<AudioClip> clip) {
+    Registry()[std::move(path)] = std::move(clip);
+}
 
 void AudioClip::ClearRegistry() { Registry().clear(); }
 

@@ -14,8 +14,8 @@ namespace engine {
 class AudioClip {
 public:
     // A sine tone with short fades at both ends (so it does not click). Mono.
-    static std::shared_ptr<AudioClip> Tone(std::string name, float frequencyHz, float seconds,
-                                           float amplitude = 0.5f, int sampleRate = 44100);
+    static std::shared_ptr<AudioClip> Tone(std::string name, float frequencyHz, float seconds, float amplitude = 0.5f,
+                                           int sampleRate = 44100);
     // From samples made by code; `samples` is interleaved, its size a multiple of `channels`.
     static std::shared_ptr<AudioClip> FromSamples(std::string name, std::vector<float> samples, int channels,
                                                   int sampleRate);
@@ -27,8 +27,8 @@ public:
     static void ClearRegistry();
 
     const std::string& name() const { return _name; }
-    float length() const;                 // seconds
-    int samples() const;                  // frames (one sample per channel)
+    float length() const;  // seconds
+    int samples() const;   // frames (one sample per channel)
     int channels() const { return _channels; }
     int frequency() const { return _frequency; }
     const std::vector<float>& data() const { return _data; }

@@ -40,7 +40,7 @@ public:
     float volume() const { return _volume; }
     void SetVolume(float value);  // [0, 1]
     float pitch() const { return _pitch; }
-    void SetPitch(float value);   // [0, 3]; 0 holds the playback still
+    void SetPitch(float value);  // [0, 3]; 0 holds the playback still
     bool loop() const { return _loop; }
     void SetLoop(bool value) { _loop = value; }
     bool mute() const { return _mute; }
@@ -49,7 +49,7 @@ public:
     float spatialBlend() const { return _spatialBlend; }
     void SetSpatialBlend(float value);  // 0 = 2D, 1 = 3D
     float spread() const { return _spread; }
-    void SetSpread(float degrees);      // [0, 360]
+    void SetSpread(float degrees);  // [0, 360]
     float minDistance() const { return _minDistance; }
     void SetMinDistance(float value);
     float maxDistance() const { return _maxDistance; }

@@ -79,7 +79,8 @@ bool AudioSystem::StartVoice(AudioSource& source, std::shared_ptr<AudioClip> cli
         }
     }
     if (slot < 0) {
-        if (!_warnedFull) Log::Warning("Audio: all " + std::to_string(kMaxVoices) + " voices are busy; a sound was dropped");
+        if (!_warnedFull)
+            Log::Warning("Audio: all " + std::to_string(kMaxVoices) + " voices are busy; a sound was dropped");
         _warnedFull = true;
         return false;
     }

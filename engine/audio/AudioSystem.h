@@ -55,8 +55,8 @@ struct AudioVoice {
     float volumeScale = 1.0f;  // one-shot scale
     bool oneShot = false;
     bool paused = false;
-    long long startFrame = -1; // frame it was started in (it does not advance in that frame)
-    float gain = 0.0f;         // last mix sent to the backend
+    long long startFrame = -1;  // frame it was started in (it does not advance in that frame)
+    float gain = 0.0f;          // last mix sent to the backend
     float pan = 0.0f;
 };
 

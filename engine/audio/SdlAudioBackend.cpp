@@ -26,12 +26,11 @@ bool g_open = false;  // SDL_mixer is process-wide: one backend at a time
 // The clip converted to the device format, played `pitch` times faster.
 Mix_Chunk* MakeChunk(const AudioClip& clip, float pitch) {
     const int srcRate = Mathf::Max(1, static_cast<int>(std::lround(static_cast<double>(clip.frequency()) * pitch)));
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(clip.channels()), srcRate, kFormat,
-                                                 kChannels, kRate);
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(clip.channels()), srcRate, kFormat, kChannels, kRate);
     if (!stream) return nullptr;
     const auto& data = clip.data();
-    if (!data.empty() &&
-        SDL_AudioStreamPut(stream, data.data(), static_cast<int>(data.size() * sizeof(float))) != 0) {
+    if (!data.empty() && SDL_AudioStreamPut(stream, data.data(), static_cast<int>(data.size() * sizeof(float))) != 0) {
         SDL_FreeAudioStream(stream);
         return nullptr;
     }
@@ -80,8 +79,10 @@ public:
     void SetPaused(int id, bool paused) override {
         Channel& ch = _channels[static_cast<std::size_t>(id)];
         ch.paused = paused;
-        if (paused) Mix_Pause(id);
-        else Mix_Resume(id);
+        if (paused)
+            Mix_Pause(id);
+        else
+            Mix_Resume(id);
     }
 
     void SetMix(int id, float gain, float pan) override {

@@ -37,7 +37,8 @@ bool Component::isActiveAndEnabled() const { return _enabled && _gameObject->act
 std::string Component::TypeName() const {
     const char* mangled = typeid(*this).name();
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                     std::free);
     std::string full = (status == 0 && demangled) ? demangled.get() : mangled;
     auto pos = full.rfind("::");
     return pos == std::string::npos ? full : full.substr(pos + 2);
@@ -70,9 +71,15 @@ void ForEachComponent(GameObject& target, F&& f) {
 }
 }  // namespace
 
-void DispatchTriggerEnter(GameObject& t, Collider& o) { ForEachComponent(t, [&](Component& c) { c.OnTriggerEnter(o); }); }
-void DispatchTriggerStay(GameObject& t, Collider& o) { ForEachComponent(t, [&](Component& c) { c.OnTriggerStay(o); }); }
-void DispatchTriggerExit(GameObject& t, Collider& o) { ForEachComponent(t, [&](Component& c) { c.OnTriggerExit(o); }); }
+void DispatchTriggerEnter(GameObject& t, Collider& o) {
+    ForEachComponent(t, [&](Component& c) { c.OnTriggerEnter(o); });
+}
+void DispatchTriggerStay(GameObject& t, Collider& o) {
+    ForEachComponent(t, [&](Component& c) { c.OnTriggerStay(o); });
+}
+void DispatchTriggerExit(GameObject& t, Collider& o) {
+    ForEachComponent(t, [&](Component& c) { c.OnTriggerExit(o); });
+}
 void DispatchCollisionEnter(GameObject& t, const Collision& o) {
     ForEachComponent(t, [&](Component& c) { c.OnCollisionEnter(o); });
 }

@@ -80,7 +80,7 @@ private:
     bool _enableCalled = false;  // OnEnable ran and OnDisable has not
     bool _started = false;
     bool _startQueued = false;
-    bool _destroyed = false;     // OnDestroy ran
+    bool _destroyed = false;                  // OnDestroy ran
     std::uint32_t _stepSlots[3] = {0, 0, 0};  // its place in each of the engine's step lists
     bool _skipUpdate = false;
     bool _skipFixedUpdate = false;

@@ -220,7 +220,8 @@ private:
     std::vector<std::shared_ptr<void>> _singletonSlots;
     // Freed objects leave an empty slot, compacted away once a quarter of the slots are empty.
     std::vector<std::unique_ptr<GameObject>> _objects;
-    std::vector<std::uint64_t> _objectSerials;  // parallel to _objects, ascending: finds a slot without touching objects
+    std::vector<std::uint64_t>
+        _objectSerials;  // parallel to _objects, ascending: finds a slot without touching objects
     std::size_t _freedObjectSlots = 0;
     std::vector<GameObject*> _deadObjects;
     std::vector<GameObject*> _objectsWithDeadComponents;

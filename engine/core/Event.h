@@ -112,7 +112,9 @@ public:
     std::size_t SubscriberCount() const { return _list.Count(); }
 
     template <class... CallArgs>
-    void Invoke(CallArgs&&... args) { _list.Invoke(std::forward<CallArgs>(args)...); }
+    void Invoke(CallArgs&&... args) {
+        _list.Invoke(std::forward<CallArgs>(args)...);
+    }
 
 private:
     detail::HandlerList<Args...> _list;
@@ -133,7 +135,9 @@ public:
     std::size_t ListenerCount() const { return _list.Count(); }
 
     template <class... CallArgs>
-    void Invoke(CallArgs&&... args) { _list.Invoke(std::forward<CallArgs>(args)...); }
+    void Invoke(CallArgs&&... args) {
+        _list.Invoke(std::forward<CallArgs>(args)...);
+    }
 
 private:
     detail::HandlerList<Args...> _list;

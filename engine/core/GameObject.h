@@ -82,7 +82,8 @@ public:
     }
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const {
-        for (const GameObject* o = this; o; o = o->_transform.parent() ? &o->_transform.parent()->gameObject() : nullptr) {
+        for (const GameObject* o = this; o;
+             o = o->_transform.parent() ? &o->_transform.parent()->gameObject() : nullptr) {
             if (!includeInactive && !o->_activeInHierarchy) continue;
             if (auto* t = o->GetComponent<T>()) return t;
         }
@@ -103,8 +104,7 @@ private:
         for (const auto& c : _components)
             if (!c->_destroyed)
                 if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        for (Transform* child : _transform.children())
-            child->gameObject().CollectInChildren(out, includeInactive);
+        for (Transform* child : _transform.children()) child->gameObject().CollectInChildren(out, includeInactive);
     }
 
     void Attach(std::unique_ptr<Component> component);

@@ -73,17 +73,23 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
     T* operator->() const {
         T* p = Get();
-        if (!p) throw MissingReferenceException("The object of type '" + std::string(typeid(T).name()) +
-                                                "' has been destroyed but you are still trying to access it.");
+        if (!p)
+            throw MissingReferenceException("The object of type '" + std::string(typeid(T).name()) +
+                                            "' has been destroyed but you are still trying to access it.");
         return p;
     }
     T& operator*() const { return *operator->(); }
 
-    void Reset() { _ptr = nullptr; _life.reset(); }
+    void Reset() {
+        _ptr = nullptr;
+        _life.reset();
+    }
 
     // Identity of live objects; two absent handles compare equal, as a destroyed object equals null.
     template <class U>
-    bool operator==(const Ref<U>& other) const { return static_cast<const void*>(Get()) == static_cast<const void*>(other.Get()); }
+    bool operator==(const Ref<U>& other) const {
+        return static_cast<const void*>(Get()) == static_cast<const void*>(other.Get());
+    }
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
     bool operator==(const T* other) const { return Get() == other; }
 

@@ -6,7 +6,7 @@ namespace engine {
 
 namespace {
 TimeState& T() { return Engine::Current().time(); }
-}
+}  // namespace
 
 float Time::deltaTime() { return T().inFixedStep ? T().fixedDeltaTime : T().deltaTime; }
 float Time::unscaledDeltaTime() { return T().unscaledDeltaTime; }

@@ -20,17 +20,11 @@ std::uint64_t Transform::worldVersion() const {
     return v;
 }
 
-Vector3 Transform::position() const {
-    return _parent ? _parent->TransformPoint(_localPosition) : _localPosition;
-}
+Vector3 Transform::position() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }
 
-void Transform::SetPosition(const Vector3& p) {
-    SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p);
-}
+void Transform::SetPosition(const Vector3& p) { SetLocalPosition(_parent ? _parent->InverseTransformPoint(p) : p); }
 
-Quaternion Transform::rotation() const {
-    return _parent ? (_parent->rotation() * _localRotation) : _localRotation;
-}
+Quaternion Transform::rotation() const { return _parent ? (_parent->rotation() * _localRotation) : _localRotation; }
 
 void Transform::SetRotation(const Quaternion& q) {
     SetLocalRotation(_parent ? (Quaternion::Inverse(_parent->rotation()) * q) : q);

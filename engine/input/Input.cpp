@@ -27,12 +27,9 @@ struct Button {
 };
 
 constexpr Button kButtons[] = {
-    {"Fire1", {KeyCode::LeftControl, KeyCode::Mouse0}},
-    {"Fire2", {KeyCode::LeftAlt, KeyCode::Mouse1}},
-    {"Fire3", {KeyCode::LeftShift, KeyCode::Mouse2}},
-    {"Jump", {KeyCode::Space, KeyCode::None}},
-    {"Submit", {KeyCode::Return, KeyCode::None}},
-    {"Cancel", {KeyCode::Escape, KeyCode::None}},
+    {"Fire1", {KeyCode::LeftControl, KeyCode::Mouse0}}, {"Fire2", {KeyCode::LeftAlt, KeyCode::Mouse1}},
+    {"Fire3", {KeyCode::LeftShift, KeyCode::Mouse2}},   {"Jump", {KeyCode::Space, KeyCode::None}},
+    {"Submit", {KeyCode::Return, KeyCode::None}},       {"Cancel", {KeyCode::Escape, KeyCode::None}},
 };
 
 const Button& NamedButton(std::string_view name) {

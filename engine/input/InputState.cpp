@@ -60,8 +60,10 @@ void InputState::ReleaseMouseButton(int button) {
     if (button == 0)
         if (Track* t = FindTrack(_mouseTouch, 0)) {
             t->position = _mouse;
-            if (t->began) t->endPending = true;
-            else t->ended = true;
+            if (t->began)
+                t->endPending = true;
+            else
+                t->ended = true;
         }
 }
 
@@ -83,16 +85,20 @@ void InputState::TouchMove(int fingerId, Vector2 position) {
 void InputState::TouchUp(int fingerId, Vector2 position) {
     if (Track* t = FindTrack(_fingers, fingerId)) {
         t->position = position;
-        if (t->began) t->endPending = true;
-        else t->ended = true;
+        if (t->began)
+            t->endPending = true;
+        else
+            t->ended = true;
     }
 }
 
 void InputState::TouchCancel(int fingerId) {
     if (Track* t = FindTrack(_fingers, fingerId)) {
         t->canceled = true;
-        if (t->began) t->endPending = true;
-        else t->ended = true;
+        if (t->began)
+            t->endPending = true;
+        else
+            t->ended = true;
     }
 }
 
@@ -100,8 +106,10 @@ void InputState::ReleaseAll() {
     for (int k = 1; k < kKeyCodeCount; ++k) {
         const KeyCode key = static_cast<KeyCode>(k);
         if (!GetKey(key)) continue;
-        if (IsMouseKey(key)) ReleaseMouseButton(k - static_cast<int>(KeyCode::Mouse0));
-        else ReleaseKey(key);
+        if (IsMouseKey(key))
+            ReleaseMouseButton(k - static_cast<int>(KeyCode::Mouse0));
+        else
+            ReleaseKey(key);
     }
     for (auto& t : _fingers)
         if (!t.ended && !t.endPending) TouchCancel(t.fingerId);
@@ -151,10 +159,14 @@ void InputState::Report(std::vector<Track>& tracks, std::vector<Touch>& out, dou
             t.lastChange = now;
         }
         touch.deltaTime = t.deltaTime;
-        if (t.ended) touch.phase = t.canceled ? TouchPhase::Canceled : TouchPhase::Ended;
-        else if (t.began) touch.phase = TouchPhase::Began;
-        else if (moved) touch.phase = TouchPhase::Moved;
-        else touch.phase = TouchPhase::Stationary;
+        if (t.ended)
+            touch.phase = t.canceled ? TouchPhase::Canceled : TouchPhase::Ended;
+        else if (t.began)
+            touch.phase = TouchPhase::Began;
+        else if (moved)
+            touch.phase = TouchPhase::Moved;
+        else
+            touch.phase = TouchPhase::Stationary;
         t.reported = true;
         out.push_back(touch);
     }

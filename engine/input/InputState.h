@@ -21,9 +21,9 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 struct Touch {
     int fingerId = 0;
     Vector2 position;
-    Vector2 rawPosition;      // where the touch began
-    Vector2 deltaPosition;    // movement since the previous frame
-    float deltaTime = 0.0f;   // seconds since the touch last began or moved
+    Vector2 rawPosition;     // where the touch began
+    Vector2 deltaPosition;   // movement since the previous frame
+    float deltaTime = 0.0f;  // seconds since the touch last began or moved
     int tapCount = 1;
     TouchPhase phase = TouchPhase::Began;
 };
@@ -88,11 +88,11 @@ private:
         int fingerId = 0;
         Vector2 position;
         Vector2 start;
-        Vector2 frameStart;   // position at the start of the frame
+        Vector2 frameStart;  // position at the start of the frame
         double lastChange = 0.0;
         float deltaTime = 0.0f;
-        bool began = false;   // began this frame
-        bool ended = false;   // ended this frame
+        bool began = false;  // began this frame
+        bool ended = false;  // ended this frame
         bool endPending = false;
         bool canceled = false;
         bool reported = false;  // reported in at least one frame

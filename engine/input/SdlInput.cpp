@@ -18,7 +18,8 @@ KeyCode FromSdl(SDL_Keycode k) {
     switch (k) {
         case SDLK_BACKSPACE: return KeyCode::Backspace;
         case SDLK_TAB: return KeyCode::Tab;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return KeyCode::Return;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KeyCode::Return;
         case SDLK_ESCAPE: return KeyCode::Escape;
         case SDLK_SPACE: return KeyCode::Space;
         case SDLK_DELETE: return KeyCode::Delete;
@@ -103,24 +104,22 @@ private:
             case SDL_KEYDOWN:
                 if (!ev.key.repeat) state.PressKey(FromSdl(ev.key.keysym.sym));
                 break;
-            case SDL_KEYUP:
-                state.ReleaseKey(FromSdl(ev.key.keysym.sym));
-                break;
+            case SDL_KEYUP: state.ReleaseKey(FromSdl(ev.key.keysym.sym)); break;
             case SDL_TEXTINPUT:
                 // These arrive once the window's video system is up: SDL2 starts text input
                 // there unless the platform has a screen keyboard. Read within the buffer.
                 state.AddInputString(std::string_view(ev.text.text, strnlen(ev.text.text, sizeof ev.text.text)));
                 break;
-            case SDL_MOUSEMOTION:
-                state.SetMousePosition(Flip(ev.motion.windowID, ev.motion.x, ev.motion.y));
-                break;
+            case SDL_MOUSEMOTION: state.SetMousePosition(Flip(ev.motion.windowID, ev.motion.x, ev.motion.y)); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 state.SetMousePosition(Flip(ev.button.windowID, ev.button.x, ev.button.y));
                 const int b = FromSdlButton(ev.button.button);
                 if (b < 0) break;
-                if (ev.type == SDL_MOUSEBUTTONDOWN) state.PressMouseButton(b);
-                else state.ReleaseMouseButton(b);
+                if (ev.type == SDL_MOUSEBUTTONDOWN)
+                    state.PressMouseButton(b);
+                else
+                    state.ReleaseMouseButton(b);
                 break;
             }
             case SDL_MOUSEWHEEL: {
@@ -136,8 +135,10 @@ private:
                 const Vector2 p(ev.tfinger.x * static_cast<float>(w), (1.0f - ev.tfinger.y) * static_cast<float>(h));
                 const int id = FingerId(ev.tfinger.fingerId, ev.type == SDL_FINGERDOWN);
                 if (id < 0) break;
-                if (ev.type == SDL_FINGERDOWN) state.TouchDown(id, p);
-                else if (ev.type == SDL_FINGERMOTION) state.TouchMove(id, p);
+                if (ev.type == SDL_FINGERDOWN)
+                    state.TouchDown(id, p);
+                else if (ev.type == SDL_FINGERMOTION)
+                    state.TouchMove(id, p);
                 else {
                     state.TouchUp(id, p);
                     _fingers.erase(ev.tfinger.fingerId);
@@ -147,8 +148,7 @@ private:
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) state.ReleaseAll();
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 

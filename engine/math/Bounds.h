@@ -31,9 +31,7 @@ struct Bounds {
     }
     // Grows to include p.
     void Encapsulate(const Vector3& p) { SetMinMax(Vector3::Min(min(), p), Vector3::Max(max(), p)); }
-    void Encapsulate(const Bounds& o) {
-        SetMinMax(Vector3::Min(min(), o.min()), Vector3::Max(max(), o.max()));
-    }
+    void Encapsulate(const Bounds& o) { SetMinMax(Vector3::Min(min(), o.min()), Vector3::Max(max(), o.max())); }
     // Grows the size (not the extents) by amount on every axis.
     void Expand(float amount) { extents += Vector3(amount, amount, amount) * 0.5f; }
     void Expand(const Vector3& amount) { extents += amount * 0.5f; }

@@ -9,8 +9,7 @@ namespace {
 template <class Key>
 size_t UpperKey(const std::vector<Key>& keys, float t) {
     return static_cast<size_t>(
-        std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Key& k) { return v < k.time; }) -
-        keys.begin());
+        std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Key& k) { return v < k.time; }) - keys.begin());
 }
 
 template <class Key, class Value, class Mix>
@@ -34,8 +33,10 @@ float KeyAlpha(const GradientAlphaKey& k) { return k.alpha; }
 void Gradient::SetKeys(std::vector<GradientColorKey> colorKeys, std::vector<GradientAlphaKey> alphaKeys) {
     colorKeys_ = std::move(colorKeys);
     alphaKeys_ = std::move(alphaKeys);
-    std::stable_sort(colorKeys_.begin(), colorKeys_.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
-    std::stable_sort(alphaKeys_.begin(), alphaKeys_.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
+    std::stable_sort(colorKeys_.begin(), colorKeys_.end(),
+                     [](const auto& a, const auto& b) { return a.time < b.time; });
+    std::stable_sort(alphaKeys_.begin(), alphaKeys_.end(),
+                     [](const auto& a, const auto& b) { return a.time < b.time; });
 }
 
 Color Gradient::Evaluate(float time) const {

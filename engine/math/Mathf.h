@@ -100,8 +100,8 @@ inline float SmoothStep(float from, float to, float t) {
 }
 
 // Critically damped approach to target that never overshoots it; velocity carries state between calls.
-float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
-                 float maxSpeed, float deltaTime);
+float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
+                 float deltaTime);
 inline float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float deltaTime) {
     return SmoothDamp(current, target, currentVelocity, smoothTime, Infinity, deltaTime);
 }

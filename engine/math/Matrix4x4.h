@@ -18,8 +18,18 @@ struct Matrix4x4 {
 
     Vector4 GetColumn(int i) const { return Vector4(m[0][i], m[1][i], m[2][i], m[3][i]); }
     Vector4 GetRow(int i) const { return Vector4(m[i][0], m[i][1], m[i][2], m[i][3]); }
-    void SetColumn(int i, const Vector4& v) { m[0][i] = v.x; m[1][i] = v.y; m[2][i] = v.z; m[3][i] = v.w; }
-    void SetRow(int i, const Vector4& v) { m[i][0] = v.x; m[i][1] = v.y; m[i][2] = v.z; m[i][3] = v.w; }
+    void SetColumn(int i, const Vector4& v) {
+        m[0][i] = v.x;
+        m[1][i] = v.y;
+        m[2][i] = v.z;
+        m[3][i] = v.w;
+    }
+    void SetRow(int i, const Vector4& v) {
+        m[i][0] = v.x;
+        m[i][1] = v.y;
+        m[i][2] = v.z;
+        m[i][3] = v.w;
+    }
 
     static Matrix4x4 Translate(const Vector3& t);
     static Matrix4x4 Rotate(const Quaternion& q);
@@ -37,8 +47,7 @@ struct Matrix4x4 {
     }
     // Direction: no translation.
     Vector3 MultiplyVector(const Vector3& v) const {
-        return Vector3(m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
-                       m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+        return Vector3(m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
                        m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z);
     }
 

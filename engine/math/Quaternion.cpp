@@ -126,7 +126,10 @@ Quaternion Quaternion::SlerpUnclamped(const Quaternion& a, const Quaternion& b, 
     double d = ax * bx + ay * by + az * bz + aw * bw;
     if (d < 0.0) {
         d = -d;
-        bx = -bx; by = -by; bz = -bz; bw = -bw;
+        bx = -bx;
+        by = -by;
+        bz = -bz;
+        bw = -bw;
     }
     double wa, wb;
     if (d > 0.9995) {
@@ -139,14 +142,14 @@ Quaternion Quaternion::SlerpUnclamped(const Quaternion& a, const Quaternion& b, 
         wb = std::sin(t * theta) / s;
     }
     return Quaternion(float(wa * ax + wb * bx), float(wa * ay + wb * by), float(wa * az + wb * bz),
-                      float(wa * aw + wb * bw)).normalized();
+                      float(wa * aw + wb * bw))
+        .normalized();
 }
 
 Quaternion Quaternion::LerpUnclamped(const Quaternion& a, const Quaternion& b, float t) {
     const float sign = Dot(a, b) < 0.0f ? -1.0f : 1.0f;
     const float wa = 1.0f - t, wb = t * sign;
-    return Quaternion(wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w)
-        .normalized();
+    return Quaternion(wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w).normalized();
 }
 
 Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegreesDelta) {

@@ -12,7 +12,8 @@ inline Vector3 CatmullRom(const Vector3& p0, const Vector3& p1, const Vector3& p
     const float t2 = t * t;
     const float t3 = t2 * t;
     return (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 +
-            (-p0 + p1 * 3.0f - p2 * 3.0f + p3) * t3) * 0.5f;
+            (-p0 + p1 * 3.0f - p2 * 3.0f + p3) * t3) *
+           0.5f;
 }
 
 // Cubic Bezier in Bernstein form: p0 at t = 0, p3 at t = 1.

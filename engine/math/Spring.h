@@ -32,8 +32,7 @@ inline Vector4 Step(const Vector4& current, const Vector4& target, Vector4& velo
     return detail::StepLinear(current, target, velocity, omega, dt);
 }
 // The rotation is sprung as a 4-vector toward the nearer of target and -target, then renormalised.
-inline Quaternion Step(const Quaternion& current, const Quaternion& target, Vector4& velocity, float omega,
-                       float dt) {
+inline Quaternion Step(const Quaternion& current, const Quaternion& target, Vector4& velocity, float omega, float dt) {
     const float sign = Quaternion::Dot(current, target) < 0.0f ? -1.0f : 1.0f;
     const Vector4 c(current.x, current.y, current.z, current.w);
     const Vector4 t(target.x * sign, target.y * sign, target.z * sign, target.w * sign);

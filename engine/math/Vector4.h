@@ -32,10 +32,34 @@ struct Vector4 {
     }
     void Normalize() { *this = normalized(); }
 
-    Vector4& operator+=(const Vector4& o) { x += o.x; y += o.y; z += o.z; w += o.w; return *this; }
-    Vector4& operator-=(const Vector4& o) { x -= o.x; y -= o.y; z -= o.z; w -= o.w; return *this; }
-    Vector4& operator*=(float s) { x *= s; y *= s; z *= s; w *= s; return *this; }
-    Vector4& operator/=(float s) { x /= s; y /= s; z /= s; w /= s; return *this; }
+    Vector4& operator+=(const Vector4& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        w += o.w;
+        return *this;
+    }
+    Vector4& operator-=(const Vector4& o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        w -= o.w;
+        return *this;
+    }
+    Vector4& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        w *= s;
+        return *this;
+    }
+    Vector4& operator/=(float s) {
+        x /= s;
+        y /= s;
+        z /= s;
+        w /= s;
+        return *this;
+    }
 
     static float Dot(const Vector4& a, const Vector4& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
     static float Distance(const Vector4& a, const Vector4& b) {
@@ -64,7 +88,9 @@ struct Vector4 {
         const float s = Dot(a, b) / sq;
         return Vector4(b.x * s, b.y * s, b.z * s, b.w * s);
     }
-    static Vector4 Scale(const Vector4& a, const Vector4& b) { return Vector4(a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w); }
+    static Vector4 Scale(const Vector4& a, const Vector4& b) {
+        return Vector4(a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w);
+    }
     static Vector4 Min(const Vector4& a, const Vector4& b) {
         return Vector4(Mathf::Min(a.x, b.x), Mathf::Min(a.y, b.y), Mathf::Min(a.z, b.z), Mathf::Min(a.w, b.w));
     }
@@ -76,8 +102,12 @@ struct Vector4 {
 inline constexpr Vector4 Vector4::zero{0.0f, 0.0f, 0.0f, 0.0f};
 inline constexpr Vector4 Vector4::one{1.0f, 1.0f, 1.0f, 1.0f};
 
-inline Vector4 operator+(const Vector4& a, const Vector4& b) { return Vector4(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w); }
-inline Vector4 operator-(const Vector4& a, const Vector4& b) { return Vector4(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w); }
+inline Vector4 operator+(const Vector4& a, const Vector4& b) {
+    return Vector4(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w);
+}
+inline Vector4 operator-(const Vector4& a, const Vector4& b) {
+    return Vector4(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w);
+}
 inline Vector4 operator-(const Vector4& a) { return Vector4(-a.x, -a.y, -a.z, -a.w); }
 inline Vector4 operator*(const Vector4& a, float s) { return Vector4(a.x * s, a.y * s, a.z * s, a.w * s); }
 inline Vector4 operator*(float s, const Vector4& a) { return Vector4(a.x * s, a.y * s, a.z * s, a.w * s); }

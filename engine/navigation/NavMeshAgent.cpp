@@ -77,8 +77,8 @@ bool NavMeshAgent::Plan(NavMeshData& mesh, const Vector3& target) {
     int n = 0;
     const float s[3] = {_position.x, _position.y, _position.z};
     float e[3] = {end.x, end.y, end.z};
-    if (dtStatusFailed(query->findPath(_nav->corridor.getFirstPoly(), endRef, s, e, &_nav->filter, polys, &n,
-                                       kMaxCorridor)) ||
+    if (dtStatusFailed(
+            query->findPath(_nav->corridor.getFirstPoly(), endRef, s, e, &_nav->filter, polys, &n, kMaxCorridor)) ||
         n == 0)
         return false;
     const bool complete = polys[n - 1] == endRef;
@@ -334,9 +334,9 @@ void NavMeshAgent::Step(NavMeshData& mesh, float dt) {
     float cornerVerts[kMaxSteerCorners * 3];
     unsigned char cornerFlags[kMaxSteerCorners];
     dtPolyRef cornerPolys[kMaxSteerCorners];
-    const int n = _hasPath ? corridor.findCorners(cornerVerts, cornerFlags, cornerPolys, kMaxSteerCorners, query,
-                                                  &_nav->filter)
-                           : 0;
+    const int n =
+        _hasPath ? corridor.findCorners(cornerVerts, cornerFlags, cornerPolys, kMaxSteerCorners, query, &_nav->filter)
+                 : 0;
     float alongCorners = 0.0f;
     Vector3 prev = _position;
     for (int i = 0; i < n; ++i) {

@@ -4,13 +4,13 @@
 namespace engine {
 
 struct NavMeshBuildSettings {
-    float cellSize = 0.2f;     // horizontal voxel size
-    float cellHeight = 0.1f;   // vertical voxel size
+    float cellSize = 0.2f;    // horizontal voxel size
+    float cellHeight = 0.1f;  // vertical voxel size
     float agentRadius = 0.5f;
     float agentHeight = 2.0f;
-    float agentClimb = 0.4f;   // highest step an agent walks up
-    float agentSlope = 45.0f;  // steepest walkable slope
-    int tileSize = 64;         // cells per tile side; tiles are the unit of carving
+    float agentClimb = 0.4f;              // highest step an agent walks up
+    float agentSlope = 45.0f;             // steepest walkable slope
+    int tileSize = 64;                    // cells per tile side; tiles are the unit of carving
     float maxSimplificationError = 1.3f;  // how far polygon edges may stray from the voxels, in cells
     int maxObstacles = 4096;              // carving obstacles at one time
 };

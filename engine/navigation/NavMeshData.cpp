@@ -220,8 +220,8 @@ std::uint64_t NavMeshData::HashSource(const NavMeshGeometry& g, const NavMeshBui
     std::uint64_t h = Fnv(g.vertices().data(), g.vertices().size() * sizeof(float));
     h = Fnv(g.indices().data(), g.indices().size() * sizeof(int), h);
     h = Fnv(g.areas().data(), g.areas().size(), h);
-    const float fs[] = {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentClimb, s.agentSlope,
-                        s.maxSimplificationError};
+    const float fs[] = {s.cellSize,   s.cellHeight, s.agentRadius,           s.agentHeight,
+                        s.agentClimb, s.agentSlope, s.maxSimplificationError};
     const int is[] = {s.tileSize, s.maxObstacles};
     h = Fnv(fs, sizeof(fs), h);
     return Fnv(is, sizeof(is), h);
@@ -295,10 +295,14 @@ bool NavMeshData::Bake(const NavMeshGeometry& geometry, const NavMeshBuildSettin
             tmax[0] = std::max(tmax[0], v[0]);
             tmax[1] = std::max(tmax[1], v[2]);
         }
-        const int x0 = std::clamp(static_cast<int>(std::floor((tmin[0] - bmin[0] - borderWorld) / tileWorld)), 0, tw - 1);
-        const int x1 = std::clamp(static_cast<int>(std::floor((tmax[0] - bmin[0] + borderWorld) / tileWorld)), 0, tw - 1);
-        const int z0 = std::clamp(static_cast<int>(std::floor((tmin[1] - bmin[2] - borderWorld) / tileWorld)), 0, th - 1);
-        const int z1 = std::clamp(static_cast<int>(std::floor((tmax[1] - bmin[2] + borderWorld) / tileWorld)), 0, th - 1);
+        const int x0 =
+            std::clamp(static_cast<int>(std::floor((tmin[0] - bmin[0] - borderWorld) / tileWorld)), 0, tw - 1);
+        const int x1 =
+            std::clamp(static_cast<int>(std::floor((tmax[0] - bmin[0] + borderWorld) / tileWorld)), 0, tw - 1);
+        const int z0 =
+            std::clamp(static_cast<int>(std::floor((tmin[1] - bmin[2] - borderWorld) / tileWorld)), 0, th - 1);
+        const int z1 =
+            std::clamp(static_cast<int>(std::floor((tmax[1] - bmin[2] + borderWorld) / tileWorld)), 0, th - 1);
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x) tileTris[static_cast<size_t>(z * tw + x)].push_back(i);
     }
@@ -352,8 +356,8 @@ bool NavMeshData::Bake(const NavMeshGeometry& geometry, const NavMeshBuildSettin
             hf.reset();
             if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return Fail("erosion failed");
 
-            std::unique_ptr<rcHeightfieldLayerSet, void (*)(rcHeightfieldLayerSet*)> lset(
-                rcAllocHeightfieldLayerSet(), rcFreeHeightfieldLayerSet);
+            std::unique_ptr<rcHeightfieldLayerSet, void (*)(rcHeightfieldLayerSet*)> lset(rcAllocHeightfieldLayerSet(),
+                                                                                          rcFreeHeightfieldLayerSet);
             if (!lset || !rcBuildHeightfieldLayers(&ctx, *chf, cfg.borderSize, cfg.walkableHeight, *lset))
                 return Fail("building layers failed");
 
@@ -526,8 +530,8 @@ bool NavMeshData::CalculatePath(const Vector3& from, const Vector3& to, int area
     }
     float straight[kMaxCorners * 3];
     int ncorners = 0;
-    if (dtStatusFailed(_impl->query->findStraightPath(s, e, polys, npolys, straight, nullptr, nullptr, &ncorners,
-                                                      kMaxCorners)) ||
+    if (dtStatusFailed(
+            _impl->query->findStraightPath(s, e, polys, npolys, straight, nullptr, nullptr, &ncorners, kMaxCorners)) ||
         ncorners == 0)
         return false;
     path._corners.reserve(static_cast<size_t>(ncorners));
@@ -611,8 +615,8 @@ bool NavMeshData::Save(const std::string& path) const {
     w.Put(kFileVersion);
     w.Put(_sourceHash);
     const NavMeshBuildSettings& s = _settings;
-    for (float f : {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentClimb, s.agentSlope,
-                    s.maxSimplificationError})
+    for (float f :
+         {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentClimb, s.agentSlope, s.maxSimplificationError})
         w.Put(f);
     w.Put(static_cast<std::int32_t>(s.tileSize));
     w.Put(static_cast<std::int32_t>(s.maxObstacles));
@@ -706,13 +710,12 @@ bool NavMeshData::Load(const std::string& path) {
         std::memcpy(&h, r.p, sizeof(h));
         const int cells = h.width * h.height;
         const unsigned char* grid = r.p + headerSize;
-        bool valid = h.magic == DT_TILECACHE_MAGIC && h.version == DT_TILECACHE_VERSION && h.tx >= 0 &&
-                     h.tx < tilesX && h.ty >= 0 && h.ty < tilesZ && h.tlayer >= 0 && h.tlayer < kMaxLayersPerTile &&
-                     h.width == width && h.height == width && h.minx <= h.maxx && h.maxx < h.width &&
-                     h.miny <= h.maxy && h.maxy < h.height && h.hmin <= h.hmax &&
-                     dataSize == static_cast<std::uint32_t>(headerSize + cells * 3) && finite(h.bmin[0]) &&
-                     finite(h.bmin[1]) && finite(h.bmin[2]) && finite(h.bmax[0]) && finite(h.bmax[1]) &&
-                     finite(h.bmax[2]);
+        bool valid =
+            h.magic == DT_TILECACHE_MAGIC && h.version == DT_TILECACHE_VERSION && h.tx >= 0 && h.tx < tilesX &&
+            h.ty >= 0 && h.ty < tilesZ && h.tlayer >= 0 && h.tlayer < kMaxLayersPerTile && h.width == width &&
+            h.height == width && h.minx <= h.maxx && h.maxx < h.width && h.miny <= h.maxy && h.maxy < h.height &&
+            h.hmin <= h.hmax && dataSize == static_cast<std::uint32_t>(headerSize + cells * 3) && finite(h.bmin[0]) &&
+            finite(h.bmin[1]) && finite(h.bmin[2]) && finite(h.bmax[0]) && finite(h.bmax[1]) && finite(h.bmax[2]);
         // Neighbour links must stay inside the layer, the tile builder follows them unchecked.
         for (int c = 0; valid && c < cells; ++c) {
             const int x = c % h.width, y = c / h.width;

@@ -35,8 +35,7 @@ void NavMeshGeometry::AddBox(const Vector3& center, const Vector3& size, const Q
         c[i] = center + rotation * local;
     }
     // Two triangles per face; each is turned to face away from the centre below.
-    static const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                    {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    static const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
     for (const auto& f : faces) {
         for (const auto& tri : {std::array<int, 3>{f[0], f[1], f[2]}, std::array<int, 3>{f[0], f[2], f[3]}}) {
             Vector3 a = c[tri[0]], b = c[tri[1]], d = c[tri[2]];

@@ -70,8 +70,8 @@ void NavMeshObstacle::Step(NavMeshData& mesh, float deltaTime) {
         return;
     }
     const Pose pose = WorldPose();
-    const bool moved = _hasLastPose &&
-                       ((pose.center - _lastPose.center).sqrMagnitude() > 1e-8f || !SameShape(pose, _lastPose));
+    const bool moved =
+        _hasLastPose && ((pose.center - _lastPose.center).sqrMagnitude() > 1e-8f || !SameShape(pose, _lastPose));
     _stationaryTime = moved ? 0.0f : _stationaryTime + deltaTime;
     _lastPose = pose;
     _hasLastPose = true;

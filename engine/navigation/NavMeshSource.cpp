@@ -87,9 +87,7 @@ void NavMeshSource::AppendWorldGeometry(NavMeshGeometry& out) const {
             AppendTransformed(box, transform(), _area, out);
             break;
         }
-        case NavMeshSourceShape::Mesh:
-            AppendTransformed(_mesh, transform(), _area, out);
-            break;
+        case NavMeshSourceShape::Mesh: AppendTransformed(_mesh, transform(), _area, out); break;
         case NavMeshSourceShape::Colliders:
             for (const Collider* c : gameObject().GetComponentsInChildren<Collider>())
                 if (c->enabled() && !c->isTrigger() && !c->gameObject().GetComponentInParent<Rigidbody>())

@@ -99,8 +99,7 @@ void NavigationSystem::Unregister(NavMeshAgent& agent) {
 }
 
 void NavigationSystem::Register(NavMeshObstacle& obstacle) {
-    if (std::find(_obstacles.begin(), _obstacles.end(), &obstacle) == _obstacles.end())
-        _obstacles.push_back(&obstacle);
+    if (std::find(_obstacles.begin(), _obstacles.end(), &obstacle) == _obstacles.end()) _obstacles.push_back(&obstacle);
 }
 
 void NavigationSystem::Unregister(NavMeshObstacle& obstacle) {

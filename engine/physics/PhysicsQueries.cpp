@@ -347,7 +347,7 @@ float PhysicsWorld::Impl::QueryLength(const btVector3& origin, float maxDistance
 }
 
 std::vector<RaycastHit> PhysicsWorld::Impl::Ray(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                               int layerMask, QueryTriggerInteraction triggers, bool all) {
+                                                int layerMask, QueryTriggerInteraction triggers, bool all) {
     std::vector<RaycastHit> hits;
     const Vector3 dir = direction.normalized();
     if (dir.sqrMagnitude() == 0.0f || !(maxDistance > 0.0f) || std::isnan(origin.x + origin.y + origin.z)) return hits;
@@ -402,7 +402,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     ForEachCollider(cb.objects, [&](Collider& c) {
         if (Accepts(c, layerMask, hitTriggers) && SphereTouches(*c.binding(), p, radius)) out.push_back(&c);
     });
-    std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->binding()->serial < b->binding()->serial; });
+    std::sort(out.begin(), out.end(),
+              [](Collider* a, Collider* b) { return a->binding()->serial < b->binding()->serial; });
     return out;
 }
 
@@ -435,8 +436,8 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
         if (!Accepts(c, layerMask, hitTriggers)) return;
         ColliderBinding& b = *c.binding();
         if (SphereTouches(b, o, radius)) return;
-        btCollisionObject* owner = b.inCompound ? static_cast<btCollisionObject*>(b.body->binding()->body.get())
-                                                : b.object.get();
+        btCollisionObject* owner =
+            b.inCompound ? static_cast<btCollisionObject*>(b.body->binding()->body.get()) : b.object.get();
         SweepResult r(b.world.pose.getBasis());
         btCollisionWorld::objectQuerySingle(&sphere, from, to, owner, b.shape.get(), b.world.pose, r, 0.0f);
         if (!r.hasHit()) return;

@@ -185,11 +185,10 @@ void PhysicsWorld::Impl::TriggerPair(const btCollisionObject& o0, const btCollis
     auto test = [&](Collider* a, Collider* b) {
         if (!PairReports(*a, *b)) return;
         // Two sleeping sides are not tested again: they stay as they were.
-        const bool touching =
-            active ? detail::ShapesOverlap(*a->_binding, *b->_binding)
-                   : pairs.count(a->_binding->serial < b->_binding->serial
-                                     ? PairKey(a->_binding->serial, b->_binding->serial)
-                                     : PairKey(b->_binding->serial, a->_binding->serial)) != 0;
+        const bool touching = active ? detail::ShapesOverlap(*a->_binding, *b->_binding)
+                                     : pairs.count(a->_binding->serial < b->_binding->serial
+                                                       ? PairKey(a->_binding->serial, b->_binding->serial)
+                                                       : PairKey(b->_binding->serial, a->_binding->serial)) != 0;
         if (touching) triggerTouches.emplace_back(a, b);
     };
     auto each = [](Collider* single, const std::vector<Collider*>* list, auto&& f) {
@@ -254,8 +253,15 @@ void PhysicsWorld::Impl::CollectContacts() {
         return rb ? Ev(rb->_binding->preStepVelocity) : Vector3::zero;
     };
     auto makeEvent = [&](ContactPhase phase, const PairKey& key, const PairState& ps) {
-        ContactEvent e{phase, ps.trigger, key, Ref<Collider>(ps.a), Ref<Collider>(ps.b), BodyOf(*ps.a), BodyOf(*ps.b),
-                       velocityOf(ps.b) - velocityOf(ps.a), {}};
+        ContactEvent e{phase,
+                       ps.trigger,
+                       key,
+                       Ref<Collider>(ps.a),
+                       Ref<Collider>(ps.b),
+                       BodyOf(*ps.a),
+                       BodyOf(*ps.b),
+                       velocityOf(ps.b) - velocityOf(ps.a),
+                       {}};
         if (phase != ContactPhase::Exit) e.contactsA = ps.contacts;
         pending.push_back(std::move(e));
     };
@@ -283,8 +289,15 @@ std::vector<ContactEvent> PhysicsWorld::Impl::TakePairsOf(const Collider& c) {
     for (auto it = pairs.begin(); it != pairs.end();) {
         const PairState& ps = it->second;
         if (ps.a == &c || ps.b == &c) {
-            out.push_back(ContactEvent{ContactPhase::Exit, ps.trigger, it->first, Ref<Collider>(ps.a),
-                                       Ref<Collider>(ps.b), BodyOf(*ps.a), BodyOf(*ps.b), Vector3::zero, {}});
+            out.push_back(ContactEvent{ContactPhase::Exit,
+                                       ps.trigger,
+                                       it->first,
+                                       Ref<Collider>(ps.a),
+                                       Ref<Collider>(ps.b),
+                                       BodyOf(*ps.a),
+                                       BodyOf(*ps.b),
+                                       Vector3::zero,
+                                       {}});
             it = pairs.erase(it);
         } else {
             ++it;
@@ -295,8 +308,8 @@ std::vector<ContactEvent> PhysicsWorld::Impl::TakePairsOf(const Collider& c) {
 
 namespace {
 
-void Deliver(const ContactEvent& e, Collider& self, Collider& other, GameObject& target, const Ref<Rigidbody>& otherBody,
-             bool flipped) {
+void Deliver(const ContactEvent& e, Collider& self, Collider& other, GameObject& target,
+             const Ref<Rigidbody>& otherBody, bool flipped) {
     if (!target.IsAlive()) return;
     if (e.trigger) {
         switch (e.phase) {

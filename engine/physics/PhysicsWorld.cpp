@@ -39,7 +39,8 @@ bool InstallChildFilter() {
 }
 
 bool IsTriggerObject(const btCollisionObject* o) {
-    return o->getUserIndex() == detail::kColliderObject && static_cast<Collider*>(o->getUserPointer())->binding()->trigger;
+    return o->getUserIndex() == detail::kColliderObject &&
+           static_cast<Collider*>(o->getUserPointer())->binding()->trigger;
 }
 
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
@@ -49,8 +50,8 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         return;
     }
-    static_cast<PhysicsWorld::Impl::Dispatcher&>(dispatcher).impl->TriggerPair(*o0, *o1,
-                                                                               dispatcher.needsCollision(o0, o1));
+    static_cast<PhysicsWorld::Impl::Dispatcher&>(dispatcher)
+        .impl->TriggerPair(*o0, *o1, dispatcher.needsCollision(o0, o1));
 }
 
 float DampingFromDrag(float drag) { return drag <= 0.0f ? 0.0f : std::min(1.0f, 1.0f - std::exp(-drag)); }
@@ -60,9 +61,7 @@ float DampingFromDrag(float drag) { return drag <= 0.0f ? 0.0f : std::min(1.0f, 
 // ---------------------------------------------------------------- construction
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o)
-    : owner(o),
-      dispatcher(&config),
-      world(&dispatcher, &broadphase, &solver, &config) {
+    : owner(o), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
     static const bool installed = InstallChildFilter();
     (void)installed;
     filter.impl = this;
@@ -283,7 +282,8 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
     detail::BodyBinding& bb = *rb._binding;
     btRigidBody& body = *bb.body;
     world.removeRigidBody(&body);
-    while (bb.compound->getNumChildShapes() > 0) bb.compound->removeChildShapeByIndex(bb.compound->getNumChildShapes() - 1);
+    while (bb.compound->getNumChildShapes() > 0)
+        bb.compound->removeChildShapeByIndex(bb.compound->getNumChildShapes() - 1);
     for (Collider* c : bb.solids) bb.compound->addChildShape(c->_binding->localInBody, c->_binding->shape.get());
     body.setCollisionShape(bb.solids.empty() ? static_cast<btCollisionShape*>(bb.empty.get()) : bb.compound.get());
     // Settings first: Bullet files the body as moving or not when it is added.
@@ -304,7 +304,8 @@ void PhysicsWorld::Impl::WakeTouching(const Collider& c) {
 void PhysicsWorld::Impl::ApplyBodySettings(Rigidbody& rb) {
     detail::BodyBinding& bb = *rb._binding;
     btRigidBody& body = *bb.body;
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags =
+        body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (rb._isKinematic) {
         body.setMassProps(0.0f, btVector3(0, 0, 0));
         // Zero mass marks a body static; a kinematic one must stay on the moving list.

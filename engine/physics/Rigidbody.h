@@ -107,7 +107,7 @@ private:
     bool _useGravity = true;
     bool _isKinematic = false;
     RigidbodyConstraints _constraints = RigidbodyConstraints::None;
-    Vector3 _velocity;         // kept while the body is not in a world
+    Vector3 _velocity;  // kept while the body is not in a world
     Vector3 _angularVelocity;
     PhysicsWorld* _world = nullptr;
     std::unique_ptr<detail::BodyBinding> _binding;

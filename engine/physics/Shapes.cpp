@@ -33,9 +33,7 @@ bool MeshIsValid(const CollisionMesh& m, const std::string& owner) {
 }
 }  // namespace
 
-btTransform ObjectPose(const Transform& t) {
-    return btTransform(Bt(t.rotation()).normalized(), Bt(t.position()));
-}
+btTransform ObjectPose(const Transform& t) { return btTransform(Bt(t.rotation()).normalized(), Bt(t.position())); }
 
 void BuildShape(Collider& c, ColliderBinding& b, const Vector3& scale) {
     const ShapeDesc desc = c.shapeDesc();
@@ -89,7 +87,8 @@ void BuildShape(Collider& c, ColliderBinding& b, const Vector3& scale) {
                 data->indices = m->triangles;
                 data->array = std::make_unique<btTriangleIndexVertexArray>(
                     static_cast<int>(data->indices.size() / 3), data->indices.data(), 3 * static_cast<int>(sizeof(int)),
-                    static_cast<int>(data->vertices.size()), &data->vertices[0][0], static_cast<int>(sizeof(btVector3)));
+                    static_cast<int>(data->vertices.size()), &data->vertices[0][0],
+                    static_cast<int>(sizeof(btVector3)));
                 b.shape = std::make_unique<btBvhTriangleMeshShape>(data->array.get(), true);
                 b.mesh = std::move(data);
             } else {

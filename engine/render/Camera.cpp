@@ -13,9 +13,7 @@
 namespace engine {
 
 namespace {
-bool IsMain(const Camera* c) {
-    return c->isActiveAndEnabled() && c->gameObject().CompareTag("MainCamera");
-}
+bool IsMain(const Camera* c) { return c->isActiveAndEnabled() && c->gameObject().CompareTag("MainCamera"); }
 // Keeps the projection finite for points on the camera plane.
 float SafeDepth(float z) {
     if (std::fabs(z) < 1e-6f) return z < 0.0f ? -1e-6f : 1e-6f;
@@ -111,9 +109,7 @@ Ray Camera::ViewportPointToRay(const Vector3& viewport) const {
     return Ray(onNear, onNear - transform().position());
 }
 
-Ray Camera::ScreenPointToRay(const Vector3& screen) const {
-    return ViewportPointToRay(ScreenToViewportPoint(screen));
-}
+Ray Camera::ScreenPointToRay(const Vector3& screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
 
 bool Camera::CanSee(const Bounds& b) const {
     const Vector3 lo = b.min(), hi = b.max();

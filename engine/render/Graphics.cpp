@@ -54,13 +54,16 @@ void Debug::DrawLine(const Vector3& start, const Vector3& end, const Color& colo
     Queue(DebugShapeKind::Line, start, end, 0.0f, color, duration, depthTest);
 }
 
-void Debug::DrawRay(const Vector3& start, const Vector3& direction, const Color& color, float duration, bool depthTest) {
+void Debug::DrawRay(const Vector3& start, const Vector3& direction, const Color& color, float duration,
+                    bool depthTest) {
     Queue(DebugShapeKind::Line, start, start + direction, 0.0f, color, duration, depthTest);
 }
 
 Color Gizmos::color() { return g_gizmoColor; }
 void Gizmos::SetColor(const Color& c) { g_gizmoColor = c; }
-void Gizmos::DrawLine(const Vector3& from, const Vector3& to) { Queue(DebugShapeKind::Line, from, to, 0.0f, g_gizmoColor); }
+void Gizmos::DrawLine(const Vector3& from, const Vector3& to) {
+    Queue(DebugShapeKind::Line, from, to, 0.0f, g_gizmoColor);
+}
 void Gizmos::DrawRay(const Vector3& from, const Vector3& direction) {
     Queue(DebugShapeKind::Line, from, from + direction, 0.0f, g_gizmoColor);
 }

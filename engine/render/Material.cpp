@@ -55,7 +55,9 @@ void Shader::SetGlobalColor(std::string_view name, const Color& value) { SetGlob
 void Shader::SetGlobalColor(int id, const Color& value) { G().vectors[id] = Vector4(value); }
 Color Shader::GetGlobalColor(std::string_view name) { return GetGlobalColor(PropertyToID(name)); }
 Color Shader::GetGlobalColor(int id) { return Color(GetGlobalVector(id)); }
-void Shader::SetGlobalVector(std::string_view name, const Vector4& value) { SetGlobalVector(PropertyToID(name), value); }
+void Shader::SetGlobalVector(std::string_view name, const Vector4& value) {
+    SetGlobalVector(PropertyToID(name), value);
+}
 void Shader::SetGlobalVector(int id, const Vector4& value) { G().vectors[id] = value; }
 Vector4 Shader::GetGlobalVector(std::string_view name) { return GetGlobalVector(PropertyToID(name)); }
 Vector4 Shader::GetGlobalVector(int id) {
@@ -68,9 +70,7 @@ void Shader::ClearGlobals() {
     G().vectors.clear();
 }
 
-Material::Material(std::string shaderName) : _shader(std::move(shaderName)) {
-    SetColor(Color::white);
-}
+Material::Material(std::string shaderName) : _shader(std::move(shaderName)) { SetColor(Color::white); }
 
 int Material::kColorId() {
     static const int id = Shader::PropertyToID("_Color");
@@ -101,9 +101,7 @@ Vector2 Material::GetTextureScale(int id) const {
     auto it = _textures.find(id);
     return it == _textures.end() ? Vector2::one : it->second.scale;
 }
-bool Material::HasProperty(int id) const {
-    return _floats.count(id) || _vectors.count(id) || _textures.count(id);
-}
+bool Material::HasProperty(int id) const { return _floats.count(id) || _vectors.count(id) || _textures.count(id); }
 
 void Material::CopyPropertiesFromMaterial(const Material& other) {
     _renderQueue = other._renderQueue;

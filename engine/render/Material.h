@@ -82,9 +82,13 @@ public:
     void SetVector(int id, const Vector4& v) { _vectors[id] = v; }
     Vector4 GetVector(std::string_view name) const { return GetVector(Shader::PropertyToID(name)); }
     Vector4 GetVector(int id) const;
-    void SetTexture(std::string_view name, std::shared_ptr<Texture2D> t) { SetTexture(Shader::PropertyToID(name), std::move(t)); }
+    void SetTexture(std::string_view name, std::shared_ptr<Texture2D> t) {
+        SetTexture(Shader::PropertyToID(name), std::move(t));
+    }
     void SetTexture(int id, std::shared_ptr<Texture2D> t) { _textures[id].texture = std::move(t); }
-    std::shared_ptr<Texture2D> GetTexture(std::string_view name) const { return GetTexture(Shader::PropertyToID(name)); }
+    std::shared_ptr<Texture2D> GetTexture(std::string_view name) const {
+        return GetTexture(Shader::PropertyToID(name));
+    }
     std::shared_ptr<Texture2D> GetTexture(int id) const;
     void SetTextureOffset(std::string_view name, Vector2 o) { SetTextureOffset(Shader::PropertyToID(name), o); }
     void SetTextureOffset(int id, Vector2 o) { _textures[id].offset = o; }

@@ -29,7 +29,9 @@ public:
     void DrawText(std::string_view text, Vector2, int, const Color&) override {
         if (!text.empty()) ++_counts.texts;
     }
-    Vector2 MeasureText(std::string_view text, int pixelSize) override { return Fonts::Instance().Measure(text, pixelSize); }
+    Vector2 MeasureText(std::string_view text, int pixelSize) override {
+        return Fonts::Instance().Measure(text, pixelSize);
+    }
     void SetClipRect(const Rect*) override {}
 
     void BeginFrame(const Color&) override {}

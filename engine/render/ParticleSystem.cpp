@@ -40,7 +40,9 @@ Transform* ParticleSystemCollisionModule::GetPlane(int index) const {
 
 ParticleSystem::ParticleSystem() : _rng(static_cast<unsigned>(0x9e3779b9u ^ static_cast<unsigned>(GetInstanceID()))) {}
 
-float ParticleSystem::Random01() { return static_cast<float>(_rng() - _rng.min()) / static_cast<float>(_rng.max() - _rng.min()); }
+float ParticleSystem::Random01() {
+    return static_cast<float>(_rng() - _rng.min()) / static_cast<float>(_rng.max() - _rng.min());
+}
 
 std::vector<ParticleSystem*> ParticleSystem::Family(bool withChildren) {
     if (!withChildren) return {this};
@@ -100,7 +102,8 @@ void ParticleSystem::EmitOne() {
         switch (shape.shapeType) {
             case ParticleSystemShapeType::Sphere:
             case ParticleSystemShapeType::Hemisphere: {
-                const float z = shape.shapeType == ParticleSystemShapeType::Hemisphere ? Random01() : Random01() * 2.0f - 1.0f;
+                const float z =
+                    shape.shapeType == ParticleSystemShapeType::Hemisphere ? Random01() : Random01() * 2.0f - 1.0f;
                 const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
                 dir = Vector3(r * std::cos(a), r * std::sin(a), z);
                 pos = dir * (shape.radius * std::cbrt(Random01()));
@@ -237,7 +240,8 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 Vector3 ParticleSystem::WorldPosition(const Particle& p) const {
-    return main.simulationSpace == ParticleSystemSimulationSpace::World ? p.position : transform().TransformPoint(p.position);
+    return main.simulationSpace == ParticleSystemSimulationSpace::World ? p.position
+                                                                        : transform().TransformPoint(p.position);
 }
 
 Bounds ParticleSystem::bounds() const {

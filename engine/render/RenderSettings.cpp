@@ -77,8 +77,10 @@ bool Screen::fullScreen() {
     return b ? b->fullScreen() : S().fullScreen;
 }
 void Screen::SetFullScreen(bool fullScreen) {
-    if (RenderBackend* b = Backend()) b->SetFullScreen(fullScreen);
-    else S().fullScreen = fullScreen;
+    if (RenderBackend* b = Backend())
+        b->SetFullScreen(fullScreen);
+    else
+        S().fullScreen = fullScreen;
 }
 
 // ---------------------------------------------------------------- RenderSettings
@@ -119,7 +121,9 @@ void QualitySettings::SetVSyncCount(int count) {
     if (RenderBackend* b = Backend()) b->SetVSync(S().vSyncCount);
 }
 std::shared_ptr<const RenderPipelineAsset> QualitySettings::renderPipeline() { return S().pipeline; }
-void QualitySettings::SetRenderPipeline(std::shared_ptr<const RenderPipelineAsset> asset) { S().pipeline = std::move(asset); }
+void QualitySettings::SetRenderPipeline(std::shared_ptr<const RenderPipelineAsset> asset) {
+    S().pipeline = std::move(asset);
+}
 
 void ResetRenderGlobals() {
     S() = Settings{};

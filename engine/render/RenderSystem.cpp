@@ -146,7 +146,8 @@ void RenderSystem::OnRender() {
 
     std::erase_if(_overlays, [](const Overlay& o) { return o.owner && o.owner->destroyed; });
     std::vector<Overlay> overlays = _overlays;
-    std::stable_sort(overlays.begin(), overlays.end(), [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
+    std::stable_sort(overlays.begin(), overlays.end(),
+                     [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
     for (auto& o : overlays) {
         if (o.owner && o.owner->destroyed) continue;
         o.draw(*_backend);

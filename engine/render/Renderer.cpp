@@ -16,7 +16,8 @@ Bounds TransformBounds(const Matrix4x4& m, const Bounds& local) {
     const Vector3 lo = local.min(), hi = local.max();
     Bounds out(m.MultiplyPoint3x4(lo), Vector3::zero);
     for (int i = 1; i < 8; ++i)
-        out.Encapsulate(m.MultiplyPoint3x4(Vector3((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z)));
+        out.Encapsulate(
+            m.MultiplyPoint3x4(Vector3((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z)));
     return out;
 }
 
@@ -27,9 +28,7 @@ Renderer::~Renderer() {
         if (RenderSystem* rs = RenderSystem::Current()) rs->Unregister(*this);
 }
 
-std::shared_ptr<Material> Renderer::sharedMaterial() const {
-    return _materials.empty() ? nullptr : _materials.front();
-}
+std::shared_ptr<Material> Renderer::sharedMaterial() const { return _materials.empty() ? nullptr : _materials.front(); }
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
     if (_materials.empty()) {
@@ -86,11 +85,15 @@ void Renderer::SetVisible(bool visible) {
     // Listeners may change the object's components: take the list first.
     const auto listeners = gameObject().GetComponents<VisibilityListener>();
     for (VisibilityListener* l : listeners) {
-        if (visible) l->OnBecameVisible();
-        else l->OnBecameInvisible();
+        if (visible)
+            l->OnBecameVisible();
+        else
+            l->OnBecameInvisible();
     }
-    if (visible) becameVisible.Invoke();
-    else becameInvisible.Invoke();
+    if (visible)
+        becameVisible.Invoke();
+    else
+        becameInvisible.Invoke();
 }
 
 void Renderer::OnEnable() {
@@ -100,8 +103,10 @@ void Renderer::OnEnable() {
 void Renderer::OnDisable() {
     if (RenderSystem* rs = RenderSystem::Current()) rs->Unregister(*this);
     if (_visible) {
-        if (IsDestroying() || gameObject().IsDestroying()) _visible = false;
-        else SetVisible(false);
+        if (IsDestroying() || gameObject().IsDestroying())
+            _visible = false;
+        else
+            SetVisible(false);
     }
 }
 

@@ -26,11 +26,16 @@ RenderSystem* InstallRendering(Engine& engine, bool headless, const WindowOption
         if (!object->IsAlive()) continue;
         for (const auto& c : object->components()) {
             if (!c->IsAlive() || !c->isActiveAndEnabled()) continue;
-            if (auto* cam = dynamic_cast<Camera*>(c.get())) rs->Register(*cam);
-            else if (auto* r = dynamic_cast<Renderer*>(c.get())) rs->Register(*r);
-            else if (auto* l = dynamic_cast<Light*>(c.get())) rs->Register(*l);
-            else if (auto* p = dynamic_cast<Projector*>(c.get())) rs->Register(*p);
-            else if (auto* ps = dynamic_cast<ParticleSystem*>(c.get())) rs->Register(*ps);
+            if (auto* cam = dynamic_cast<Camera*>(c.get()))
+                rs->Register(*cam);
+            else if (auto* r = dynamic_cast<Renderer*>(c.get()))
+                rs->Register(*r);
+            else if (auto* l = dynamic_cast<Light*>(c.get()))
+                rs->Register(*l);
+            else if (auto* p = dynamic_cast<Projector*>(c.get()))
+                rs->Register(*p);
+            else if (auto* ps = dynamic_cast<ParticleSystem*>(c.get()))
+                rs->Register(*ps);
         }
     }
     return rs;

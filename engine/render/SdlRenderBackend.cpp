@@ -116,7 +116,8 @@ public:
         Geometry(texture, vertices, {});
     }
 
-    void DrawGeometry(const Texture2D* texture, std::span<const Vertex2D> vertices, std::span<const int> indices) override {
+    void DrawGeometry(const Texture2D* texture, std::span<const Vertex2D> vertices,
+                      std::span<const int> indices) override {
         _counts.triangles += static_cast<int>(indices.size() / 3);
         if (texture) ++_counts.textures;
         Geometry(texture, vertices, indices);
@@ -145,7 +146,9 @@ public:
         SDL_RenderCopyF(_renderer, t->texture, nullptr, &dst);
     }
 
-    Vector2 MeasureText(std::string_view utf8, int pixelSize) override { return Fonts::Instance().Measure(utf8, pixelSize); }
+    Vector2 MeasureText(std::string_view utf8, int pixelSize) override {
+        return Fonts::Instance().Measure(utf8, pixelSize);
+    }
 
     void SetClipRect(const Rect* r) override {
         if (!r) {
@@ -285,7 +288,8 @@ private:
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 rows[static_cast<std::size_t>(h - 1 - y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
-                    px[static_cast<std::size_t>(y * step) * static_cast<std::size_t>(tex.width()) + static_cast<std::size_t>(x * step)];
+                    px[static_cast<std::size_t>(y * step) * static_cast<std::size_t>(tex.width()) +
+                       static_cast<std::size_t>(x * step)];
         SDL_UpdateTexture(e.texture, nullptr, rows.data(), w * 4);
         e.version = tex.version();
         e.limit = limit;

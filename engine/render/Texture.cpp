@@ -40,8 +40,8 @@ void Texture2D::SetPixel(int x, int y, const Color& c) {
 
 void Texture2D::SetPixels32(std::vector<Color32> pixels) {
     if (pixels.size() != _pixels.size()) {
-        Log::Error("SetPixels32: " + std::to_string(pixels.size()) + " pixels for a " + std::to_string(_width) +
-                   "x" + std::to_string(_height) + " texture");
+        Log::Error("SetPixels32: " + std::to_string(pixels.size()) + " pixels for a " + std::to_string(_width) + "x" +
+                   std::to_string(_height) + " texture");
         return;
     }
     _pixels = std::move(pixels);
@@ -70,10 +70,10 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
     SDL_LockSurface(rgba);
     // Image rows come top first; ours start at the bottom.
     for (int row = 0; row < _height; ++row) {
-        const auto* src = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(row) * rgba->pitch;
+        const auto* src =
+            static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(row) * rgba->pitch;
         Color32* dst = &_pixels[static_cast<std::size_t>(_height - 1 - row) * static_cast<std::size_t>(_width)];
-        for (int x = 0; x < _width; ++x)
-            dst[x] = Color32(src[4 * x], src[4 * x + 1], src[4 * x + 2], src[4 * x + 3]);
+        for (int x = 0; x < _width; ++x) dst[x] = Color32(src[4 * x], src[4 * x + 1], src[4 * x + 2], src[4 * x + 3]);
     }
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);

@@ -80,9 +80,7 @@ Color WorldDraw::Shade(const Color& base, const Vector3& normal, bool lit) const
 
 float WorldDraw::Depth(const Vector3& world) const { return (_camInv * (world - _camPos)).z; }
 
-float WorldDraw::PixelsPerUnit(float depth) const {
-    return _height * 0.5f / (_tanHalf * std::max(depth, _near));
-}
+float WorldDraw::PixelsPerUnit(float depth) const { return _height * 0.5f / (_tanHalf * std::max(depth, _near)); }
 
 Vector2 WorldDraw::ToScreen(const Vector3& v) const {
     const float ndcX = v.x / (v.z * _tanHalf * _aspect);
@@ -127,13 +125,13 @@ void WorldDraw::Emit(const std::vector<Projected>& fan, const Color& color, cons
         Flush();
         std::vector<Vertex2D> tris;
         for (std::size_t i = 1; i + 1 < fan.size(); ++i)
-            for (std::size_t k : {std::size_t{0}, i, i + 1})
-                tris.push_back(Vertex2D{fan[k].screen, color, fan[k].uv});
+            for (std::size_t k : {std::size_t{0}, i, i + 1}) tris.push_back(Vertex2D{fan[k].screen, color, fan[k].uv});
         _out.DrawTriangles(texture, tris);
         return;
     }
     for (std::size_t i = 1; i + 1 < fan.size(); ++i)
-        for (std::size_t k : {std::size_t{0}, i, i + 1}) _batch.push_back(Vertex2D{fan[k].screen, color, Vector2::zero});
+        for (std::size_t k : {std::size_t{0}, i, i + 1})
+            _batch.push_back(Vertex2D{fan[k].screen, color, Vector2::zero});
     if (_batch.size() > 30000) Flush();
 }
 
@@ -184,7 +182,8 @@ void WorldDraw::Shape(PrimitiveShape shape, const Matrix4x4& m, const Color& col
             for (const Face& f : faces) {
                 const Vector3 pts[4] = {P(f.c[0].x, f.c[0].y, f.c[0].z), P(f.c[1].x, f.c[1].y, f.c[1].z),
                                         P(f.c[2].x, f.c[2].y, f.c[2].z), P(f.c[3].x, f.c[3].y, f.c[3].z)};
-                Polygon(pts, N(f.n.x, f.n.y, f.n.z), color, false, texture, texture ? std::span<const Vector2>(quadUv) : std::span<const Vector2>{});
+                Polygon(pts, N(f.n.x, f.n.y, f.n.z), color, false, texture,
+                        texture ? std::span<const Vector2>(quadUv) : std::span<const Vector2>{});
             }
             break;
         }
@@ -225,7 +224,8 @@ void WorldDraw::Shape(PrimitiveShape shape, const Matrix4x4& m, const Color& col
             Disc(c, r, color, true);
             // A smaller, brighter disc towards the light reads as a ball from above.
             const Vector3 toCam = (_camPos - c).normalized();
-            Disc(c + toCam * (r * 0.5f) + Vector3(0, r * 0.25f, 0), r * 0.45f, Color::Lerp(color, Color::white, 0.25f), true);
+            Disc(c + toCam * (r * 0.5f) + Vector3(0, r * 0.25f, 0), r * 0.45f, Color::Lerp(color, Color::white, 0.25f),
+                 true);
             break;
         }
     }
@@ -259,8 +259,7 @@ void WorldDraw::GroundDisc(const Vector3& center, float radius, const Color& col
     Polygon(pts, Vector3::up, color, true, texture, uvs, false);
 }
 
-void WorldDraw::Line(const Vector3& a, const Vector3& b, const Color& ca, const Color& cb, float widthA,
-                     float widthB) {
+void WorldDraw::Line(const Vector3& a, const Vector3& b, const Color& ca, const Color& cb, float widthA, float widthB) {
     const Vector3 pts[2] = {a, b};
     std::vector<Projected> seg;
     if (!ProjectClipped(pts, {}, seg) || seg.size() < 2) return;
@@ -273,12 +272,15 @@ void WorldDraw::Line(const Vector3& a, const Vector3& b, const Color& ca, const 
     const float w0 = std::max(widthA * PixelsPerUnit(p0.depth), 1.0f) * 0.5f;
     const float w1 = std::max(widthB * PixelsPerUnit(p1.depth), 1.0f) * 0.5f;
     const Color c0 = Shade(ca, Vector3::up, false), c1 = Shade(cb, Vector3::up, false);
-    const Vertex2D q[4] = {{p0.screen + side * w0, c0, {}}, {p0.screen - side * w0, c0, {}},
-                           {p1.screen - side * w1, c1, {}}, {p1.screen + side * w1, c1, {}}};
+    const Vertex2D q[4] = {{p0.screen + side * w0, c0, {}},
+                           {p0.screen - side * w0, c0, {}},
+                           {p1.screen - side * w1, c1, {}},
+                           {p1.screen + side * w1, c1, {}}};
     for (int k : {0, 1, 2, 0, 2, 3}) _batch.push_back(q[k]);
 }
 
-void WorldDraw::WireCircle(const Vector3& center, const Vector3& u, const Vector3& v, float radius, const Color& color) {
+void WorldDraw::WireCircle(const Vector3& center, const Vector3& u, const Vector3& v, float radius,
+                           const Color& color) {
     constexpr int kSegments = 32;
     Vector3 prev = center + u * radius;
     for (int i = 1; i <= kSegments; ++i) {

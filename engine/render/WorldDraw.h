@@ -64,7 +64,8 @@ private:
         float depth;
         Vector2 uv;
     };
-    bool ProjectClipped(std::span<const Vector3> points, std::span<const Vector2> uvs, std::vector<Projected>& out) const;
+    bool ProjectClipped(std::span<const Vector3> points, std::span<const Vector2> uvs,
+                        std::vector<Projected>& out) const;
     Vector2 ToScreen(const Vector3& cameraSpace) const;
     void Emit(const std::vector<Projected>& fan, const Color& color, const Texture2D* texture);
 

@@ -29,9 +29,7 @@ bool Canvas::isRootCanvas() const {
     return true;
 }
 
-bool Canvas::drivesRoot() const {
-    return IsAlive() && _renderMode == RenderMode::ScreenSpaceOverlay && isRootCanvas();
-}
+bool Canvas::drivesRoot() const { return IsAlive() && _renderMode == RenderMode::ScreenSpaceOverlay && isRootCanvas(); }
 
 Canvas* Canvas::rootCanvas() const {
     Canvas* found = const_cast<Canvas*>(this);
@@ -123,10 +121,8 @@ float CanvasScaler::ComputeScaleFactor(Vector2 screen) const {
         case ScreenMatchMode::MatchWidthOrHeight:
             // Blended in log space so that half-way between a 2x and a 0.5x screen is 1x.
             return std::pow(2.0f, Mathf::Lerp(std::log2(w), std::log2(h), _match));
-        case ScreenMatchMode::Expand:
-            return Mathf::Min(w, h);
-        case ScreenMatchMode::Shrink:
-            return Mathf::Max(w, h);
+        case ScreenMatchMode::Expand: return Mathf::Min(w, h);
+        case ScreenMatchMode::Shrink: return Mathf::Max(w, h);
     }
     return 1.0f;
 }
@@ -137,7 +133,8 @@ void CanvasGroup::SetAlpha(float a) { _alpha = Mathf::Clamp01(a); }
 
 GroupState GroupStateOf(const GameObject& object) {
     GroupState state;
-    for (const GameObject* o = &object; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr) {
+    for (const GameObject* o = &object; o;
+         o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr) {
         bool stop = false;
         for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
             if (!g->enabled()) continue;

@@ -2,8 +2,8 @@
 
 namespace engine::ui {
 
-void Shadow::ApplyShadow(std::vector<UIVertex>& v, const Color32& color, std::size_t start, std::size_t end,
-                         float x, float y) const {
+void Shadow::ApplyShadow(std::vector<UIVertex>& v, const Color32& color, std::size_t start, std::size_t end, float x,
+                         float y) const {
     v.reserve(v.size() + (end - start));
     for (std::size_t i = start; i < end; ++i) {
         const UIVertex original = v[i];

@@ -30,8 +30,8 @@ public:
 protected:
     // Appends vertices [start, end) unchanged at the back, and turns the originals in place
     // into a copy offset by (x, y) in `color`: the copy is drawn first, beneath.
-    void ApplyShadow(std::vector<UIVertex>& vertices, const Color32& color, std::size_t start, std::size_t end,
-                     float x, float y) const;
+    void ApplyShadow(std::vector<UIVertex>& vertices, const Color32& color, std::size_t start, std::size_t end, float x,
+                     float y) const;
 
 private:
     Color _effectColor{0.0f, 0.0f, 0.0f, 0.5f};

@@ -121,7 +121,8 @@ void EventSystem::SetSelectedGameObject(GameObject* object) {
     _selected = Ref<GameObject>(object);
     if (old) ExecuteEvent<IDeselectHandler>(old, [](IDeselectHandler& h) { h.OnDeselect(); });
     // A deselect handler may have chosen another object.
-    if (object && _selected.Get() == object) ExecuteEvent<ISelectHandler>(object, [](ISelectHandler& h) { h.OnSelect(); });
+    if (object && _selected.Get() == object)
+        ExecuteEvent<ISelectHandler>(object, [](ISelectHandler& h) { h.OnSelect(); });
 }
 
 void EventSystem::Process() {
@@ -156,12 +157,12 @@ void EventSystem::Process() {
         if (GameObject* sel = _selected.Get())
             ExecuteEvent<ITextInputHandler>(sel, [&](ITextInputHandler& h) { h.OnTextInput(text); });
     for (UIKey key : keys)
-        if (GameObject* sel = _selected.Get()) ExecuteEvent<ITextInputHandler>(sel, [&](ITextInputHandler& h) { h.OnKey(key); });
+        if (GameObject* sel = _selected.Get())
+            ExecuteEvent<ITextInputHandler>(sel, [&](ITextInputHandler& h) { h.OnKey(key); });
 }
 
 void EventSystem::ReleaseAll() {
-    for (auto& [id, state] : _pointers)
-        ProcessPointer(state, PointerSample{id, state.data.position, false}, false);
+    for (auto& [id, state] : _pointers) ProcessPointer(state, PointerSample{id, state.data.position, false}, false);
     _pointers.clear();
 }
 
@@ -227,7 +228,8 @@ void EventSystem::ProcessPress(PointerEventData& d, GameObject* current) {
     // A press selects what it lands on, or clears the selection.
     SetSelectedGameObject(GetEventHandler<ISelectHandler>(current));
 
-    GameObject* pressed = ExecuteHierarchy<IPointerDownHandler>(current, [&d](IPointerDownHandler& h) { h.OnPointerDown(d); });
+    GameObject* pressed =
+        ExecuteHierarchy<IPointerDownHandler>(current, [&d](IPointerDownHandler& h) { h.OnPointerDown(d); });
     if (!pressed) pressed = GetEventHandler<IPointerClickHandler>(current);
 
     const float now = Time::unscaledTime();

@@ -35,11 +35,11 @@ public:
 
     int pointerId = -1;  // -1: the mouse; touches use their finger ids
     InputButton button = InputButton::Left;
-    Vector2 position;       // now
-    Vector2 delta;          // since the previous frame
-    Vector2 pressPosition;  // where the press began
-    float clickTime = 0.0f; // unscaled time of the last click
-    int clickCount = 0;     // clicks in a row (0.3 s apart at most)
+    Vector2 position;        // now
+    Vector2 delta;           // since the previous frame
+    Vector2 pressPosition;   // where the press began
+    float clickTime = 0.0f;  // unscaled time of the last click
+    int clickCount = 0;      // clicks in a row (0.3 s apart at most)
     bool dragging = false;
     bool eligibleForClick = false;
     bool useDragThreshold = true;
@@ -131,7 +131,7 @@ public:
 };
 
 struct PointerSample {
-    int id = -1;  // -1: the mouse
+    int id = -1;       // -1: the mouse
     Vector2 position;  // screen pixels, origin bottom-left, y up
     bool pressed = false;
 };

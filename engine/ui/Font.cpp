@@ -42,7 +42,8 @@ public:
                 _ready = true;
             } else {
                 _failed = true;
-                Log::Warning(std::string("Text: SDL_ttf could not start (") + TTF_GetError() + "); text is estimated and not drawn");
+                Log::Warning(std::string("Text: SDL_ttf could not start (") + TTF_GetError() +
+                             "); text is estimated and not drawn");
             }
         }
         return _ready;
@@ -102,9 +103,7 @@ FaceCache& Faces() {
 
 int PixelSize(float size) { return std::max(1, static_cast<int>(std::lround(size))); }
 
-int StyleBits(bool bold, bool italic) {
-    return (bold ? TTF_STYLE_BOLD : 0) | (italic ? TTF_STYLE_ITALIC : 0);
-}
+int StyleBits(bool bold, bool italic) { return (bold ? TTF_STYLE_BOLD : 0) | (italic ? TTF_STYLE_ITALIC : 0); }
 
 // A styled file next to the regular one ("DejaVuSans-Bold.ttf"), or empty.
 std::string StyledVariant(const std::string& path, bool bold, bool italic) {
@@ -158,9 +157,12 @@ std::uint32_t NextCodePoint(std::string_view s, std::size_t& i) {
     const auto c = static_cast<unsigned char>(s[i]);
     int len = 1;
     std::uint32_t cp = c;
-    if (c >= 0xF0 && c < 0xF8) len = 4, cp = c & 0x07;
-    else if (c >= 0xE0) len = 3, cp = c & 0x0F;
-    else if (c >= 0xC0) len = 2, cp = c & 0x1F;
+    if (c >= 0xF0 && c < 0xF8)
+        len = 4, cp = c & 0x07;
+    else if (c >= 0xE0)
+        len = 3, cp = c & 0x0F;
+    else if (c >= 0xC0)
+        len = 2, cp = c & 0x1F;
     if (c >= 0xF8 || (c >= 0x80 && c < 0xC0) || i + len > s.size()) {
         ++i;
         return c;
@@ -201,9 +203,7 @@ float WidthOf(const Face& f, const std::string& text) {
     return static_cast<float>(w);
 }
 
-bool Provides(const Face& f, std::uint32_t cp) {
-    return f.font && TTF_GlyphIsProvided32(f.font, cp) != 0;
-}
+bool Provides(const Face& f, std::uint32_t cp) { return f.font && TTF_GlyphIsProvided32(f.font, cp) != 0; }
 
 // A piece of one run in one face: a word part, a space stretch or a line break.
 struct Piece {
@@ -304,7 +304,8 @@ std::shared_ptr<Font> Font::Load(std::string_view nameOrPath) {
     for (char c : s)
         if (c != ' ') file += c;
     const auto lower = [](std::string v) {
-        std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(v.begin(), v.end(), v.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         return v;
     };
     const std::string l = lower(file);
@@ -332,8 +333,8 @@ TextLayout LayoutText(const std::vector<TextRun>& runs, const TextLayoutSettings
     if (runs.empty()) return layout;
     const std::string fontPath = settings.font ? settings.font->path() : DefaultPath();
     std::vector<Piece> pieces = Tokenize(runs, fontPath);
-    const Face baseFace = ResolveFace(fontPath, PixelSize(runs.front().style.size), runs.front().style.bold,
-                                      runs.front().style.italic);
+    const Face baseFace =
+        ResolveFace(fontPath, PixelSize(runs.front().style.size), runs.front().style.bold, runs.front().style.italic);
 
     std::vector<LineBuild> lines(1);
     lines.back().emptyFace = baseFace;
@@ -479,7 +480,8 @@ RasterizedText RasterizeText(const TextLayout& layout, float scale) {
         bool blank = true;
         for (char c : s.text) blank = blank && c == ' ';
         if (blank) continue;
-        TTF_Font* face = Faces().Open(s.facePath, PixelSize(s.pixelSize * scale), StyleBits(s.syntheticBold, s.syntheticItalic));
+        TTF_Font* face =
+            Faces().Open(s.facePath, PixelSize(s.pixelSize * scale), StyleBits(s.syntheticBold, s.syntheticItalic));
         if (!face) continue;
         SDL_Surface* surf = TTF_RenderUTF8_Blended(face, s.text.c_str(), SDL_Color{255, 255, 255, 255});
         if (!surf) continue;
@@ -507,7 +509,8 @@ RasterizedText RasterizeText(const TextLayout& layout, float scale) {
         const auto& r = out.segmentRects[i];
         SDL_LockSurface(surf);
         for (int y = 0; y < r.h; ++y) {
-            const auto* src = static_cast<const std::uint8_t*>(surf->pixels) + static_cast<std::size_t>(y) * surf->pitch;
+            const auto* src =
+                static_cast<const std::uint8_t*>(surf->pixels) + static_cast<std::size_t>(y) * surf->pitch;
             std::uint8_t* dst = out.rgba.data() + (static_cast<std::size_t>(r.y + y) * out.width + r.x) * 4;
             std::memcpy(dst, src, static_cast<std::size_t>(r.w) * 4);
         }

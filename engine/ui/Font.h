@@ -42,9 +42,9 @@ struct TextSegment {
     std::string text;
     Color color;
     bool colorTagged = false;  // from a <color> tag rather than the base style
-    std::string facePath;  // the file actually used (after fallbacks)
+    std::string facePath;      // the file actually used (after fallbacks)
     int pixelSize = 0;
-    bool syntheticBold = false;    // styled by the rasteriser (no styled file)
+    bool syntheticBold = false;  // styled by the rasteriser (no styled file)
     bool syntheticItalic = false;
     float x = 0.0f;  // from the line's left edge
     float y = 0.0f;  // from the block's top edge, downwards, to the segment's top
@@ -85,7 +85,9 @@ struct RasterizedText {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
-    struct PixelRect { int x = 0, y = 0, w = 0, h = 0; };
+    struct PixelRect {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
     std::vector<PixelRect> segmentRects;
 };
 RasterizedText RasterizeText(const TextLayout& layout, float scale);

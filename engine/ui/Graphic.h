@@ -6,8 +6,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine::ui {
 

@@ -81,7 +81,8 @@ void Image::OnPopulateMesh(std::vector<UIVertex>& v) const {
     const Rect r = DrawingRect();
     Vector2 uvMin(0.0f, 0.0f), uvMax(1.0f, 1.0f);
     if (_sprite && _sprite->texture && _sprite->texture->width() > 0 && _sprite->texture->height() > 0) {
-        const Vector2 tex(static_cast<float>(_sprite->texture->width()), static_cast<float>(_sprite->texture->height()));
+        const Vector2 tex(static_cast<float>(_sprite->texture->width()),
+                          static_cast<float>(_sprite->texture->height()));
         uvMin = Vector2(_sprite->rect.x / tex.x, _sprite->rect.y / tex.y);
         uvMax = Vector2(_sprite->rect.xMax() / tex.x, _sprite->rect.yMax() / tex.y);
     }

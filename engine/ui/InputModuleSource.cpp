@@ -41,7 +41,7 @@ std::vector<UIKey> InputModuleSource::TakeKeys() {
     if (!input || TakenThisFrame(_keysFrame)) return keys;
     const InputState& s = input->state();
     const std::pair<KeyCode, UIKey> map[] = {
-        {KeyCode::Backspace, UIKey::Backspace}, {KeyCode::Delete, UIKey::Delete}, {KeyCode::Return, UIKey::Return},
+        {KeyCode::Backspace, UIKey::Backspace}, {KeyCode::Delete, UIKey::Delete},  {KeyCode::Return, UIKey::Return},
         {KeyCode::Escape, UIKey::Escape},       {KeyCode::LeftArrow, UIKey::Left}, {KeyCode::RightArrow, UIKey::Right},
         {KeyCode::Home, UIKey::Home},           {KeyCode::End, UIKey::End}};
     for (const auto& [code, key] : map)

@@ -42,8 +42,8 @@ void ForEachOn(GameObject& o, void (I::*call)()) {
 void CalculateInputs(GameObject& o, int axis) {
     if (!o.activeInHierarchy()) return;
     for (Transform* child : o.transform().children()) CalculateInputs(child->gameObject(), axis);
-    ForEachOn<ILayoutElement>(o, axis == 0 ? &ILayoutElement::CalculateLayoutInputHorizontal
-                                           : &ILayoutElement::CalculateLayoutInputVertical);
+    ForEachOn<ILayoutElement>(
+        o, axis == 0 ? &ILayoutElement::CalculateLayoutInputHorizontal : &ILayoutElement::CalculateLayoutInputVertical);
 }
 
 void ApplyControllers(GameObject& o, int axis) {
@@ -141,8 +141,8 @@ void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos, f
 
 // ---------------------------------------------------------------- horizontal / vertical
 
-void HorizontalOrVerticalLayoutGroup::GetChildSizes(const RectTransform& child, int axis, float& min,
-                                                    float& preferred, float& flexible) const {
+void HorizontalOrVerticalLayoutGroup::GetChildSizes(const RectTransform& child, int axis, float& min, float& preferred,
+                                                    float& flexible) const {
     if (!_control[axis]) {
         min = child.sizeDelta()[axis];
         preferred = min;
@@ -208,8 +208,9 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     if (surplus > 0.0f) {
         const float flex = axis == 0 ? flexibleWidth() : flexibleHeight();
         if (flex == 0.0f)
-            pos = GetStartOffset(axis, (axis == 0 ? preferredWidth() : preferredHeight()) -
-                                           static_cast<float>(axis == 0 ? padding().horizontal() : padding().vertical()));
+            pos =
+                GetStartOffset(axis, (axis == 0 ? preferredWidth() : preferredHeight()) -
+                                         static_cast<float>(axis == 0 ? padding().horizontal() : padding().vertical()));
         else
             itemFlexibleMultiplier = surplus / flex;
     }
@@ -257,7 +258,8 @@ void GridLayoutGroup::CalculateLayoutInputHorizontal() {
     if (_constraint == Constraint::FixedColumnCount) {
         minColumns = preferredColumns = _constraintCount;
     } else if (_constraint == Constraint::FixedRowCount) {
-        minColumns = preferredColumns = static_cast<int>(std::ceil(count / static_cast<float>(_constraintCount) - 0.001f));
+        minColumns = preferredColumns =
+            static_cast<int>(std::ceil(count / static_cast<float>(_constraintCount) - 0.001f));
     } else {
         minColumns = 1;
         preferredColumns = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
@@ -322,11 +324,13 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
     if (_startAxis == Axis::Horizontal) {
         cellsPerMainAxis = cellCountX;
         actualX = Mathf::Clamp(cellCountX, 1, Mathf::Max(1, count));
-        actualY = Mathf::Clamp(cellCountY, 1, Mathf::Max(1, static_cast<int>(std::ceil(count / static_cast<float>(cellsPerMainAxis)))));
+        actualY = Mathf::Clamp(
+            cellCountY, 1, Mathf::Max(1, static_cast<int>(std::ceil(count / static_cast<float>(cellsPerMainAxis)))));
     } else {
         cellsPerMainAxis = cellCountY;
         actualY = Mathf::Clamp(cellCountY, 1, Mathf::Max(1, count));
-        actualX = Mathf::Clamp(cellCountX, 1, Mathf::Max(1, static_cast<int>(std::ceil(count / static_cast<float>(cellsPerMainAxis)))));
+        actualX = Mathf::Clamp(
+            cellCountX, 1, Mathf::Max(1, static_cast<int>(std::ceil(count / static_cast<float>(cellsPerMainAxis)))));
     }
     const Vector2 required(actualX * _cellSize.x + (actualX - 1) * _spacing.x,
                            actualY * _cellSize.y + (actualY - 1) * _spacing.y);

@@ -129,9 +129,7 @@ void RectTransform::SetSizeDelta(Vector2 v) {
     Changed();
 }
 
-Vector2 RectTransform::offsetMin() const {
-    return anchoredPosition() - Vector2::Scale(_sizeDelta, _pivot);
-}
+Vector2 RectTransform::offsetMin() const { return anchoredPosition() - Vector2::Scale(_sizeDelta, _pivot); }
 
 void RectTransform::SetOffsetMin(Vector2 v) {
     const Vector2 offset = v - offsetMin();

@@ -13,7 +13,8 @@ constexpr std::string_view kNoParseClose = "</noparse>";
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -139,9 +140,7 @@ private:
 
 }  // namespace
 
-std::vector<TextRun> ParseRichText(std::string_view markup, const TextStyle& base) {
-    return Parser(base).Run(markup);
-}
+std::vector<TextRun> ParseRichText(std::string_view markup, const TextStyle& base) { return Parser(base).Run(markup); }
 
 std::string StripRichText(std::string_view markup) {
     std::string out;

@@ -29,7 +29,8 @@ Scrollbar* ScrollRect::verticalScrollbar() const { return _vBar.Get(); }
 
 void ScrollRect::SetHorizontalScrollbar(Scrollbar* s) {
     _hBar = Ref<Scrollbar>(s);
-    if (s) s->onValueChanged.AddListener(*this, [this](float v) {
+    if (s)
+        s->onValueChanged.AddListener(*this, [this](float v) {
             if (!_updatingBars) SetNormalizedOnAxis(v, 0);
         });
     UpdateScrollbars();
@@ -37,7 +38,8 @@ void ScrollRect::SetHorizontalScrollbar(Scrollbar* s) {
 
 void ScrollRect::SetVerticalScrollbar(Scrollbar* s) {
     _vBar = Ref<Scrollbar>(s);
-    if (s) s->onValueChanged.AddListener(*this, [this](float v) {
+    if (s)
+        s->onValueChanged.AddListener(*this, [this](float v) {
             if (!_updatingBars) SetNormalizedOnAxis(v, 1);
         });
     UpdateScrollbars();

@@ -11,11 +11,16 @@ namespace {
 std::size_t ValidSequence(std::string_view s, std::size_t i, std::uint32_t& cp) {
     const auto c = static_cast<unsigned char>(s[i]);
     std::size_t len = 0;
-    if (c < 0x80) len = 1, cp = c;
-    else if (c >= 0xC2 && c < 0xE0) len = 2, cp = c & 0x1F;
-    else if (c >= 0xE0 && c < 0xF0) len = 3, cp = c & 0x0F;
-    else if (c >= 0xF0 && c < 0xF5) len = 4, cp = c & 0x07;
-    else return 0;
+    if (c < 0x80)
+        len = 1, cp = c;
+    else if (c >= 0xC2 && c < 0xE0)
+        len = 2, cp = c & 0x1F;
+    else if (c >= 0xE0 && c < 0xF0)
+        len = 3, cp = c & 0x0F;
+    else if (c >= 0xF0 && c < 0xF5)
+        len = 4, cp = c & 0x07;
+    else
+        return 0;
     if (i + len > s.size()) return 0;
     for (std::size_t k = 1; k < len; ++k) {
         const auto cc = static_cast<unsigned char>(s[i + k]);
@@ -457,11 +462,8 @@ void InputField::OnKey(UIKey key) {
             DeactivateInputField();
             break;
         }
-        case UIKey::Escape:
-            DeactivateInputField();
-            break;
-        default:
-            break;  // the caret stays at the end
+        case UIKey::Escape: DeactivateInputField(); break;
+        default: break;  // the caret stays at the end
     }
 }
 

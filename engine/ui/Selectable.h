@@ -40,7 +40,10 @@ public:
 
     // Defaults to the graphic on the same object.
     Graphic* targetGraphic() const;
-    void SetTargetGraphic(Graphic* g) { _target = Ref<Graphic>(g); _targetSet = true; }
+    void SetTargetGraphic(Graphic* g) {
+        _target = Ref<Graphic>(g);
+        _targetSet = true;
+    }
     Transition transition() const { return _transition; }
     void SetTransition(Transition t) { _transition = t; }
     const ColorBlock& colors() const { return _colors; }
@@ -148,7 +151,10 @@ private:
     Ref<RectTransform> _handle;
 };
 
-class Scrollbar : public Selectable, public IInitializePotentialDragHandler, public IBeginDragHandler, public IDragHandler {
+class Scrollbar : public Selectable,
+                  public IInitializePotentialDragHandler,
+                  public IBeginDragHandler,
+                  public IDragHandler {
 public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
@@ -201,12 +207,18 @@ public:
     int characterLimit() const { return _limit; }
     void SetCharacterLimit(int n);
     ContentType contentType() const { return _contentType; }
-    void SetContentType(ContentType t) { _contentType = t; Refresh(); }
+    void SetContentType(ContentType t) {
+        _contentType = t;
+        Refresh();
+    }
     // Shows the text (never parsed as markup); the placeholder shows while it is empty.
     TextBase* textComponent() const { return _textComponent.Get(); }
     void SetTextComponent(TextBase* t);
     Graphic* placeholder() const { return _placeholder.Get(); }
-    void SetPlaceholder(Graphic* g) { _placeholder = Ref<Graphic>(g); Refresh(); }
+    void SetPlaceholder(Graphic* g) {
+        _placeholder = Ref<Graphic>(g);
+        Refresh();
+    }
 
     bool isFocused() const { return _focused; }
     void ActivateInputField();

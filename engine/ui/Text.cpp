@@ -57,7 +57,10 @@ TextBase::Cache& TextBase::cache() const {
 
 std::vector<TextRun> TextBase::runs() const {
     std::vector<TextRun> runs = LayoutRuns();
-    for (TextRun& r : runs) r.style.color = r.colorTagged ? Color(r.style.color.r, r.style.color.g, r.style.color.b, r.style.color.a * color().a) : color();
+    for (TextRun& r : runs)
+        r.style.color = r.colorTagged
+                            ? Color(r.style.color.r, r.style.color.g, r.style.color.b, r.style.color.a * color().a)
+                            : color();
     return runs;
 }
 
@@ -79,8 +82,11 @@ std::vector<TextRun> TextBase::LayoutRuns() const {
 std::string TextBase::visibleText() const { return _richText ? StripRichText(_text) : _text; }
 
 const TextLayout& TextBase::LayoutFor(bool wrap, float width, bool truncate, float height) const {
-    LayoutKey key{_text, _font ? _font->path() : Font::Default()->path(), _fontSize, static_cast<int>(_fontStyle),
-                  _lineSpacing, _richText, wrap, wrap ? width : 0.0f, truncate, truncate ? height : 0.0f};
+    LayoutKey key{_text,        _font ? _font->path() : Font::Default()->path(),
+                  _fontSize,    static_cast<int>(_fontStyle),
+                  _lineSpacing, _richText,
+                  wrap,         wrap ? width : 0.0f,
+                  truncate,     truncate ? height : 0.0f};
     Cache& c = cache();
     for (auto& slot : c.slots)
         if (slot.valid && slot.key == key) return slot.layout;
@@ -113,7 +119,8 @@ const TextLayout& TextBase::LayoutFor(bool wrap, float width, bool truncate, flo
 
 const TextLayout& TextBase::layout() const {
     const Rect r = rectTransform().rect();
-    return LayoutFor(_hOverflow == HorizontalWrapMode::Wrap, r.width, _vOverflow == VerticalWrapMode::Truncate, r.height);
+    return LayoutFor(_hOverflow == HorizontalWrapMode::Wrap, r.width, _vOverflow == VerticalWrapMode::Truncate,
+                     r.height);
 }
 
 float TextBase::preferredWidth() const { return LayoutFor(false, 0.0f, false, 0.0f).width; }
@@ -159,9 +166,11 @@ const Texture2D* TextBase::mainTexture() const {
     // The raster is top row first; textures are bottom row first.
     std::vector<Color32> pixels(static_cast<std::size_t>(raster.width) * raster.height);
     for (int y = 0; y < raster.height; ++y) {
-        const std::uint8_t* src = raster.rgba.data() + static_cast<std::size_t>(raster.height - 1 - y) * raster.width * 4;
+        const std::uint8_t* src =
+            raster.rgba.data() + static_cast<std::size_t>(raster.height - 1 - y) * raster.width * 4;
         for (int x = 0; x < raster.width; ++x)
-            pixels[static_cast<std::size_t>(y) * raster.width + x] = Color32(src[x * 4], src[x * 4 + 1], src[x * 4 + 2], src[x * 4 + 3]);
+            pixels[static_cast<std::size_t>(y) * raster.width + x] =
+                Color32(src[x * 4], src[x * 4 + 1], src[x * 4 + 2], src[x * 4 + 3]);
     }
     c.texture = std::make_shared<Texture2D>(raster.width, raster.height);
     c.texture->name = "Text";

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -12,7 +13,6 @@
 #include "engine/ui/InputModuleSource.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Selectable.h"
-#include "engine/core/Time.h"
 
 namespace engine::ui {
 

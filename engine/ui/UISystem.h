@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/render/Draw2D.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "engine/render/Draw2D.h"
 
 namespace engine {
 class RenderSystem;
@@ -54,7 +54,10 @@ public:
 
     // Screen size in pixels that overlay canvases fit: the one set here, else Screen's.
     Vector2 screenSize() const;
-    void SetScreenSize(Vector2 pixels) { _screenSize = pixels; _hasScreenSize = true; }
+    void SetScreenSize(Vector2 pixels) {
+        _screenSize = pixels;
+        _hasScreenSize = true;
+    }
     void ClearScreenSize() { _hasScreenSize = false; }
 
     // Where OnRender draws (not owned); nullptr draws nothing. Turn drawing in OnRender off

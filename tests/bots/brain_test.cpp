@@ -195,7 +195,6 @@ TEST_F(BrainTest, ABrainWithoutTuningOrAttackAnglesUsesTheDefaults) {
     EXPECT_EQ(bot.brain->CurrentTarget(), target.unit);
     EXPECT_EQ(bot.brain->Angle(), 0.0f);
     EXPECT_EQ(bot.brain->Dst(), 0.5f);
-
 }
 
 TEST_F(BrainTest, OnlyBotsDecide) {

@@ -114,12 +114,8 @@ TEST(CustomArrayTest, ArgumentErrorsNameTheArgument) {
         }
     }
     const std::function<void()> missing[] = {
-        [&] { a.Find(nullptr); },
-        [&] { a.FindIndex(nullptr); },
-        [&] { a.FindLastIndex(nullptr); },
-        [&] { a.FindAll(nullptr); },
-        [&] { a.ForEach(nullptr); },
-        [&] { a.Sort(CustomArray<int>::Comparison{}); },
+        [&] { a.Find(nullptr); },    [&] { a.FindIndex(nullptr); }, [&] { a.FindLastIndex(nullptr); },
+        [&] { a.FindAll(nullptr); }, [&] { a.ForEach(nullptr); },   [&] { a.Sort(CustomArray<int>::Comparison{}); },
     };
     for (const auto& call : missing) EXPECT_THROW(call(), ArgumentNullException);
     EXPECT_EQ(a.Count(), 3);

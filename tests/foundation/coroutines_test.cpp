@@ -27,9 +27,7 @@ struct Runner : Component {};
 
 class Coroutines : public EngineTest {
 protected:
-    void SetUp() override {
-        runner = GameObject::Create("runner")->AddComponent<Runner>();
-    }
+    void SetUp() override { runner = GameObject::Create("runner")->AddComponent<Runner>(); }
     // Reports as "<frame>:<status>".
     std::function<void(Status)> Recorder() {
         return [this](Status s) { reports.push_back(std::to_string(Time::frameCount()) + ":" + Name(s)); };
@@ -140,16 +138,19 @@ TEST_F(Coroutines, AwaitCoroutineEndsTrueWhenTheFunctionHoldsBeforeTheDeadline) 
     std::vector<std::string> out;
     auto onEnd = [&](bool ok) { out.push_back(std::to_string(Time::frameCount()) + (ok ? ":true" : ":false")); };
 
-    runner->StartCoroutine(CoroutineHelper::AwaitCoroutine(1.0f, [] { return true; }, onEnd));
+    runner->StartCoroutine(CoroutineHelper::AwaitCoroutine(
+        1.0f, [] { return true; }, onEnd));
     EXPECT_THAT(out, ElementsAre("0:true")) << "true at once ends in the same frame";
 
     out.clear();
-    runner->StartCoroutine(CoroutineHelper::AwaitCoroutine(0.0f, [] { return true; }, onEnd));
+    runner->StartCoroutine(CoroutineHelper::AwaitCoroutine(
+        0.0f, [] { return true; }, onEnd));
     EXPECT_THAT(out, ElementsAre("0:false")) << "delay 0: the deadline has passed";
 
     out.clear();
     bool ready = false;
-    runner->StartCoroutine(CoroutineHelper::AwaitCoroutine(1.0f, [&] { return ready; }, onEnd));
+    runner->StartCoroutine(CoroutineHelper::AwaitCoroutine(
+        1.0f, [&] { return ready; }, onEnd));
     Frames(10);
     EXPECT_TRUE(out.empty());
     ready = true;
@@ -157,7 +158,8 @@ TEST_F(Coroutines, AwaitCoroutineEndsTrueWhenTheFunctionHoldsBeforeTheDeadline) 
     EXPECT_THAT(out, ElementsAre("11:true"));
 
     out.clear();
-    runner->StartCoroutine(CoroutineHelper::AwaitCoroutine(0.5f, [] { return false; }, onEnd));
+    runner->StartCoroutine(CoroutineHelper::AwaitCoroutine(
+        0.5f, [] { return false; }, onEnd));
     RunSeconds(engine, 0.45f);
     EXPECT_TRUE(out.empty());
     RunSeconds(engine, 0.1f);
@@ -166,7 +168,8 @@ TEST_F(Coroutines, AwaitCoroutineEndsTrueWhenTheFunctionHoldsBeforeTheDeadline) 
 
 TEST_F(Coroutines, RepeatCoroutineActsOnlyAfterEachWait) {
     int calls = 0;
-    TaskHandle h = runner->StartCoroutine(CoroutineHelper::RepeatCoroutine(0.5f, [&] { ++calls; }, false));
+    TaskHandle h = runner->StartCoroutine(CoroutineHelper::RepeatCoroutine(
+        0.5f, [&] { ++calls; }, false));
     EXPECT_EQ(calls, 0);
     RunSeconds(engine, 0.45f);
     EXPECT_EQ(calls, 0);

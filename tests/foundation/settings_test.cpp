@@ -66,11 +66,8 @@ TEST_F(Store, SettingGettersReadOneAsOnAndWriteTheDefaultWhenAbsent) {
         int afterwards;
     };
     const Stored cases[] = {
-        {"absent", std::nullopt, true, 1},
-        {"on", 1, true, 1},
-        {"off", 0, false, 0},
-        {"any other value", 2, false, 2},
-        {"negative", -1, false, -1},
+        {"absent", std::nullopt, true, 1}, {"on", 1, true, 1},          {"off", 0, false, 0},
+        {"any other value", 2, false, 2},  {"negative", -1, false, -1},
     };
     for (const SettingCase& setting : AllSettings()) {
         for (const Stored& c : cases) {

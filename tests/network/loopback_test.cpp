@@ -49,13 +49,14 @@ TEST(ReplicationLoopback, InstantiateAndPackageCrossRealSockets) {
         return done();
     };
     ASSERT_TRUE(until([&] {
-        return clients[0].manager->NetworkStream()->Client().IsReady() && clients[1].manager->NetworkStream()->Client().IsReady();
+        return clients[0].manager->NetworkStream()->Client().IsReady() &&
+               clients[1].manager->NetworkStream()->Client().IsReady();
     }));
     EXPECT_TRUE(clients[0].manager->IsMatchOwner());
     EXPECT_FALSE(clients[1].manager->IsMatchOwner());
 
-    GameObject* original =
-        clients[0].In([&] { return NetworkManager::NetworkInstantiate(kSoloPath, Vector3(1, 0, 1), Quaternion::identity, true); });
+    GameObject* original = clients[0].In(
+        [&] { return NetworkManager::NetworkInstantiate(kSoloPath, Vector3(1, 0, 1), Quaternion::identity, true); });
     auto* mine = original->GetComponent<Probe>();
     const int id = mine->InstanceId();
     ASSERT_TRUE(until([&] { return clients[1].In([&] { return clients[1].manager->GetBehaviour(id) != nullptr; }); }));

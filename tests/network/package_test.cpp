@@ -8,7 +8,12 @@ using namespace engine;
 
 TEST(Package, WritesOccupySlotsFromTwoAndReadBackInOrder) {
     NetworkPackage out(backend::DeliveryIntent::Reliable, 3);
-    out.SetInt(7).SetFloat(2.5f).SetString("hi").SetVector2(Vector2(1, 2)).SetVector3(Vector3(1, 2, 3)).SetVector4(Vector4(1, 2, 3, 4));
+    out.SetInt(7)
+        .SetFloat(2.5f)
+        .SetString("hi")
+        .SetVector2(Vector2(1, 2))
+        .SetVector3(Vector3(1, 2, 3))
+        .SetVector4(Vector4(1, 2, 3, 4));
     const backend::RelayRecord& r = out.Data();
     EXPECT_EQ(r.GetInt(1), 3);
     EXPECT_EQ(r.GetInt(2), 7);
@@ -115,7 +120,8 @@ TEST(OwnerEvents, RaisedOnlyOnChangeAndBeforeTheValueIsStored) {
         seen.push_back("type" + std::to_string(static_cast<int>(t)) + " was" +
                        std::to_string(static_cast<int>(probe->OwnerType())));
     });
-    probe->OnNetworkOwnerChanged.Subscribe([&](const std::shared_ptr<NetworkPlayer>& p) { seen.push_back("owner" + p->DisplayName()); });
+    probe->OnNetworkOwnerChanged.Subscribe(
+        [&](const std::shared_ptr<NetworkPlayer>& p) { seen.push_back("owner" + p->DisplayName()); });
     probe->SetOwnerType(NetworkBehaviour::NetworkOwnerType::Mine);  // unchanged
     probe->SetOwnerType(NetworkBehaviour::NetworkOwnerType::Remote);
     probe->SetNetworkOwner(std::make_shared<NetworkPlayer>("A", 1, "x"));

@@ -42,13 +42,13 @@ protected:
     }
     void Spawn(const Vector3& at) {
         StartMatch(2);
-        GameObject* root = clients[0].In([&] {
-            return NetworkManager::NetworkInstantiate(kMarkerPath, at, Quaternion::identity, true);
-        });
+        GameObject* root = clients[0].In(
+            [&] { return NetworkManager::NetworkInstantiate(kMarkerPath, at, Quaternion::identity, true); });
         ASSERT_NE(root, nullptr);
         owner = root->GetComponent<CountingRemotePosition>();
         StepAll(3);
-        copy = clients[1].In([&] { return clients[1].manager->GetBehaviour<CountingRemotePosition>(owner->InstanceId()); });
+        copy = clients[1].In(
+            [&] { return clients[1].manager->GetBehaviour<CountingRemotePosition>(owner->InstanceId()); });
         ASSERT_NE(copy, nullptr);
     }
     // Moves the owner by `step` before each of `frames` frames.
@@ -123,7 +123,9 @@ TEST_F(RemotePosition, TheGizmoIsDrawnOnlyOnCopiesStartingAtTheirOwnPlace) {
         float radius;
     };
     std::vector<Drawn> drawn;
-    DebugRemotePosition::WireSphereDrawer() = [&](const Color& c, const Vector3& at, float r) { drawn.push_back({c, at, r}); };
+    DebugRemotePosition::WireSphereDrawer() = [&](const Color& c, const Vector3& at, float r) {
+        drawn.push_back({c, at, r});
+    };
     copy->transform().SetPosition(Vector3(4, 0, 4));
     copy->Radius = 2.0f;
     copy->Color = Color::red;

@@ -58,9 +58,7 @@ TEST_F(Replication, InstantiatePackagesAndDestroyReachEveryClient) {
     }
 
     // A package from the owner reaches both copies with its kind and payload.
-    clients[0].In([&] {
-        mine[0]->Send(3, 7, 2.5f);
-    });
+    clients[0].In([&] { mine[0]->Send(3, 7, 2.5f); });
     StepAll(2);
     for (std::size_t i = 1; i < 3; ++i) {
         auto* copy = clients[i].In([&] { return clients[i].manager->GetBehaviour<Probe>(mine[0]->InstanceId()); });
@@ -73,9 +71,7 @@ TEST_F(Replication, InstantiatePackagesAndDestroyReachEveryClient) {
     EXPECT_EQ(clients[1].manager->CurrentPacketSender(), -1);  // only during a dispatch
 
     const int id = mine[0]->InstanceId();
-    clients[0].In([&] {
-        NetworkManager::NetworkDestroy(id, true, true);
-    });
+    clients[0].In([&] { NetworkManager::NetworkDestroy(id, true, true); });
     StepAll(2);
     for (auto& c : clients) {
         EXPECT_EQ(c.In([&] { return c.manager->GetBehaviour(id); }), nullptr);
@@ -85,8 +81,8 @@ TEST_F(Replication, InstantiatePackagesAndDestroyReachEveryClient) {
 
 TEST_F(Replication, ForgedPackagesAndDestroysFromOtherPeersAreDropped) {
     StartMatch(3);
-    GameObject* original =
-        clients[0].In([&] { return NetworkManager::NetworkInstantiate(kSoloPath, Vector3::zero, Quaternion::identity, true); });
+    GameObject* original = clients[0].In(
+        [&] { return NetworkManager::NetworkInstantiate(kSoloPath, Vector3::zero, Quaternion::identity, true); });
     StepAll(2);
     const int id = ProbesOf(original)[0]->InstanceId();
 
@@ -192,8 +188,10 @@ TEST_F(Replication, CustomOperationsRegisterRefuseReservedAndDuplicatesAndOnlyHe
     StartMatch(2);
     std::vector<int> heard;
     clients[1].In([&] {
-        EXPECT_THROW(SendOrReciveRTPacket::Create(801, nullptr, [](const backend::RelayPacket&) {}), std::runtime_error);
-        auto op = SendOrReciveRTPacket::Create(150, nullptr, [&](const backend::RelayPacket& p) { heard.push_back(p.Sender()); });
+        EXPECT_THROW(SendOrReciveRTPacket::Create(801, nullptr, [](const backend::RelayPacket&) {}),
+                     std::runtime_error);
+        auto op = SendOrReciveRTPacket::Create(150, nullptr,
+                                               [&](const backend::RelayPacket& p) { heard.push_back(p.Sender()); });
         try {
             SendOrReciveRTPacket::Create(150, nullptr, [](const backend::RelayPacket&) {});
             ADD_FAILURE() << "duplicate accepted";

@@ -92,9 +92,8 @@ protected:
     // A match of three; client 0 (peer 1) spawns the probe, the others get copies.
     void SpawnProbe() {
         StartMatch(3);
-        GameObject* root = clients[0].In([&] {
-            return NetworkManager::NetworkInstantiate(kProbePath, Vector3::zero, Quaternion::identity, true);
-        });
+        GameObject* root = clients[0].In(
+            [&] { return NetworkManager::NetworkInstantiate(kProbePath, Vector3::zero, Quaternion::identity, true); });
         ASSERT_NE(root, nullptr);
         mine = root->GetComponent<RpcProbe>();
         StepAll(2);
@@ -117,7 +116,8 @@ protected:
     void SendRaw(const std::string& text) {
         std::vector<std::uint8_t> bytes(text.begin(), text.end());
         clients[0].In([&] {
-            return clients[0].manager->NetworkStream()->Client().SendBytes(802, backend::DeliveryIntent::Reliable, bytes, {2});
+            return clients[0].manager->NetworkStream()->Client().SendBytes(802, backend::DeliveryIntent::Reliable,
+                                                                           bytes, {2});
         });
     }
     std::string Call(const std::string& method, const std::string& arguments, int id = 0) {
@@ -210,14 +210,16 @@ TEST_F(RemoteCalls, CallerMistakesThrowTheFixedMessages) {
     };
     const std::string text = "hello";
     const Case cases[] = {
-        {"empty name", [&] { Rpc::RPCInvoke(*mine, "", RpcTargetTypes::All); }, "SendRpc -> methodName can't be empty!"},
+        {"empty name", [&] { Rpc::RPCInvoke(*mine, "", RpcTargetTypes::All); },
+         "SendRpc -> methodName can't be empty!"},
         {"undeclared method", [&] { Rpc::RPCInvoke(*mine, "Hidden", RpcTargetTypes::All); },
          R"(Method: "RpcProbe/Hidden" not found. Missing "RPCMethodAttribute"?)"},
         {"text argument", [&] { Rpc::RPCInvoke(*mine, "Count", RpcTargetTypes::Other, text); },
          "UnsupportedTypeException! Type: std::string"},
         {"unsigned argument", [&] { Rpc::RPCInvoke(*mine, "Count", RpcTargetTypes::Other, 5u); },
          "UnsupportedTypeException! Type: unsigned int"},
-        {"wrong count here", [&] { Rpc::RPCInvoke(*mine, "Count", RpcTargetTypes::Me); }, "RPC| Invalid count of arguments!"},
+        {"wrong count here", [&] { Rpc::RPCInvoke(*mine, "Count", RpcTargetTypes::Me); },
+         "RPC| Invalid count of arguments!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,22 +253,28 @@ TEST_F(RemoteCalls, ReceivedCallsRunOnlyDeclaredMethodsWithFittingArguments) {
     const std::string small = R"({"$type":"EnumWrapper","EnumType":"Size","EnumObject":1})";
     const Case cases[] = {
         {"unknown object", Call("RpcProbe/Ping", "", 4242), LogType::Error, "Object: 4242 missing!"},
-        {"undeclared method", Call("RpcProbe/Hidden", ""), LogType::Exception, R"(Object: "RpcProbe/Hidden" is missing!)"},
-        {"another class's method", Call("OtherProbe/Ping", ""), LogType::Exception, R"(Object: "OtherProbe/Ping" is missing!)"},
+        {"undeclared method", Call("RpcProbe/Hidden", ""), LogType::Exception,
+         R"(Object: "RpcProbe/Hidden" is missing!)"},
+        {"another class's method", Call("OtherProbe/Ping", ""), LogType::Exception,
+         R"(Object: "OtherProbe/Ping" is missing!)"},
         {"wrong count", Call("RpcProbe/Count", ""), LogType::Exception, "RPC| Invalid count of arguments!"},
         {"unknown kind code", Call("RpcProbe/Count", R"({"$type":99,"value":1})"), LogType::Exception,
          "RPC| Malformed call: unsupported argument kind"},
-        {"a type named on the wire", Call("RpcProbe/Count", R"({"$type":"System.Diagnostics.Process, System","value":1})"),
-         LogType::Exception, "RPC| Malformed call: unsupported argument kind"},
-        {"another enumeration", Call("RpcProbe/Paint", R"({"$type":"EnumWrapper","EnumType":"Size","EnumObject":7},)" + two + "," + small),
+        {"a type named on the wire",
+         Call("RpcProbe/Count", R"({"$type":"System.Diagnostics.Process, System","value":1})"), LogType::Exception,
+         "RPC| Malformed call: unsupported argument kind"},
+        {"another enumeration",
+         Call("RpcProbe/Paint", R"({"$type":"EnumWrapper","EnumType":"Size","EnumObject":7},)" + two + "," + small),
          LogType::Exception, "RPC| Invalid type of argument 0!"},
-        {"enumeration value out of range", Call("RpcProbe/Paint", enumArg + "," + two + R"(,{"$type":"EnumWrapper","EnumType":"Size","EnumObject":300})"),
+        {"enumeration value out of range",
+         Call("RpcProbe/Paint", enumArg + "," + two + R"(,{"$type":"EnumWrapper","EnumType":"Size","EnumObject":300})"),
          LogType::Exception, "RPC| Invalid type of argument 2!"},
         {"vector for an int", Call("RpcProbe/Count", R"({"$type":51,"value":{"x":1,"y":2,"z":3}})"), LogType::Exception,
          "RPC| Invalid type of argument 0!"},
         {"int out of range", Call("RpcProbe/Count", R"({"$type":0,"value":10000000000})"), LogType::Exception,
          "RPC| Malformed call: int argument is not an integer in range"},
-        {"vector without z", Call("RpcProbe/Place", R"({"$type":51,"value":{"x":1,"y":2}},{"$type":1,"value":1},{"$type":3,"value":true})"),
+        {"vector without z",
+         Call("RpcProbe/Place", R"({"$type":51,"value":{"x":1,"y":2}},{"$type":1,"value":1},{"$type":3,"value":true})"),
          LogType::Exception, R"(RPC| Malformed call: no "z")"},
         {"not JSON", "{\"InstanceId\":", LogType::Exception, "RPC| Malformed call: not a JSON object"},
         {"not ASCII", "{\"InstanceId\":1,\"MethodName\":\"\xc3\xa9\",\"Arguments\":[]}", LogType::Exception,
@@ -292,7 +300,11 @@ TEST_F(RemoteCalls, ReceivedCallsRunOnlyDeclaredMethodsWithFittingArguments) {
 
 TEST_F(RemoteCalls, WithTheEmptyTableEveryCallIsRefused) {
     SpawnProbe();
-    for (auto& c : clients) c.In([] { Rpc::BuildTable(Rpc::MethodsWithRpc(), RpcDeclarations{}); return 0; });
+    for (auto& c : clients)
+        c.In([] {
+            Rpc::BuildTable(Rpc::MethodsWithRpc(), RpcDeclarations{});
+            return 0;
+        });
     clients[0].In([&] {
         EXPECT_THROW(Rpc::RPCInvoke(*mine, "Ping", RpcTargetTypes::Me), RpcException);
         return 0;
@@ -310,7 +322,8 @@ TEST_F(RemoteCalls, OnlyTheOwnersCallsAreRunOnTheOtherCopies) {
     StepAll(3);
     EXPECT_TRUE(mine->calls.empty());
     EXPECT_TRUE(Copy(1)->calls.empty());
-    EXPECT_TRUE(Logged(LogType::Warning, "Network: dropped operation 802 from peer 3: sender does not own the component"))
+    EXPECT_TRUE(
+        Logged(LogType::Warning, "Network: dropped operation 802 from peer 3: sender does not own the component"))
         << Logs();
 }
 
@@ -336,9 +349,9 @@ TEST_F(RemoteCalls, WithoutASessionTheSendIsSkippedAndWithoutAManagerNothingRuns
 
 TEST(RemoteCallRecord, KeepsEachValueKindThroughTheBytes) {
     RpcMethodCallInfo call("RpcProbe/Any",
-                           {RpcMethodCallInfo::ToValue(3), RpcMethodCallInfo::ToValue(2.5f), RpcMethodCallInfo::ToValue(0.1),
-                            RpcMethodCallInfo::ToValue(false), RpcMethodCallInfo::ToValue(Vector3(1, 2, 3)),
-                            RpcMethodCallInfo::ToValue(Shade::Green)},
+                           {RpcMethodCallInfo::ToValue(3), RpcMethodCallInfo::ToValue(2.5f),
+                            RpcMethodCallInfo::ToValue(0.1), RpcMethodCallInfo::ToValue(false),
+                            RpcMethodCallInfo::ToValue(Vector3(1, 2, 3)), RpcMethodCallInfo::ToValue(Shade::Green)},
                            77);
     const std::vector<std::uint8_t> bytes = call.ToByteArray();
     for (std::uint8_t b : bytes) ASSERT_LT(b, 0x80);

@@ -40,9 +40,10 @@ class ScriptMessages : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Log::SetStderrEnabled(false);
-        engine::Log::MessageReceived().Subscribe([this](const std::string& text, const std::string&, engine::LogType type) {
-            if (type == engine::LogType::Error || type == engine::LogType::Warning) errors.push_back(text);
-        });
+        engine::Log::MessageReceived().Subscribe(
+            [this](const std::string& text, const std::string&, engine::LogType type) {
+                if (type == engine::LogType::Error || type == engine::LogType::Warning) errors.push_back(text);
+            });
     }
     void TearDown() override {
         engine::Log::MessageReceived().Clear();
@@ -54,7 +55,11 @@ protected:
     std::vector<Invite> received;
     std::shared_ptr<InviteParser> Parser(const std::string& code) {
         return std::make_shared<InviteParser>(
-            code, [] { return std::optional<Invite>(Invite{"red", 3}); }, [this](const Invite& i) { received.push_back(i); });
+            code,
+            [] {
+                return std::optional<Invite>(Invite{"red", 3});
+            },
+            [this](const Invite& i) { received.push_back(i); });
     }
 };
 
@@ -116,9 +121,11 @@ TEST_F(ScriptMessages, InjectSendsTheValueAsAnEventRequestAndRefusesNothingToSen
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["@key"], "TeamCreateRequest");
     EXPECT_EQ(sent[0]["targetId"], "player-9");
-    EXPECT_EQ(nlohmann::json::parse(sent[0]["data"].get<std::string>()), nlohmann::json::parse(R"({"team":"red","size":3})"));
+    EXPECT_EQ(nlohmann::json::parse(sent[0]["data"].get<std::string>()),
+              nlohmann::json::parse(R"({"team":"red","size":3})"));
 
-    InviteParser empty("TeamCreateRequest", [] { return std::optional<Invite>(); }, nullptr);
+    InviteParser empty(
+        "TeamCreateRequest", [] { return std::optional<Invite>(); }, nullptr);
     try {
         empty.Inject("player-9");
         ADD_FAILURE() << "nothing was injected";

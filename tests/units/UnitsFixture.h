@@ -122,7 +122,8 @@ protected:
         engine::GameObject* floor = engine::GameObject::Create("Floor");
         floor->transform().SetPosition(engine::Vector3(0.0f, -0.5f, 0.0f));
         floor->AddComponent<engine::BoxCollider>(engine::Vector3(40.0f, 1.0f, 40.0f));
-        floor->AddComponent<engine::NavMeshSource>()->SetBox(engine::Vector3::zero, engine::Vector3(40.0f, 1.0f, 40.0f));
+        floor->AddComponent<engine::NavMeshSource>()->SetBox(engine::Vector3::zero,
+                                                             engine::Vector3(40.0f, 1.0f, 40.0f));
 
         engine::GameObject* hubObject = engine::GameObject::Create("GameControllers");
         hub = hubObject->AddComponent<GameControllers>();

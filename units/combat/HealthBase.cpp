@@ -52,13 +52,11 @@ void HealthBase::OnNetworkPackage(NetworkPackage& package, int index) {
             const int killerId = package.GetInt();
             UnitBase* killer = nullptr;
             if (killerId != 0)
-                if (auto* manager = NetworkManager())
-                    killer = dynamic_cast<UnitBase*>(manager->GetBehaviour(killerId));
+                if (auto* manager = NetworkManager()) killer = dynamic_cast<UnitBase*>(manager->GetBehaviour(killerId));
             Dead(killer);
             return;
         }
-        default:
-            return;
+        default: return;
     }
 }
 

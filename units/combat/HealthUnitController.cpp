@@ -40,7 +40,7 @@ UnitsController* Registry() {
 // ---------------------------------------------------------------- helpers
 
 HealthUnitController::DamageNumber HealthUnitController::DamageNumberFor(float dmg, bool isCrit, bool isHealing,
-                                                                          float armour) {
+                                                                         float armour) {
     DamageNumber n;
     if (isHealing)
         n.Color = engine::Color::green;
@@ -90,7 +90,9 @@ bool HealthUnitController::IsWinner(const UnitsController& registry) {
     return distinct.size() == 1;
 }
 
-int HealthUnitController::Rank(const UnitsController& registry) { return static_cast<int>(registry.EnemyUnits.size()) + 1; }
+int HealthUnitController::Rank(const UnitsController& registry) {
+    return static_cast<int>(registry.EnemyUnits.size()) + 1;
+}
 
 Modules::Core::ModuleController* HealthUnitController::Slot() const {
     UnitBase* unit = _unitBase.Get();
@@ -140,7 +142,8 @@ void HealthUnitController::Start() {
             CombatHooks& hooks = CombatHooks::Current();
             if (!hooks.EndGameManagerEnd) return;
             const UnitsController* registry = Registry();
-            hooks.EndGameManagerEnd(nullptr, KillCount(), registry && IsWinner(*registry), registry ? Rank(*registry) : 1);
+            hooks.EndGameManagerEnd(nullptr, KillCount(), registry && IsWinner(*registry),
+                                    registry ? Rank(*registry) : 1);
         });
     }
     if (IsNetworkMatch() && IsPlayer() != UnitOwner::Bot) {
@@ -252,9 +255,7 @@ void HealthUnitController::ShowDamageNumber(float dmg, bool isCrit, bool isHeali
 void HealthUnitController::OnNetworkPackage(NetworkPackage& package, int index) {
     HealthBase::OnNetworkPackage(package, index);
     switch (index) {
-        case ArmorHit:
-            OnArmorDamage.Invoke(package.GetVector3());
-            return;
+        case ArmorHit: OnArmorDamage.Invoke(package.GetVector3()); return;
         case DamageShown: {
             package.GetVector3();
             const float dmg = package.GetFloat();
@@ -262,8 +263,7 @@ void HealthUnitController::OnNetworkPackage(NetworkPackage& package, int index) 
             if (std::isfinite(dmg)) ShowDamageNumber(dmg, isCrit, false);
             return;
         }
-        default:
-            return;
+        default: return;
     }
 }
 

@@ -25,7 +25,6 @@ namespace Modules::Core {
 
 void Module::SetUnitOwner(UnitBase* owner) { _unitOwner = owner; }
 
-
 namespace {
 
 // The aim stick's world direction, turned as the input controller turns it.
@@ -57,7 +56,8 @@ bool Module::IsCriticalRoll(float roll, int critChance) {
 
 float Module::FanSpread(int index, int count, float fanDegrees) {
     if (count <= 1) return 0.0f;
-    const float t = engine::Mathf::Clamp01((static_cast<float>(index) * 1.00001f / static_cast<float>(count)) * 1.00001f);
+    const float t =
+        engine::Mathf::Clamp01((static_cast<float>(index) * 1.00001f / static_cast<float>(count)) * 1.00001f);
     return engine::Mathf::Lerp(-fanDegrees / 2.0f, fanDegrees / 2.0f, t);
 }
 
@@ -86,7 +86,8 @@ void Module::Action(bool canAttack) {
         const float spare = slot ? slot->AdditiveAmmoCount() : 0.0f;
         _onAttackNow = (_actionAmount > 0 || spare >= Config().AmmoStep()) && m > 0.1f && canAttack;
         // A world point along the aim, as bots aim at points.
-        _targeted = m > 0.05f ? owner->transform().position() + StickDirection(owner->RotationStickAxis) : Vector3::zero;
+        _targeted =
+            m > 0.05f ? owner->transform().position() + StickDirection(owner->RotationStickAxis) : Vector3::zero;
     } else {
         _onAttackNow = InRange();
     }
@@ -180,9 +181,9 @@ engine::Task Module::Shoot() {
         if (firePoint) {
             Core::Projectile* projectile = GetFromPool();
             if (!projectile && Projectile && owner) {
-                engine::GameObject* made = engine::Instantiate(*Projectile, firePoint->transform().position(),
-                                                               firePoint->transform().rotation(),
-                                                               &owner->transform().root());
+                engine::GameObject* made =
+                    engine::Instantiate(*Projectile, firePoint->transform().position(),
+                                        firePoint->transform().rotation(), &owner->transform().root());
                 projectile = made ? made->GetComponent<Core::Projectile>() : nullptr;
                 if (projectile)
                     _projectiles.emplace_back(projectile);
@@ -196,8 +197,9 @@ engine::Task Module::Shoot() {
                 Vector3 aim = firePoint->transform().position() + firePoint->transform().forward() * config.Range;
                 const bool local = IsLocalPlayer();
                 if (local)
-                    aim = StickAimPoint(firePoint->transform().position(), owner->RotationStickAxis,
-                                        FanSpread(i, count, static_cast<float>(config.BulletsAngledArea)), config.Range);
+                    aim =
+                        StickAimPoint(firePoint->transform().position(), owner->RotationStickAxis,
+                                      FanSpread(i, count, static_cast<float>(config.BulletsAngledArea)), config.Range);
                 const bool crit = IsCriticalRoll(engine::Random::value(), config.CritChance);
                 const float damage = crit ? config.Damage.y : config.Damage.x;
                 if (local && engine::Handheld::canVibrate()) engine::Handheld::Vibrate(static_cast<int>(damage) / 2);
@@ -205,7 +207,8 @@ engine::Task Module::Shoot() {
                 projectile->SetEnabled(true);
             }
         }
-        if (count >= 2 && Config().DelayBetweenShoots > 0.0f) co_await engine::WaitForSeconds{Config().DelayBetweenShoots};
+        if (count >= 2 && Config().DelayBetweenShoots > 0.0f)
+            co_await engine::WaitForSeconds{Config().DelayBetweenShoots};
     }
     co_await engine::NextFrame{};
 }

@@ -95,9 +95,7 @@ void ModuleController::SpawnModule(ObjectType moduleType) {
 
 void ModuleController::OnNetworkPackage(NetworkPackage& package, int index) {
     switch (index) {
-        case Equip:
-            SpawnModule(static_cast<ObjectType>(package.GetInt()));
-            return;
+        case Equip: SpawnModule(static_cast<ObjectType>(package.GetInt())); return;
         case SpareAmmo: {
             const float value = package.GetFloat();
             if (!std::isfinite(value)) {
@@ -117,8 +115,7 @@ void ModuleController::OnNetworkPackage(NetworkPackage& package, int index) {
             module->StartCoroutine(module->Shoot());
             return;
         }
-        default:
-            return;
+        default: return;
     }
 }
 
@@ -184,9 +181,8 @@ void ModuleController::FightHand(int) {
     const Vector3 here = striker->transform().position();
     const Vector3 forward = striker->transform().forward();
     // Triggers are part of the query so that the walk below can stop at the first one.
-    const std::vector<engine::Collider*> colliders =
-        engine::Physics::OverlapSphere(here, HandRadius, engine::LayerMask::GetMask("Player"),
-                                       engine::QueryTriggerInteraction::Collide);
+    const std::vector<engine::Collider*> colliders = engine::Physics::OverlapSphere(
+        here, HandRadius, engine::LayerMask::GetMask("Player"), engine::QueryTriggerInteraction::Collide);
     FightHandAction.Invoke();
     for (engine::Collider* c : colliders) {
         if (!engine::IsAlive(c)) continue;

@@ -10,7 +10,8 @@ namespace Modules::Core {
 
 void WeaponBackHolder::Awake() {
     backRenderers.clear();
-    for (engine::Renderer* r : gameObject().GetComponentsInChildren<engine::Renderer>(true)) backRenderers.emplace_back(r);
+    for (engine::Renderer* r : gameObject().GetComponentsInChildren<engine::Renderer>(true))
+        backRenderers.emplace_back(r);
 }
 
 void WeaponBackHolder::SetWeapon(ObjectType weaponType) {

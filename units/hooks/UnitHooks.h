@@ -108,9 +108,7 @@ struct UnitHooks {
     static UnitHooks& Current() { return engine::Engine::Current().SingletonSlot<UnitHooks>(); }
 
     bool IsWatchingTutorials() const { return WatchTutorials && WatchTutorials(); }
-    std::optional<bool> EndGameFinished() const {
-        return EndGameIsFinish ? EndGameIsFinish() : std::optional<bool>();
-    }
+    std::optional<bool> EndGameFinished() const { return EndGameIsFinish ? EndGameIsFinish() : std::optional<bool>(); }
     void Shake(float magnitude, float roughness, float fadeIn, float fadeOut) const {
         if (ShakeOnce) ShakeOnce(magnitude, roughness, fadeIn, fadeOut);
     }

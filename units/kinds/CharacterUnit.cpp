@@ -4,10 +4,10 @@
 #include "engine/math/Mathf.h"
 #include "engine/physics/Rigidbody.h"
 
-using engine::Mathf::Clamp;
-using engine::Mathf::Clamp01;
 using engine::Quaternion;
 using engine::Vector3;
+using engine::Mathf::Clamp;
+using engine::Mathf::Clamp01;
 
 float CharacterUnit::SpeedFactor() const {
     if (_isPlayer == UnitOwner::Bot) return _velocity.normalized().magnitude();

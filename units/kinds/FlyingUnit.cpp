@@ -9,9 +9,9 @@
 #include "units/hooks/CombatHooks.h"
 #include "units/kinds/CharacterUnit.h"
 
-using engine::Mathf::Clamp;
 using engine::Quaternion;
 using engine::Vector3;
+using engine::Mathf::Clamp;
 
 namespace {
 // The unit a collider belongs to: on the collider's object or above it.

@@ -37,8 +37,8 @@ void TankUnit::UpdateAnimation() {
     const bool rests = engine::Mathf::Approximately(speed, 0.0f) && !corners.empty() &&
                        Vector3::Distance(position, corners.front()) < 0.1f;
     const engine::AnimatorStateInfo current = animator->GetCurrentAnimatorStateInfo(0);
-    if (const char* state = ChooseAnimation(speed, rests, b, a, isRotating, current.IsTag("MoveForward"),
-                                            current.IsTag("Idle")))
+    if (const char* state =
+            ChooseAnimation(speed, rests, b, a, isRotating, current.IsTag("MoveForward"), current.IsTag("Idle")))
         animator->Play(state, 0);
 }
 

@@ -312,7 +312,8 @@ void UnitBase::SetTarget(const Vector3& target) {
     if (engine::NavMesh::SamplePosition(target, hit, 0.1f, engine::NavMesh::AllAreas)) {
         engine::NavMeshPath path;
         agent->CalculatePath(hit.position, path);
-        _targetPosition = path.status() == engine::NavMeshPathStatus::PathComplete ? hit.position : transform().position();
+        _targetPosition =
+            path.status() == engine::NavMeshPathStatus::PathComplete ? hit.position : transform().position();
     }
     if (target == Vector3::zero || agent->destination() == _targetPosition) return;
     if (!agent->isActiveAndEnabled() || !agent->isOnNavMesh()) return;

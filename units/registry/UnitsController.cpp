@@ -27,15 +27,12 @@ void UnitsController::File(UnitBase& unit, UnitOwner owner) {
             Add(PlayerUnits, &unit);
             SetActiveUnit(&unit);
             return;
-        case UnitOwner::Enemy:
-            Add(EnemyUnits, &unit);
-            return;
+        case UnitOwner::Enemy: Add(EnemyUnits, &unit); return;
         case UnitOwner::Bot:
             Add(EnemyUnits, &unit);
             Add(BotUnits, &unit);
             return;
-        case UnitOwner::Null:
-            return;
+        case UnitOwner::Null: return;
     }
 }
 

@@ -90,7 +90,8 @@ engine::Task DeadUnitController::Hide() {
     while (h > 0.0f && _hideSpeed > 0.0f) {
         const float step = engine::Time::deltaTime() * _hideSpeed;
         h -= step;
-        if (engine::GameObject* wreck = Wreck.Get()) wreck->transform().SetPosition(wreck->transform().position() - Vector3(0.0f, step, 0.0f));
+        if (engine::GameObject* wreck = Wreck.Get())
+            wreck->transform().SetPosition(wreck->transform().position() - Vector3(0.0f, step, 0.0f));
         co_await engine::NextFrame();
     }
     if (engine::GameObject* wreck = Wreck.Get()) engine::Object::Destroy(wreck);

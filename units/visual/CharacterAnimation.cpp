@@ -14,9 +14,9 @@
 #include "units/hooks/VisualHooks.h"
 #include "units/kinds/UnitBase.h"
 
+using engine::Vector3;
 using engine::Mathf::Clamp01;
 using engine::Mathf::Lerp;
-using engine::Vector3;
 
 CharacterAnimation::CharacterAnimation() {
     animationEvents["FightHand"] = [this](int hand) { FightHand(hand); };

@@ -146,7 +146,8 @@ void BM_RelayLoopback(benchmark::State& state) {
             matchTokens.push_back(backend::GenerateAccessToken());
         }
         tokens.insert(tokens.end(), matchTokens.begin(), matchTokens.end());
-        server.CreateMatch(backend::RelayMatchSetup{.MatchId = "bench-" + std::to_string(m), .AccessTokens = matchTokens});
+        server.CreateMatch(
+            backend::RelayMatchSetup{.MatchId = "bench-" + std::to_string(m), .AccessTokens = matchTokens});
     }
     std::promise<std::uint16_t> listening;
     auto portFuture = listening.get_future();
@@ -173,8 +174,7 @@ void BM_RelayLoopback(benchmark::State& state) {
             const auto hi = data->GetInt(4);
             const auto lo = data->GetInt(5);
             if (hi && lo) {
-                const std::int64_t sent =
-                    (static_cast<std::int64_t>(*hi) << 32) | static_cast<std::uint32_t>(*lo);
+                const std::int64_t sent = (static_cast<std::int64_t>(*hi) << 32) | static_cast<std::uint32_t>(*lo);
                 latencies.push_back(NowNs() - sent);
             }
         };

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RelayFrame frame;
     if (DecodeFrame(input, frame, record)) {
         std::vector<std::uint8_t> again;
-        if (!EncodeFrame(frame, again) || again.size() != size || !std::equal(again.begin(), again.end(), input.begin())) {
+        if (!EncodeFrame(frame, again) || again.size() != size ||
+            !std::equal(again.begin(), again.end(), input.begin())) {
             __builtin_trap();
         }
         again.clear();

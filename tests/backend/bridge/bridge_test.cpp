@@ -47,7 +47,8 @@ TEST(RelayRegistryBridge, FoundMatchOpensOnTheRelayWithPeerOrderedTokens) {
     ASSERT_EQ(registered, 2);
 
     std::map<BackendClient*, MatchFoundMessage> found;
-    auto sub = BackendClient::MatchFound().Subscribe([&](BackendClient& c, const MatchFoundMessage& m) { found[&c] = m; });
+    auto sub =
+        BackendClient::MatchFound().Subscribe([&](BackendClient& c, const MatchFoundMessage& m) { found[&c] = m; });
     for (auto& c : clients) c->FindMatch(MatchmakingRequest{"QuorvexClassic", 0, ""}, [](const Answer&) {});
     for (int i = 0; i < 20 && found.size() < 2; ++i) pump();
     ASSERT_EQ(found.size(), 2u);

@@ -93,7 +93,8 @@ TEST(PlatformInstallSecret, DamagedLoosePermissionsAndLinkedFiles) {
     EXPECT_EQ(LoadOrCreateInstallSecret(path), original);
     EXPECT_EQ(Mode(path), 0600u);
 
-    for (const std::string& damaged : {std::string("short"), std::string(64, 'z'), std::string(300, 'a'), std::string()}) {
+    for (const std::string& damaged :
+         {std::string("short"), std::string(64, 'z'), std::string(300, 'a'), std::string()}) {
         std::ofstream(path, std::ios::trunc) << damaged;
         auto replaced = LoadOrCreateInstallSecret(path);
         ASSERT_TRUE(replaced.has_value());

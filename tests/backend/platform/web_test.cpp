@@ -47,7 +47,8 @@ std::string HugePngHeader() {
 std::string JpegWithSvgInside(int svgSide) {
     const std::string side = std::to_string(svgSide);
     const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='" + side + "' height='" + side +
-                            "'><rect width='" + side + "' height='" + side + "' fill='red'/></svg>" + std::string(300, ' ');
+                            "'><rect width='" + side + "' height='" + side + "' fill='red'/></svg>" +
+                            std::string(300, ' ');
     std::string bytes("\xFF\xD8", 2);
     const auto length = svg.size() + 2;
     bytes += std::string("\xFF\xFE", 2) + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) + svg;
@@ -72,7 +73,9 @@ protected:
         };
     }
 
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(server.Port()) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(server.Port()) + path;
+    }
 
     template <typename Done>
     bool Pump(WebClient& client, Done done) {
@@ -113,8 +116,8 @@ TEST_F(PlatformWeb, GetsAPageAndItsStatus) {
 
 TEST_F(PlatformWeb, OnlyHttpAndHttpsAreFetched) {
     WebClient client;
-    const std::string refused[] = {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "javascript:alert(1)",
-                                   "", "http:/", "/page"};
+    const std::string refused[] = {
+        "file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "javascript:alert(1)", "", "http:/", "/page"};
     std::vector<WebResponse> answers;
     std::vector<WebRequest> requests;
     for (const auto& url : refused) {

@@ -66,8 +66,8 @@ TEST_F(EnetRelayTest, TwoClientsExchangeAndLearnOfADeparture) {
     }
     const std::vector<std::uint8_t> bytes = {9, 8, 7};
     ASSERT_TRUE(two.SendBytes(802, DeliveryIntent::Reliable, bytes, {1}));
-    ASSERT_TRUE(PollUntil({&one, &two},
-                          [&] { return logTwo.WithOp(123456).size() == 50 && !logOne.WithOp(802).empty(); }));
+    ASSERT_TRUE(
+        PollUntil({&one, &two}, [&] { return logTwo.WithOp(123456).size() == 50 && !logOne.WithOp(802).empty(); }));
     const auto got = logTwo.WithOp(123456);
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(got[static_cast<std::size_t>(i)].Sender, 1);

@@ -99,13 +99,9 @@ TEST_F(InProcessRelayTest, FourClientsReachExactlyTheirTargetsWithTheRightSender
         std::set<int> Expected;
     };
     const std::vector<Case> cases = {
-        {1, {}, {2, 3, 4}},
-        {2, {}, {1, 3, 4}},
-        {1, {3}, {3}},
-        {4, {2, 1}, {1, 2}},
-        {3, {2, 2, 2}, {2}},
-        {2, {0}, {}},       // the server only
-        {1, {9, 4}, {4}},   // unknown peers are skipped
+        {1, {}, {2, 3, 4}},  {2, {}, {1, 3, 4}},  {1, {3}, {3}},
+        {4, {2, 1}, {1, 2}}, {3, {2, 2, 2}, {2}}, {2, {0}, {}},  // the server only
+        {1, {9, 4}, {4}},                                        // unknown peers are skipped
     };
     std::int32_t op = 5000;
     for (const auto& c : cases) {

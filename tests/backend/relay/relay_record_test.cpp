@@ -23,7 +23,10 @@ std::vector<NamedWrite> AllWrites() {
         {"int", [](RelayRecord& r, std::uint32_t i) { r.SetInt(i, 7); }, RelaySlotType::Int},
         {"float", [](RelayRecord& r, std::uint32_t i) { r.SetFloat(i, 2.5f); }, RelaySlotType::Float},
         {"string", [](RelayRecord& r, std::uint32_t i) { r.SetString(i, "abc"); }, RelaySlotType::String},
-        {"vector", [](RelayRecord& r, std::uint32_t i) { r.SetVector(i, RelayVector{1.0f, 2.0f, {}, {}}); },
+        {"vector",
+         [](RelayRecord& r, std::uint32_t i) {
+             r.SetVector(i, RelayVector{1.0f, 2.0f, {}, {}});
+         },
          RelaySlotType::Vector},
         {"record", [](RelayRecord& r, std::uint32_t i) { r.SetRecord(i, RelayRecord().SetInt(1, 5)); },
          RelaySlotType::Record},

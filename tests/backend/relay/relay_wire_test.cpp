@@ -38,26 +38,30 @@ struct RoundTripCase {
 std::vector<RoundTripCase> RoundTripCases() {
     std::vector<RoundTripCase> cases;
     cases.push_back({"empty", RelayRecord(), 0});
-    cases.push_back({"ints", RelayRecord()
-                                 .SetInt(1, 0)
-                                 .SetInt(2, -1)
-                                 .SetInt(3, std::numeric_limits<std::int32_t>::max())
-                                 .SetInt(4, std::numeric_limits<std::int32_t>::min()),
+    cases.push_back({"ints",
+                     RelayRecord()
+                         .SetInt(1, 0)
+                         .SetInt(2, -1)
+                         .SetInt(3, std::numeric_limits<std::int32_t>::max())
+                         .SetInt(4, std::numeric_limits<std::int32_t>::min()),
                      0});
-    cases.push_back({"floats", RelayRecord()
-                                   .SetFloat(1, -0.0f)
-                                   .SetFloat(2, std::numeric_limits<float>::infinity())
-                                   .SetFloat(3, 1e-40f)
-                                   .SetFloat(4, 123.456f),
+    cases.push_back({"floats",
+                     RelayRecord()
+                         .SetFloat(1, -0.0f)
+                         .SetFloat(2, std::numeric_limits<float>::infinity())
+                         .SetFloat(3, 1e-40f)
+                         .SetFloat(4, 123.456f),
                      0});
-    cases.push_back({"strings", RelayRecord().SetString(1, "").SetString(2, "Земля ✓ 🏝").SetString(3, "path/Unit"), 0});
-    cases.push_back({"vector shapes", RelayRecord()
-                                          .SetVector(1, RelayVector{1.0f, 2.0f, {}, {}})
-                                          .SetVector(2, RelayVector{1.0f, 2.0f, 3.0f, {}})
-                                          .SetVector(3, RelayVector{1.0f, 2.0f, 3.0f, 4.0f})
-                                          .SetVector(4, RelayVector{5.0f, {}, {}, {}})
-                                          .SetVector(5, RelayVector{{}, 6.0f, {}, 7.0f})
-                                          .SetVector(6, RelayVector{}),
+    cases.push_back(
+        {"strings", RelayRecord().SetString(1, "").SetString(2, "Земля ✓ 🏝").SetString(3, "path/Unit"), 0});
+    cases.push_back({"vector shapes",
+                     RelayRecord()
+                         .SetVector(1, RelayVector{1.0f, 2.0f, {}, {}})
+                         .SetVector(2, RelayVector{1.0f, 2.0f, 3.0f, {}})
+                         .SetVector(3, RelayVector{1.0f, 2.0f, 3.0f, 4.0f})
+                         .SetVector(4, RelayVector{5.0f, {}, {}, {}})
+                         .SetVector(5, RelayVector{{}, 6.0f, {}, 7.0f})
+                         .SetVector(6, RelayVector{}),
                      0});
     cases.push_back({"holes and far slots", RelayRecord().SetInt(0, 1).SetInt(31, 2).SetInt(63, 3).SetInt(127, 4), 0});
     cases.push_back({"gap of exactly 31 and 32", RelayRecord().SetInt(0, 1).SetInt(31, 2).SetInt(63, 3), 0});
@@ -194,7 +198,8 @@ struct FrameCase {
 };
 
 std::vector<FrameCase> ValidFrames() {
-    Bytes record = Encode(RelayRecord().SetInt(1, 3).SetVector(2, RelayVector{1.0f, 2.0f, 3.0f, {}}).SetString(3, "ok"));
+    Bytes record =
+        Encode(RelayRecord().SetInt(1, 3).SetVector(2, RelayVector{1.0f, 2.0f, 3.0f, {}}).SetString(3, "ok"));
     Bytes send;
     EXPECT_TRUE(EncodeSendFrame(1234567, DeliveryIntent::Reliable, std::vector<int>{0, 2, 3}, RelayPayloadKind::Record,
                                 record, send));
@@ -233,8 +238,8 @@ TEST(RelayWire, FramesRoundTrip) {
     const RelayRecord sent = RelayRecord().SetInt(1, 3).SetFloat(2, 2.5f);
     const Bytes payload = Encode(sent);
     Bytes bytes;
-    ASSERT_TRUE(EncodeSendFrame(-77, DeliveryIntent::UnreliableSequenced, std::vector<int>{0, 4}, RelayPayloadKind::Record,
-                                payload, bytes));
+    ASSERT_TRUE(EncodeSendFrame(-77, DeliveryIntent::UnreliableSequenced, std::vector<int>{0, 4},
+                                RelayPayloadKind::Record, payload, bytes));
     ASSERT_TRUE(DecodeFrame(bytes, frame, record));
     EXPECT_EQ(frame.Kind, RelayFrameKind::Send);
     EXPECT_EQ(frame.OpCode, -77);
@@ -256,11 +261,11 @@ TEST(RelayWire, FramesRoundTrip) {
 
 TEST(RelayWire, FrameEncodingRefusesLimitsItCannotCarry) {
     Bytes out;
-    EXPECT_FALSE(EncodeSendFrame(1, DeliveryIntent::Reliable, std::vector<int>(MaxTargets + 1, 2), RelayPayloadKind::None,
-                                 {}, out));
+    EXPECT_FALSE(EncodeSendFrame(1, DeliveryIntent::Reliable, std::vector<int>(MaxTargets + 1, 2),
+                                 RelayPayloadKind::None, {}, out));
     EXPECT_FALSE(EncodeSendFrame(1, DeliveryIntent::Reliable, std::vector<int>{-1}, RelayPayloadKind::None, {}, out));
-    EXPECT_FALSE(EncodeSendFrame(1, DeliveryIntent::Reliable, {}, RelayPayloadKind::Bytes, Bytes(MaxBytesPayload + 1),
-                                 out));
+    EXPECT_FALSE(
+        EncodeSendFrame(1, DeliveryIntent::Reliable, {}, RelayPayloadKind::Bytes, Bytes(MaxBytesPayload + 1), out));
     EXPECT_FALSE(EncodeDeliverFrame(1, static_cast<int>(MaxPeerId) + 1, DeliveryIntent::Reliable,
                                     RelayPayloadKind::None, {}, out));
 }
@@ -272,7 +277,8 @@ TEST(RelayWire, MalformedFramesAreRefused) {
         {"control kind 6", {0x36, 0x01}},
         {"control head with upper bits", {0xB2, 0x01}},
         {"hello without token", {0x31, WireVersion, 0x00}},
-        {"hello token past limit", [] {
+        {"hello token past limit",
+         [] {
              Bytes b = {0x31, WireVersion, 0x81, 0x02};  // length 257
              b.resize(b.size() + 257, 'a');
              return b;
@@ -292,7 +298,8 @@ TEST(RelayWire, MalformedFramesAreRefused) {
         {"target missing", {0x80, 0x02, 0x02, 0x01}},
         {"nothing then trailing", {0x00, 0x02, 0x00}},
         {"broken record", {0x04, 0x02, 0x01, 0x00}},
-        {"bytes past limit", [] {
+        {"bytes past limit",
+         [] {
              Bytes b = {0x08, 0x02};
              b.resize(b.size() + MaxBytesPayload + 1, 0x55);
              return b;

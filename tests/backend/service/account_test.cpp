@@ -46,12 +46,8 @@ TEST_F(ServiceAccounts, AuthenticationWithRightWrongAndUnknownCredentials) {
         bool accepted;
     };
     const Case cases[] = {
-        {"alice", "right password", true},
-        {"alice", "wrong password", false},
-        {"alice", "", false},
-        {"alice", "right password ", false},
-        {"Alice", "right password", false},
-        {"nobody", "right password", false},
+        {"alice", "right password", true},   {"alice", "wrong password", false}, {"alice", "", false},
+        {"alice", "right password ", false}, {"Alice", "right password", false}, {"nobody", "right password", false},
     };
     for (const auto& c : cases) {
         RawConnection connection(service);
@@ -126,7 +122,12 @@ TEST_F(ServiceAccounts, InvalidRegistrationsCreateNoAccount) {
         {{"type", "register"}, {"displayName", "tab\tname"}, {"userName", "u3"}, {"password", "p"}},
         {{"type", "register"}, {"displayName", "   "}, {"userName", "u4"}, {"password", "p"}},
         {{"type", "register"}, {"displayName", std::string(33, 'n')}, {"userName", "u5"}, {"password", "p"}},
-        {{"type", "register"}, {"displayName", "x"}, {"userName", "bad\xff" "utf8"}, {"password", "p"}},
+        {{"type", "register"},
+         {"displayName", "x"},
+         {"userName",
+          "bad\xff"
+          "utf8"},
+         {"password", "p"}},
         {{"type", "register"}, {"displayName", "x"}, {"userName", 42}, {"password", "p"}},
         {{"type", "register"}, {"userName", "u6"}, {"password", "p"}},
         {{"type", "register"}, {"displayName", "x"}, {"userName", "u7"}, {"password", std::string(1025, 'p')}},
@@ -249,8 +250,8 @@ TEST_F(ServiceAccounts, MalformedRequestsAreAnsweredWithErrors) {
         EXPECT_TRUE(HasErrors(answer)) << request.dump();
     }
     const std::string deep = std::string(200, '[') + std::string(200, ']');
-    const std::string texts[] = {"", "{", "not json at all", "{\"type\":\"register\",", deep,
-                                 std::string(70 * 1024, ' ') + "{}", "\"\\ud800\""};
+    const std::string texts[] = {
+        "", "{", "not json at all", "{\"type\":\"register\",", deep, std::string(70 * 1024, ' ') + "{}", "\"\\ud800\""};
     for (const auto& text : texts) {
         auto answer = service.HandleRequestText(id, text);
         EXPECT_EQ(answer["type"], "answer");

@@ -22,7 +22,9 @@ public:
         _subscriptions.push_back(BackendClient::AvailabilityChanged().Subscribe(
             [&heard](BackendClient& client, bool available) { heard[&client].Availability.push_back(available); }));
         _subscriptions.push_back(BackendClient::SessionTerminated().Subscribe(
-            [&heard](BackendClient& client, const SessionTerminatedMessage& m) { heard[&client].Terminated.push_back(m); }));
+            [&heard](BackendClient& client, const SessionTerminatedMessage& m) {
+                heard[&client].Terminated.push_back(m);
+            }));
         _subscriptions.push_back(BackendClient::ScriptMessageReceived().Subscribe(
             [&heard](BackendClient& client, const ScriptMessage& m) { heard[&client].Scripts.push_back(m); }));
         _subscriptions.push_back(BackendClient::MatchFound().Subscribe(
@@ -43,7 +45,8 @@ protected:
     ~ServiceClient() override { service.SetRelayRegistry(nullptr); }
 
     std::unique_ptr<BackendClient> Client(bool debugLog = false) {
-        auto client = std::make_unique<BackendClient>(MakeInProcessLink(service), BackendClientSettings{15.0, debugLog});
+        auto client =
+            std::make_unique<BackendClient>(MakeInProcessLink(service), BackendClientSettings{15.0, debugLog});
         client->Poll();
         return client;
     }
@@ -252,8 +255,7 @@ TEST_F(ServiceClient, AListenerDiesWithItsSubscription) {
     auto client = Client();
     int calls = 0;
     {
-        auto subscription =
-            BackendClient::AvailabilityChanged().Subscribe([&](BackendClient&, bool) { ++calls; });
+        auto subscription = BackendClient::AvailabilityChanged().Subscribe([&](BackendClient&, bool) { ++calls; });
         client->Reconnect();
         client->Poll();
         EXPECT_EQ(calls, 2);  // false, then true

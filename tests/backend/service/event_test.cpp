@@ -30,8 +30,8 @@ protected:
         return base;
     }
     static json Result(int kills, int place, bool winner, int pickUps = 0) {
-        return {{"kills", kills},          {"usersLeft", place},       {"lootPickUps", pickUps},
-                {"gunsPickUps", pickUps},  {"vehiclePickUps", pickUps}, {"isWinner", winner ? 1 : 0}};
+        return {{"kills", kills},         {"usersLeft", place},        {"lootPickUps", pickUps},
+                {"gunsPickUps", pickUps}, {"vehiclePickUps", pickUps}, {"isWinner", winner ? 1 : 0}};
     }
 
     ManualClock clock;
@@ -69,15 +69,23 @@ TEST_F(ServiceEvents, EveryEventKeyIsAnsweredWithWhatTheClientReads) {
         std::function<void(const json& scriptData)> check;
     };
     const Row rows[] = {
-        {"ServerTimeRequest", [] { return json{{"client_time", "1700000000123,25"}}; },
+        {"ServerTimeRequest",
+         [] {
+             return json{{"client_time", "1700000000123,25"}};
+         },
          [&](const json& data) {
              EXPECT_EQ(data["server_time"], clock.Now);
              EXPECT_EQ(data["client_time"], "1700000000123,25");
          }},
         {"ApplicationVersionRequest", [] { return json::object(); },
-         [](const json& data) { EXPECT_EQ(data["version"], json::array({"0.9", "1.2"})); }},
+         [](const json& data) {
+             EXPECT_EQ(data["version"], json::array({"0.9", "1.2"}));
+         }},
         {"UniqueConnectionRequest", [] { return json::object(); }, [](const json&) {}},
-        {"AccountInfoGetRequest", [] { return json{{"gameSparksId", ""}}; },
+        {"AccountInfoGetRequest",
+         [] {
+             return json{{"gameSparksId", ""}};
+         },
          [&](const json& data) {
              ExpectAccountInfo(data["accountInfo"]);
              EXPECT_EQ(data["accountInfo"]["gameSparksId"], aliceId);
@@ -85,42 +93,78 @@ TEST_F(ServiceEvents, EveryEventKeyIsAnsweredWithWhatTheClientReads) {
              EXPECT_GE(data["accountInfo"]["tag"], 1000);
              EXPECT_LE(data["accountInfo"]["tag"], 9999);
          }},
-        {"AccountsInfoGetRequest", [&] { return json{{"gameSparksIds", {bobId, "no-such-player", aliceId}}}; },
+        {"AccountsInfoGetRequest",
+         [&] {
+             return json{{"gameSparksIds", {bobId, "no-such-player", aliceId}}};
+         },
          [&](const json& data) {
              ASSERT_EQ(data["accountsInfo"].size(), 2u);
              ExpectAccountInfo(data["accountsInfo"][0]["data"]);
              EXPECT_EQ(data["accountsInfo"][0]["data"]["gameSparksId"], bobId);
              EXPECT_EQ(data["accountsInfo"][1]["data"]["gameSparksId"], aliceId);
          }},
-        {"StatisticsInfoGetRequest", [&] { return json{{"gameSparksId", bobId}}; },
+        {"StatisticsInfoGetRequest",
+         [&] {
+             return json{{"gameSparksId", bobId}};
+         },
          [](const json& data) { ExpectStatistics(data["statisticsInfo"]); }},
-        {"FriendsInfoGetRequest", [] { return json{{"gameSparksId", ""}}; },
+        {"FriendsInfoGetRequest",
+         [] {
+             return json{{"gameSparksId", ""}};
+         },
          [](const json& data) {
              for (const char* key : {"friends", "outRequest", "inRequest", "blackList"}) {
                  EXPECT_TRUE(data["friendsInfo"][key].is_array()) << key;
              }
          }},
-        {"SkinSetRequest", [] { return json{{"skinId", 3}}; }, [](const json& data) { EXPECT_EQ(data["skinId"], 3); }},
+        {"SkinSetRequest",
+         [] {
+             return json{{"skinId", 3}};
+         },
+         [](const json& data) { EXPECT_EQ(data["skinId"], 3); }},
         {"MatchPostDataRequest", [] { return Result(2, 3, false, 1); },
          [](const json& data) {
              ExpectStatistics(data["statistics"]);
              EXPECT_EQ(data["statistics"]["experience"], 22);
              EXPECT_EQ(data["statistics"]["battles"], 1);
          }},
-        {"DisplayNameSetRequest", [] { return json{{"displayName", "Alice"}}; }, [](const json&) {}},
-        {"FriendAddByName", [&] { return json{{"name", "bob"}, {"tag", bobTag}}; }, [](const json&) {}},
-        {"FriendAdd", [&] { return json{{"friendGameSparksId", bobId}, {"isInRequest", 0}}; }, [](const json&) {}},
-        {"FriendRemove", [&] { return json{{"friendGameSparksId", bobId}, {"isInRequest", 0}, {"blockUser", 0}}; },
+        {"DisplayNameSetRequest",
+         [] {
+             return json{{"displayName", "Alice"}};
+         },
          [](const json&) {}},
-        {"RemoveFromBlackList", [&] { return json{{"friendGameSparksId", bobId}}; }, [](const json&) {}},
+        {"FriendAddByName",
+         [&] {
+             return json{{"name", "bob"}, {"tag", bobTag}};
+         },
+         [](const json&) {}},
+        {"FriendAdd",
+         [&] {
+             return json{{"friendGameSparksId", bobId}, {"isInRequest", 0}};
+         },
+         [](const json&) {}},
+        {"FriendRemove",
+         [&] {
+             return json{{"friendGameSparksId", bobId}, {"isInRequest", 0}, {"blockUser", 0}};
+         },
+         [](const json&) {}},
+        {"RemoveFromBlackList",
+         [&] {
+             return json{{"friendGameSparksId", bobId}};
+         },
+         [](const json&) {}},
         {"TeamMatch",
          [] {
-             return json{{"partyMembers", json::array()}, {"matchShortCode", "QuorvexClassic"},
-                         {"matchGroupCode", ""}, {"skill", 0}};
+             return json{{"partyMembers", json::array()},
+                         {"matchShortCode", "QuorvexClassic"},
+                         {"matchGroupCode", ""},
+                         {"skill", 0}};
          },
          [](const json&) {}},
         {"SendDataToPlayer",
-         [&] { return json{{"targetId", bobId}, {"extCode", "TeamCreateRequest"}, {"data", R"({"hello":1})"}}; },
+         [&] {
+             return json{{"targetId", bobId}, {"extCode", "TeamCreateRequest"}, {"data", R"({"hello":1})"}};
+         },
          [](const json&) {}},
     };
     for (const auto& row : rows) {
@@ -143,7 +187,8 @@ TEST_F(ServiceEvents, WritesActOnTheSessionsPlayerOnly) {
         {"SkinSetRequest", {{"gameSparksId", bobId}, {"skinId", 7}}},
         {"DisplayNameSetRequest", {{"gameSparksId", bobId}, {"displayName", "Mallory"}}},
         {"MatchPostDataRequest", With(Result(5, 1, true), {{"gameSparksId", bobId}})},
-        {"FriendRemove", {{"gameSparksId", bobId}, {"friendGameSparksId", aliceId}, {"isInRequest", 0}, {"blockUser", 1}}},
+        {"FriendRemove",
+         {{"gameSparksId", bobId}, {"friendGameSparksId", aliceId}, {"isInRequest", 0}, {"blockUser", 1}}},
         {"SendDataToPlayer", {{"gameSparksId", bobId}, {"targetId", aliceId}, {"extCode", "X"}, {"data", "{}"}}},
         {"SkinSetRequest", {{"gameSparksId", 12}, {"skinId", 7}}},
     };
@@ -187,8 +232,9 @@ TEST_F(ServiceEvents, ExperienceFollowsThePlace) {
         bool winner;
         int experience;
     };
-    const Case cases[] = {{1, 7, true, 50}, {2, 3, false, 23}, {4, 0, false, 20}, {5, 2, false, 17}, {9, 1, false, 16},
-                          {10, 4, false, 14}, {19, 0, false, 10}, {20, 2, false, 7}, {21, 0, false, 5}};
+    const Case cases[] = {{1, 7, true, 50},   {2, 3, false, 23}, {4, 0, false, 20},
+                          {5, 2, false, 17},  {9, 1, false, 16}, {10, 4, false, 14},
+                          {19, 0, false, 10}, {20, 2, false, 7}, {21, 0, false, 5}};
     int total = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE("place " + std::to_string(c.place));
@@ -218,7 +264,8 @@ TEST_F(ServiceEvents, MatchResultsOutOfRangeAreRefused) {
         {"negative pick-ups", Result(1, 3, false, -1)},
         {"flag not 0 or 1", With(Result(1, 1, false), {{"isWinner", 2}})},
         {"kills as text", With(Result(1, 3, false), {{"kills", "3"}})},
-        {"missing place", json{{"kills", 1}, {"lootPickUps", 0}, {"gunsPickUps", 0}, {"vehiclePickUps", 0}, {"isWinner", 0}}},
+        {"missing place",
+         json{{"kills", 1}, {"lootPickUps", 0}, {"gunsPickUps", 0}, {"vehiclePickUps", 0}, {"isWinner", 0}}},
     };
     for (const auto& [what, attributes] : refused) {
         auto answer = alice.Event("MatchPostDataRequest", attributes);
@@ -256,15 +303,18 @@ TEST_F(ServiceEvents, FriendRequestsAcceptanceRemovalAndBlocking) {
     EXPECT_EQ(Friends(alice)["friends"], json::array({bobId}));
     EXPECT_EQ(Friends(bob)["friends"], json::array({aliceId}));
     EXPECT_TRUE(Friends(bob)["inRequest"].empty());
-    EXPECT_EQ(alice.Event("FriendAdd", {{"friendGameSparksId", bobId}, {"isInRequest", 0}})["errors"]["friendGameSparksId"],
-              "already friends");
+    EXPECT_EQ(
+        alice.Event("FriendAdd", {{"friendGameSparksId", bobId}, {"isInRequest", 0}})["errors"]["friendGameSparksId"],
+        "already friends");
 
-    ASSERT_FALSE(HasErrors(alice.Event("FriendRemove", {{"friendGameSparksId", bobId}, {"isInRequest", 0}, {"blockUser", 0}})));
+    ASSERT_FALSE(
+        HasErrors(alice.Event("FriendRemove", {{"friendGameSparksId", bobId}, {"isInRequest", 0}, {"blockUser", 0}})));
     EXPECT_TRUE(Friends(bob)["friends"].empty());
 
     // Bob declines a new request and blocks alice.
     alice.Event("FriendAdd", {{"friendGameSparksId", bobId}, {"isInRequest", 0}});
-    ASSERT_FALSE(HasErrors(bob.Event("FriendRemove", {{"friendGameSparksId", aliceId}, {"isInRequest", 1}, {"blockUser", 1}})));
+    ASSERT_FALSE(
+        HasErrors(bob.Event("FriendRemove", {{"friendGameSparksId", aliceId}, {"isInRequest", 1}, {"blockUser", 1}})));
     EXPECT_EQ(Friends(bob)["blackList"], json::array({aliceId}));
     EXPECT_TRUE(Friends(alice)["outRequest"].empty());
     auto blocked = alice.Event("FriendAdd", {{"friendGameSparksId", bobId}, {"isInRequest", 0}});
@@ -276,7 +326,8 @@ TEST_F(ServiceEvents, FriendRequestsAcceptanceRemovalAndBlocking) {
     EXPECT_TRUE(Friends(bob)["blackList"].empty());
     EXPECT_FALSE(HasErrors(alice.Event("FriendAdd", {{"friendGameSparksId", bobId}, {"isInRequest", 0}})));
 
-    EXPECT_EQ(alice.Event("FriendAddByName", {{"name", "bob"}, {"tag", bobTag == 9999 ? 1000 : bobTag + 1}})["errors"]["name"],
+    EXPECT_EQ(alice.Event("FriendAddByName",
+                          {{"name", "bob"}, {"tag", bobTag == 9999 ? 1000 : bobTag + 1}})["errors"]["name"],
               "no player with this name and tag");
     EXPECT_TRUE(HasErrors(alice.Event("FriendAdd", {{"friendGameSparksId", aliceId}, {"isInRequest", 0}})));
 }
@@ -308,11 +359,13 @@ TEST_F(ServiceEvents, PlayerDataArrivesWithTheRealSender) {
     };
     const Refusal refusals[] = {
         {"data not JSON", {{"targetId", bobId}, {"extCode", "X"}, {"data", "{oops"}}, "data"},
-         {"reserved code", {{"targetId", bobId}, {"extCode", "FriendTableUpdate"}, {"data", "{}"}}, "extCode"},
+        {"reserved code", {{"targetId", bobId}, {"extCode", "FriendTableUpdate"}, {"data", "{}"}}, "extCode"},
         {"unknown target", {{"targetId", "ghost"}, {"extCode", "X"}, {"data", "{}"}}, "targetId"},
-        {"data too nested", {{"targetId", bobId}, {"extCode", "X"}, {"data", std::string(40, '[') + std::string(40, ']')}},
+        {"data too nested",
+         {{"targetId", bobId}, {"extCode", "X"}, {"data", std::string(40, '[') + std::string(40, ']')}},
          "data"},
-        {"data too large", {{"targetId", bobId}, {"extCode", "X"}, {"data", "\"" + std::string(17 * 1024, 'a') + "\""}},
+        {"data too large",
+         {{"targetId", bobId}, {"extCode", "X"}, {"data", "\"" + std::string(17 * 1024, 'a') + "\""}},
          "data"},
     };
     for (const auto& refusal : refusals) {
@@ -320,8 +373,9 @@ TEST_F(ServiceEvents, PlayerDataArrivesWithTheRealSender) {
         EXPECT_TRUE(answer["errors"].contains(refusal.errorKey)) << refusal.what << " " << answer.dump();
     }
     bob.Close();
-    EXPECT_EQ(alice.Event("SendDataToPlayer", {{"targetId", bobId}, {"extCode", "X"}, {"data", "{}"}})["errors"]["targetId"],
-              "player is offline");
+    EXPECT_EQ(
+        alice.Event("SendDataToPlayer", {{"targetId", bobId}, {"extCode", "X"}, {"data", "{}"}})["errors"]["targetId"],
+        "player is offline");
 }
 
 TEST_F(ServiceEvents, BadAttributesAreAnsweredWithErrors) {
@@ -339,8 +393,10 @@ TEST_F(ServiceEvents, BadAttributesAreAnsweredWithErrors) {
         {"AccountsInfoGetRequest", {{"gameSparksIds", {1, 2}}}},
         {"AccountsInfoGetRequest", {{"gameSparksIds", std::vector<std::string>(101, "x")}}},
         {"FriendRemove", {{"friendGameSparksId", "x"}, {"isInRequest", 1}}},
-        {"TeamMatch", {{"partyMembers", json::array()}, {"matchShortCode", "Elsewhere"}, {"matchGroupCode", ""}, {"skill", 0}}},
-        {"TeamMatch", {{"partyMembers", {"stranger"}}, {"matchShortCode", "QuorvexClassic"}, {"matchGroupCode", ""}, {"skill", 0}}},
+        {"TeamMatch",
+         {{"partyMembers", json::array()}, {"matchShortCode", "Elsewhere"}, {"matchGroupCode", ""}, {"skill", 0}}},
+        {"TeamMatch",
+         {{"partyMembers", {"stranger"}}, {"matchShortCode", "QuorvexClassic"}, {"matchGroupCode", ""}, {"skill", 0}}},
         {"ServerTimeRequest", {{"client_time", 17}}},
         {"NoSuchEvent", json::object()},
     };

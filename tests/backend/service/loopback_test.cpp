@@ -87,7 +87,8 @@ TEST(ServiceLoopback, MatchmakingOfThreeAndOfOne) {
         });
         ASSERT_TRUE(answer && !answer->HasErrors());
     }
-    ASSERT_TRUE(PumpUntil(all, [&] { return found[all[0]].size() + found[all[1]].size() + found[all[2]].size() == 3; }));
+    ASSERT_TRUE(
+        PumpUntil(all, [&] { return found[all[0]].size() + found[all[1]].size() + found[all[2]].size() == 3; }));
     std::lock_guard lock(relay.Mutex);
     ASSERT_EQ(relay.Opened.size(), 1u);
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -168,8 +169,19 @@ public:
     ServerProcess(const std::filesystem::path& folder, const std::string& database) {
         _ready = folder / "ready.json";
         std::filesystem::remove(_ready);
-        std::vector<std::string> args = {QUORVEX_TEST_SERVER, "--relay-port", "0", "--database", database, "--port", "0",
-                                         "--http-port", "0", "--ready-file", _ready.string(), "--version", "1.2"};
+        std::vector<std::string> args = {QUORVEX_TEST_SERVER,
+                                         "--relay-port",
+                                         "0",
+                                         "--database",
+                                         database,
+                                         "--port",
+                                         "0",
+                                         "--http-port",
+                                         "0",
+                                         "--ready-file",
+                                         _ready.string(),
+                                         "--version",
+                                         "1.2"};
         std::vector<char*> argv;
         for (auto& arg : args) {
             argv.push_back(arg.data());

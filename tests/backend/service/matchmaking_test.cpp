@@ -118,7 +118,7 @@ TEST_F(ServiceMatchmaking, ThreeSearchersBecomeOneMatchWithPeersInOrder) {
     EXPECT_EQ(tokens.size(), 3u);
 
     // The match closes at the relay once every result is in.
-    const json result = {{"kills", 1}, {"usersLeft", 3}, {"lootPickUps", 0},
+    const json result = {{"kills", 1},       {"usersLeft", 3},      {"lootPickUps", 0},
                          {"gunsPickUps", 0}, {"vehiclePickUps", 0}, {"isWinner", 0}};
     EXPECT_FALSE(HasErrors(a->Event("MatchPostDataRequest", result)));
     EXPECT_FALSE(HasErrors(b->Event("MatchPostDataRequest", result)));
@@ -208,11 +208,11 @@ TEST_F(ServiceMatchmaking, ATeamSearchesTogether) {
     auto stranger = Player("sam");
     a->Event("FriendAdd", {{"friendGameSparksId", b->Id}, {"isInRequest", 0}});
     b->Event("FriendAdd", {{"friendGameSparksId", a->Id}, {"isInRequest", 1}});
-    const json team = {{"partyMembers", {b->Id}}, {"matchShortCode", "QuorvexClassic"}, {"matchGroupCode", ""}, {"skill", 0}};
-    auto refused = a->Event("TeamMatch", {{"partyMembers", {stranger->Id}},
-                                          {"matchShortCode", "QuorvexClassic"},
-                                          {"matchGroupCode", ""},
-                                          {"skill", 0}});
+    const json team = {
+        {"partyMembers", {b->Id}}, {"matchShortCode", "QuorvexClassic"}, {"matchGroupCode", ""}, {"skill", 0}};
+    auto refused = a->Event(
+        "TeamMatch",
+        {{"partyMembers", {stranger->Id}}, {"matchShortCode", "QuorvexClassic"}, {"matchGroupCode", ""}, {"skill", 0}});
     EXPECT_TRUE(refused["errors"].contains("partyMembers"));
     ASSERT_FALSE(HasErrors(a->Event("TeamMatch", team)));
     clock.Now += 10'000;

@@ -8,7 +8,5 @@
 // A fresh engine with the animation system, stepped by exact frame times.
 class AnimationFixture : public EngineTest {
 protected:
-    void SetUp() override {
-        engine::InstallAnimation(engine);
-    }
+    void SetUp() override { engine::InstallAnimation(engine); }
 };

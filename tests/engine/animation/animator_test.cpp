@@ -366,7 +366,9 @@ TEST_F(AnimatorEvents, EventReachesEveryHandlerOnTheObjectAndAMissingOneIsLogged
     EXPECT_THAT(problems[0], HasSubstr("'FightHand' on 'model' has no receiver"));
 
     struct Hand : Component, AnimationEventHandlers {
-        explicit Hand(int* calls) { animationEvents["FightHand"] = [calls](int) { ++*calls; }; }
+        explicit Hand(int* calls) {
+            animationEvents["FightHand"] = [calls](int) { ++*calls; };
+        }
     };
     int first = 0, second = 0;
     a->gameObject().AddComponent<Hand>(&first);
@@ -383,7 +385,9 @@ TEST_F(AnimatorEvents, HandlerMayChangeTheStateItWasCalledFrom) {
     base.AddState("Stop", 1.0f, true);
     Animator* a = Make(c);
     struct Stopper : Component, AnimationEventHandlers {
-        explicit Stopper(Animator* a) { animationEvents["Footstep"] = [a](int) { a->SetController(nullptr); }; }
+        explicit Stopper(Animator* a) {
+            animationEvents["Footstep"] = [a](int) { a->SetController(nullptr); };
+        }
     };
     a->gameObject().AddComponent<Stopper>(a);
     Frames(10, 0.1f);

@@ -31,7 +31,8 @@ void WriteWav(const std::filesystem::path& path, int rate, int channels, int fra
     u32(dataBytes);
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
-            u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(16384.0 * std::sin(2.0 * M_PI * 500.0 * i / rate))));
+            u16(static_cast<std::uint16_t>(
+                static_cast<std::int16_t>(16384.0 * std::sin(2.0 * M_PI * 500.0 * i / rate))));
 }
 
 class AudioClipFiles : public ::testing::Test {

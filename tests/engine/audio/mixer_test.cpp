@@ -17,9 +17,8 @@ TEST(AudioMixerParameters, MasterVolumeReadsBackInDecibelsClampedToTheMixerRange
         float read;
     };
     const Case cases[] = {
-        {0.0f, 0.0f}, {-10.0f, -10.0f}, {-79.5f, -79.5f}, {-80.0f, -80.0f},
-        {-200.0f, -80.0f}, {20.0f, 20.0f}, {35.0f, 20.0f},
-        {std::numeric_limits<float>::quiet_NaN(), -80.0f},
+        {0.0f, 0.0f},      {-10.0f, -10.0f}, {-79.5f, -79.5f}, {-80.0f, -80.0f},
+        {-200.0f, -80.0f}, {20.0f, 20.0f},   {35.0f, 20.0f},   {std::numeric_limits<float>::quiet_NaN(), -80.0f},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(mixer->SetFloat("MasterVolume", c.set));
@@ -120,8 +119,8 @@ using AudioSpatial = AudioFixture;
 
 TEST_F(AudioSpatial, GainFallsWithDistanceByEachRolloffMode) {
     // Piecewise linear: 1 at 0, 0.25 at half the maximum distance, 0 at the maximum.
-    const AnimationCurve custom({Keyframe(0.0f, 1.0f, 0.0f, -1.5f), Keyframe(0.5f, 0.25f, -1.5f, -0.5f),
-                                 Keyframe(1.0f, 0.0f, -0.5f, 0.0f)});
+    const AnimationCurve custom(
+        {Keyframe(0.0f, 1.0f, 0.0f, -1.5f), Keyframe(0.5f, 0.25f, -1.5f, -0.5f), Keyframe(1.0f, 0.0f, -0.5f, 0.0f)});
     struct Case {
         AudioRolloffMode mode;
         float distance;
@@ -181,22 +180,22 @@ TEST_F(AudioSpatial, PansBySideRelativeToTheListener) {
         float pan;
     };
     const Case cases[] = {
-        {Vector3(3, 0, 0), 0.0f, 0.0f, 1.0f},     // right
-        {Vector3(-3, 0, 0), 0.0f, 0.0f, -1.0f},   // left
-        {Vector3(0, 0, 3), 0.0f, 0.0f, 0.0f},     // ahead
-        {Vector3(3, 0, 3), 0.0f, 0.0f, 0.70711f}, // ahead right
-        {Vector3(3, 0, 0), 180.0f, 0.0f, -1.0f},  // the listener turned round
-        {Vector3(3, 0, 0), 90.0f, 0.0f, 0.0f},    // now straight ahead
-        {Vector3(3, 0, 0), 0.0f, 180.0f, 0.0f},   // full spread: no panning
-        {Vector3(3, 0, 0), 0.0f, 360.0f, -1.0f},  // speakers swapped
-        {Vector3(3, 0, 0), 0.0f, -360.0f, 1.0f},  // clamped to 0
+        {Vector3(3, 0, 0), 0.0f, 0.0f, 1.0f},      // right
+        {Vector3(-3, 0, 0), 0.0f, 0.0f, -1.0f},    // left
+        {Vector3(0, 0, 3), 0.0f, 0.0f, 0.0f},      // ahead
+        {Vector3(3, 0, 3), 0.0f, 0.0f, 0.70711f},  // ahead right
+        {Vector3(3, 0, 0), 180.0f, 0.0f, -1.0f},   // the listener turned round
+        {Vector3(3, 0, 0), 90.0f, 0.0f, 0.0f},     // now straight ahead
+        {Vector3(3, 0, 0), 0.0f, 180.0f, 0.0f},    // full spread: no panning
+        {Vector3(3, 0, 0), 0.0f, 360.0f, -1.0f},   // speakers swapped
+        {Vector3(3, 0, 0), 0.0f, -360.0f, 1.0f},   // clamped to 0
     };
     for (const Case& c : cases) {
         s->transform().SetPosition(c.position);
         listenerObject->transform().SetRotation(Quaternion::Euler(0.0f, c.listenerYaw, 0.0f));
         s->SetSpread(c.spread);
-        EXPECT_NEAR(s->CurrentPan(), c.pan, 1e-4f) << c.position.x << "," << c.position.z << " yaw " << c.listenerYaw
-                                                   << " spread " << c.spread;
+        EXPECT_NEAR(s->CurrentPan(), c.pan, 1e-4f)
+            << c.position.x << "," << c.position.z << " yaw " << c.listenerYaw << " spread " << c.spread;
     }
     s->SetSpatialBlend(0.0f);
     s->SetSpread(0.0f);

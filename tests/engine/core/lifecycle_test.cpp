@@ -253,7 +253,9 @@ TEST_F(Lifecycle, InstanceIdsAreNegativeAndUnique) {
 TEST_F(Lifecycle, PauseAndQuitReachEnabledComponentsOfActiveObjectsOnce) {
     struct Listener : Component {
         std::vector<std::string>* out = nullptr;
-        void OnApplicationPause(bool paused) override { out->push_back(gameObject().name() + (paused ? ".pause" : ".resume")); }
+        void OnApplicationPause(bool paused) override {
+            out->push_back(gameObject().name() + (paused ? ".pause" : ".resume"));
+        }
         void OnApplicationQuit() override { out->push_back(gameObject().name() + ".quit"); }
     };
     auto add = [&](const char* name) {

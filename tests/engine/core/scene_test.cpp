@@ -94,7 +94,8 @@ TEST_F(Scenes, TaskCanAwaitAnAsyncLoadAndTimeSinceLevelLoadRestarts) {
         done = true;
     };
     loader->StartCoroutine(body());
-    EXPECT_TRUE(RunUntil(engine, [&] { return done; }, 10, kFrame));
+    EXPECT_TRUE(RunUntil(
+        engine, [&] { return done; }, 10, kFrame));
     EXPECT_EQ(engine.activeScene().name(), "TestB");
     EXPECT_LT(Time::timeSinceLevelLoad(), 0.1f);
 }

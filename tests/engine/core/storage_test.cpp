@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "CoreFixture.h"
@@ -113,7 +113,8 @@ TEST(LogMask, SecretsNeverAppearWhole) {
     struct Case {
         std::string secret, masked;
     };
-    for (const auto& c : std::vector<Case>{{"", ""}, {"abc", "****"}, {"abcdef", "****"}, {"token-1234567", "to****67"}}) {
+    for (const auto& c :
+         std::vector<Case>{{"", ""}, {"abc", "****"}, {"abcdef", "****"}, {"token-1234567", "to****67"}}) {
         EXPECT_EQ(MaskSecret(c.secret), c.masked);
         if (c.secret.size() > 3) {
             EXPECT_EQ(MaskSecret(c.secret).find(c.secret), std::string::npos);

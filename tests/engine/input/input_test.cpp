@@ -34,7 +34,8 @@ class KeyProbe : public Component {
 public:
     explicit KeyProbe(std::vector<KeyFrame>* out) : _out(out) {}
     void Update() override {
-        _out->push_back(KeyFrame{Time::frameCount(), Input::GetKey("q"), Input::GetKeyDown(KeyCode::Q), Input::GetKeyUp("q")});
+        _out->push_back(
+            KeyFrame{Time::frameCount(), Input::GetKey("q"), Input::GetKeyDown(KeyCode::Q), Input::GetKeyUp("q")});
     }
 
 private:
@@ -59,8 +60,8 @@ TEST_F(InputFrames, ScriptedKeyGivesDownHeldUpFrameByFrame) {
     script().ReleaseKey(KeyCode::Q, 7);
     Frames(8);
     const std::vector<KeyFrame> expected{
-        {1, false, false, false}, {2, true, true, false}, {3, true, false, false}, {4, true, false, false},
-        {5, false, false, true},  {6, false, false, false}, {7, false, true, true}, {8, false, false, false},
+        {1, false, false, false}, {2, true, true, false},   {3, true, false, false}, {4, true, false, false},
+        {5, false, false, true},  {6, false, false, false}, {7, false, true, true},  {8, false, false, false},
     };
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(script().finished());
@@ -145,12 +146,8 @@ TEST_F(InputFrames, TheMouseStandsInForOneTouch) {
         Vector2 delta;
     };
     const Expect frames[] = {
-        {0, TouchPhase::Began, {}},
-        {1, TouchPhase::Began, {0, 0}},
-        {1, TouchPhase::Moved, {5, 6}},
-        {1, TouchPhase::Stationary, {0, 0}},
-        {1, TouchPhase::Ended, {0, 0}},
-        {0, TouchPhase::Began, {}},
+        {0, TouchPhase::Began, {}},          {1, TouchPhase::Began, {0, 0}}, {1, TouchPhase::Moved, {5, 6}},
+        {1, TouchPhase::Stationary, {0, 0}}, {1, TouchPhase::Ended, {0, 0}}, {0, TouchPhase::Began, {}},
     };
     for (const Expect& e : frames) {
         Frames(1);
@@ -242,9 +239,8 @@ TEST(InputWithoutSystem, ReadsAsIdle) {
 TEST(HandheldVibration, IsCountedAndLogged) {
     Log::SetStderrEnabled(false);
     std::vector<std::string> lines;
-    const auto id = Log::MessageReceived().Subscribe([&](const std::string& text, const std::string&, LogType) {
-        lines.push_back(text);
-    });
+    const auto id = Log::MessageReceived().Subscribe(
+        [&](const std::string& text, const std::string&, LogType) { lines.push_back(text); });
     Handheld::ResetVibrationCounters();
     ASSERT_TRUE(Handheld::canVibrate());
     Handheld::Vibrate(15 / 2);

@@ -96,7 +96,7 @@ TEST(BoundsTest, ContainsIntersectsEncapsulateClosestExpand) {
     EXPECT_TRUE(b.Contains(Vector3(0, 0, 0)));
     EXPECT_FALSE(b.Contains(Vector3(1.01f, 0, 0)));
 
-    EXPECT_TRUE(b.Intersects(Bounds(Vector3(2, 0, 0), Vector3(2, 2, 2))));   // touching faces
+    EXPECT_TRUE(b.Intersects(Bounds(Vector3(2, 0, 0), Vector3(2, 2, 2))));  // touching faces
     EXPECT_TRUE(b.Intersects(Bounds(Vector3(0, 0, 0), Vector3(0.1f, 0.1f, 0.1f))));
     EXPECT_FALSE(b.Intersects(Bounds(Vector3(2.5f, 0, 0), Vector3(1, 1, 1))));
     EXPECT_FALSE(b.Intersects(Bounds(Vector3(0, 0, 5), Vector3(1, 1, 1))));

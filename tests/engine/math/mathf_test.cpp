@@ -18,8 +18,10 @@ TEST(MathfTest, RepeatAndPingPong) {
         float t, length, repeat, pingPong;
     };
     const Case cases[] = {
-        {0, 2, 0, 0},     {1, 2, 1, 1},   {2, 2, 0, 2},     {3, 2, 1, 1},       {4, 2, 0, 0},
-        {5, 2, 1, 1},     {-1, 2, 1, 1},  {2.5f, 2, 0.5f, 1.5f}, {7.25f, 3, 1.25f, 1.25f}, {-0.5f, 3, 2.5f, 0.5f},
+        {0, 2, 0, 0},           {1, 2, 1, 1},          {2, 2, 0, 2},
+        {3, 2, 1, 1},           {4, 2, 0, 0},          {5, 2, 1, 1},
+        {-1, 2, 1, 1},          {2.5f, 2, 0.5f, 1.5f}, {7.25f, 3, 1.25f, 1.25f},
+        {-0.5f, 3, 2.5f, 0.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "t=" << c.t << " length=" << c.length);
@@ -71,7 +73,7 @@ TEST(MathfTest, RoundsHalvesToEven) {
         float in, out;
     };
     const Case cases[] = {{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {-3.5f, -4}, {0.5f, 0}, {1.5f, 2},
-                          {1.4f, 1}, {1.6f, 2}, {-1.6f, -2}, {-0.4f, 0}, {7.0f, 7}};
+                          {1.4f, 1}, {1.6f, 2}, {-1.6f, -2}, {-0.4f, 0},  {7.0f, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(Mathf::Round(c.in), c.out);
@@ -98,8 +100,8 @@ TEST(MathfTest, SmoothDampConvergesWithoutOvershoot) {
     struct Case {
         float from, to, smoothTime, dt, velocity;
     };
-    const Case cases[] = {{0, 10, 0.3f, 1.0f / 60, 0},  {5, -5, 0.1f, 0.02f, 0},   {0, 1, 0.05f, 0.5f, 0},
-                          {0, 100, 1.0f, 0.1f, 0},       {0, 1, 0.3f, 1.0f / 60, 20}, {0, -2, 0.2f, 0.05f, -40}};
+    const Case cases[] = {{0, 10, 0.3f, 1.0f / 60, 0}, {5, -5, 0.1f, 0.02f, 0},     {0, 1, 0.05f, 0.5f, 0},
+                          {0, 100, 1.0f, 0.1f, 0},     {0, 1, 0.3f, 1.0f / 60, 20}, {0, -2, 0.2f, 0.05f, -40}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to << " dt " << c.dt << " v " << c.velocity);
         float x = c.from, v = c.velocity;

@@ -47,11 +47,9 @@ TEST(QuaternionTest, EulerAnglesRoundTrip) {
         Vector3 canonical;  // the expected eulerAngles, each in [0, 360)
     };
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, 0}},          {{10, 20, 30}, {10, 20, 30}},
-        {{-30, 200, 45}, {330, 200, 45}}, {{45, -90, -10}, {45, 270, 350}},
-        {{80, 359, 1}, {80, 359, 1}},     {{-89, 123, 321}, {271, 123, 321}},
-        {{0, 720, 0}, {0, 0, 0}},         {{0, 180, 180}, {0, 180, 180}},
-        {{-45, 0, 0}, {315, 0, 0}},
+        {{0, 0, 0}, {0, 0, 0}},           {{10, 20, 30}, {10, 20, 30}},   {{-30, 200, 45}, {330, 200, 45}},
+        {{45, -90, -10}, {45, 270, 350}}, {{80, 359, 1}, {80, 359, 1}},   {{-89, 123, 321}, {271, 123, 321}},
+        {{0, 720, 0}, {0, 0, 0}},         {{0, 180, 180}, {0, 180, 180}}, {{-45, 0, 0}, {315, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.in.x << "," << c.in.y << "," << c.in.z);
@@ -84,8 +82,8 @@ TEST(QuaternionTest, LookRotationBasisHasRightEqualUpCrossForward) {
         Vector3 forward, up;
     };
     const Case cases[] = {
-        {{0, 0, 1}, {0, 1, 0}},  {{1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}}, {{-1, 0, -1}, {0, 1, 0}},
-        {{1, 2, 3}, {0, 1, 0}},  {{0, -1, 0.2f}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 1}}, {{3, -1, 2}, {1, 1, 0}},
+        {{0, 0, 1}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}},     {{0, 0, -1}, {0, 1, 0}}, {{-1, 0, -1}, {0, 1, 0}},
+        {{1, 2, 3}, {0, 1, 0}}, {{0, -1, 0.2f}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 1}},  {{3, -1, 2}, {1, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.forward.x << "," << c.forward.y << "," << c.forward.z);
@@ -106,8 +104,11 @@ TEST(QuaternionTest, LookRotationDegenerateInputs) {
 }
 
 TEST(QuaternionTest, FromToRotationIncludingOpposites) {
-    const Vector3 pairs[][2] = {{{0, 0, 1}, {1, 0, 0}}, {{1, 2, 3}, {-3, 0, 1}}, {{0, 0, 1}, {0, 0, -5}},
-                                {{0, 1, 0}, {0, -1, 0}}, {{2, 0, 0}, {2, 0, 0}}};
+    const Vector3 pairs[][2] = {{{0, 0, 1}, {1, 0, 0}},
+                                {{1, 2, 3}, {-3, 0, 1}},
+                                {{0, 0, 1}, {0, 0, -5}},
+                                {{0, 1, 0}, {0, -1, 0}},
+                                {{2, 0, 0}, {2, 0, 0}}};
     for (const auto& p : pairs) {
         const Quaternion q = Quaternion::FromToRotation(p[0], p[1]);
         EXPECT_NEAR(Quaternion::Dot(q, q), 1.0f, 1e-5f);

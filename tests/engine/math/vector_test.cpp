@@ -98,7 +98,7 @@ TEST(Vector3Test, AnglesUnsignedAndSigned) {
         float signedAngle;
     };
     const Case cases[] = {
-        {Vector3::forward, Vector3::right, Vector3::up, 90.0f},   // a right turn about up is positive
+        {Vector3::forward, Vector3::right, Vector3::up, 90.0f},  // a right turn about up is positive
         {Vector3::right, Vector3::forward, Vector3::up, -90.0f},
         {Vector3::forward, Vector3::right, Vector3::down, -90.0f},
         {Vector3::forward, Vector3(1, 0, 1), Vector3::up, 45.0f},
@@ -130,9 +130,8 @@ TEST(Vector3Test, SlerpTurnsDirectionAndBlendsLength) {
 }
 
 TEST(Vector3Test, SlerpBetweenOppositeVectorsStaysWellDefined) {
-    const Vector3 pairs[][2] = {{Vector3::forward, Vector3::back},
-                                {Vector3::up, Vector3::down},
-                                {Vector3(1, 2, 3), Vector3(-2, -4, -6)}};
+    const Vector3 pairs[][2] = {
+        {Vector3::forward, Vector3::back}, {Vector3::up, Vector3::down}, {Vector3(1, 2, 3), Vector3(-2, -4, -6)}};
     for (const auto& p : pairs) {
         for (const float t : {0.25f, 0.5f, 0.75f}) {
             const Vector3 r = Vector3::Slerp(p[0], p[1], t);

@@ -37,7 +37,8 @@ void BuildLevel() {
     auto* stripSource = strip->AddComponent<NavMeshSource>();
     stripSource->SetMesh(navtest::FloorCells(true, NavMeshAreas::Walkable));
     stripSource->SetArea(navtest::kGapArea);
-    for (auto [pos, size] : {std::pair{navtest::kWallA, navtest::kWallASize}, std::pair{navtest::kWallB, navtest::kWallBSize}}) {
+    for (auto [pos, size] :
+         {std::pair{navtest::kWallA, navtest::kWallASize}, std::pair{navtest::kWallB, navtest::kWallBSize}}) {
         GameObject* wall = GameObject::Create("Wall");
         wall->transform().SetPosition(pos);
         wall->AddComponent<NavMeshSource>()->SetBox(Vector3::zero, size);
@@ -203,7 +204,8 @@ TEST_F(NavWorld, WarpKeepingPathRunsThePathOnFromAPointOnItAndClearsItElsewhere)
     for (std::size_t i = 1; i < fresh.corners().size(); ++i)
         freshLength += Vector3::Distance(fresh.corners()[i - 1], fresh.corners()[i]);
     EXPECT_NEAR(agent->remainingDistance(), freshLength, 0.1f);  // as short as planning anew
-    ASSERT_TRUE(RunUntil(engine, [&] { return agent->remainingDistance() < 1e-3f; }, 1000, kDt));
+    ASSERT_TRUE(RunUntil(
+        engine, [&] { return agent->remainingDistance() < 1e-3f; }, 1000, kDt));
     EXPECT_NEAR(Vector3::Distance(agent->nextPosition(), end), 0.0f, 0.05f);
 
     // On the island, off any way north: placed there with no path, as a plain warp.
@@ -279,7 +281,8 @@ TEST_F(NavWorld, CalculatedPathTakenWithSetPath) {
     ASSERT_TRUE(agent->SetPath(other));
     EXPECT_EQ(agent->path().corners().front(), agent->nextPosition());
     EXPECT_NEAR(Vector3::Distance(agent->path().corners().back(), {-8.0f, 0.0f, 8.0f}), 0.0f, 0.05f);
-    ASSERT_TRUE(RunUntil(engine, [&] { return agent->remainingDistance() < 1e-3f; }, 1000, kDt));
+    ASSERT_TRUE(RunUntil(
+        engine, [&] { return agent->remainingDistance() < 1e-3f; }, 1000, kDt));
 
     NavMeshPath invalid;
     EXPECT_FALSE(agent->SetPath(invalid));
@@ -293,7 +296,8 @@ TEST_F(NavWorld, PartialPathToTheIslandStopsAtTheNearestReachablePoint) {
     ASSERT_TRUE(agent->SetDestination(navtest::kIsland));
     EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathPartial);
     const Vector3 end = agent->path().corners().back();
-    ASSERT_TRUE(RunUntil(engine, [&] { return agent->remainingDistance() < 1e-3f; }, 1000, kDt));
+    ASSERT_TRUE(RunUntil(
+        engine, [&] { return agent->remainingDistance() < 1e-3f; }, 1000, kDt));
     EXPECT_NEAR(Vector3::Distance(agent->nextPosition(), end), 0.0f, 0.05f);
     EXPECT_LE(agent->nextPosition().x, 10.0f);
 }
@@ -326,7 +330,8 @@ TEST_F(NavWorld, AgentKeepsToItsAreaMask) {
     agent->SetAreaMask(1);
     ASSERT_TRUE(agent->SetDestination(navtest::kNorth));
     EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathPartial);
-    ASSERT_TRUE(RunUntil(engine, [&] { return agent->remainingDistance() < 1e-3f; }, 1000, kDt));
+    ASSERT_TRUE(RunUntil(
+        engine, [&] { return agent->remainingDistance() < 1e-3f; }, 1000, kDt));
     EXPECT_LT(agent->nextPosition().z, 0.0f);
 }
 
@@ -388,13 +393,15 @@ TEST_F(NavWorld, AgentReplansWhenAnObstacleClosesTheGap) {
     obstacle->SetCarveOnlyStationary(false);
     RunFrames(engine, 1, kDt);
     EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathPartial);
-    ASSERT_TRUE(RunUntil(engine, [&] { return agent->remainingDistance() < 1e-3f; }, 1000, kDt));
+    ASSERT_TRUE(RunUntil(
+        engine, [&] { return agent->remainingDistance() < 1e-3f; }, 1000, kDt));
     EXPECT_LT(agent->nextPosition().z, 0.0f);
 
     Object::Destroy(&obstacle->gameObject());
     RunFrames(engine, 2, kDt);
     EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathComplete);
-    ASSERT_TRUE(RunUntil(engine, [&] { return agent->remainingDistance() < 1e-3f; }, 1000, kDt));
+    ASSERT_TRUE(RunUntil(
+        engine, [&] { return agent->remainingDistance() < 1e-3f; }, 1000, kDt));
     EXPECT_NEAR(Vector3::Distance(agent->nextPosition(), navtest::kNorth), 0.0f, 0.05f);
 }
 
@@ -472,7 +479,8 @@ TEST_F(SceneBake, LoadingASceneBakesItsMeshAndPlacesItsAgents) {
 }
 
 TEST_F(SceneBake, CachedBakeIsReusedWhileCurrentAndRebakedWhenStale) {
-    g_cachePath = (std::filesystem::temp_directory_path() / ("nav-cache-" + std::to_string(::getpid()) + ".nav")).string();
+    g_cachePath =
+        (std::filesystem::temp_directory_path() / ("nav-cache-" + std::to_string(::getpid()) + ".nav")).string();
     engine.LoadScene("NavTestLevel");
     ASSERT_TRUE(nav->mesh().isBaked());
     EXPECT_EQ(CountLogs(LogType::Info, "baked"), 1);

@@ -33,8 +33,7 @@ protected:
 NavMeshData* FixtureMesh::mesh = nullptr;
 
 std::string TempPath(const char* name) {
-    return (std::filesystem::temp_directory_path() /
-            (std::string("nav-") + std::to_string(::getpid()) + "-" + name))
+    return (std::filesystem::temp_directory_path() / (std::string("nav-") + std::to_string(::getpid()) + "-" + name))
         .string();
 }
 
@@ -290,14 +289,16 @@ TEST_F(NavMeshFile, RoundTripGivesTheSameAnswers) {
     for (const Vector3& p : points) {
         for (float d : {0.1f, 2.0f, 5.0f}) {
             NavMeshHit a, b;
-            ASSERT_EQ(original.SamplePosition(p, a, d, NavMesh::AllAreas), loaded.SamplePosition(p, b, d, NavMesh::AllAreas));
+            ASSERT_EQ(original.SamplePosition(p, a, d, NavMesh::AllAreas),
+                      loaded.SamplePosition(p, b, d, NavMesh::AllAreas));
             if (!a.hit) continue;
             EXPECT_EQ(a.position, b.position);
             EXPECT_EQ(a.mask, b.mask);
         }
         for (const Vector3& q : points) {
             NavMeshPath a, b;
-            ASSERT_EQ(original.CalculatePath(p, q, NavMesh::AllAreas, a), loaded.CalculatePath(p, q, NavMesh::AllAreas, b));
+            ASSERT_EQ(original.CalculatePath(p, q, NavMesh::AllAreas, a),
+                      loaded.CalculatePath(p, q, NavMesh::AllAreas, b));
             EXPECT_EQ(a.status(), b.status());
             ASSERT_EQ(a.corners().size(), b.corners().size());
             for (size_t i = 0; i < a.corners().size(); ++i) EXPECT_EQ(a.corners()[i], b.corners()[i]);

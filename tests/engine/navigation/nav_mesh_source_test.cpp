@@ -54,11 +54,11 @@ TEST_F(NavMeshSourceColliders, StaticSolidCollidersAreBakedAndMovingOrTriggerOne
 
     ASSERT_TRUE(nav->BakeScene(engine.activeScene())) << nav->mesh().error();
     EXPECT_TRUE(Walkable(navtest::kSouth));
-    EXPECT_FALSE(Walkable({0.0f, 2.0f, 0.0f}));     // a wall top is too narrow once cut back
-    EXPECT_TRUE(Walkable({-5.0f, 0.0f, 5.0f}));      // under the crate a body moves
-    EXPECT_TRUE(Walkable({5.0f, 0.0f, -5.0f}));      // under the trigger
-    EXPECT_FALSE(Walkable({-5.0f, 0.0f, -2.0f}));    // the sphere blocks
-    EXPECT_FALSE(Walkable({-5.0f, 2.0f, -2.0f}));    // and is not stood on
+    EXPECT_FALSE(Walkable({0.0f, 2.0f, 0.0f}));    // a wall top is too narrow once cut back
+    EXPECT_TRUE(Walkable({-5.0f, 0.0f, 5.0f}));    // under the crate a body moves
+    EXPECT_TRUE(Walkable({5.0f, 0.0f, -5.0f}));    // under the trigger
+    EXPECT_FALSE(Walkable({-5.0f, 0.0f, -2.0f}));  // the sphere blocks
+    EXPECT_FALSE(Walkable({-5.0f, 2.0f, -2.0f}));  // and is not stood on
     NavMeshHit hit;
     ASSERT_TRUE(NavMesh::SamplePosition({-7.0f, 0.3f, -7.0f}, hit, 0.2f, NavMesh::AllAreas));
     EXPECT_NEAR(hit.position.y, 0.25f, 0.12f);  // half way up the ramp

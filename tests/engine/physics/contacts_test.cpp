@@ -45,8 +45,8 @@ TEST_F(ContactsTest, TriggerReportsEnterOnceStayEachStepAndExitOnce) {
     }
     EXPECT_THAT(seen, ElementsAre(IsEmpty(), ElementsAre("TriggerEnter mover"), ElementsAre("TriggerStay mover"),
                                   ElementsAre("TriggerStay mover"), ElementsAre("TriggerExit mover"), IsEmpty()));
-    EXPECT_THAT(moverLog->events, ElementsAre("TriggerEnter zone", "TriggerStay zone", "TriggerStay zone",
-                                              "TriggerExit zone"));
+    EXPECT_THAT(moverLog->events,
+                ElementsAre("TriggerEnter zone", "TriggerStay zone", "TriggerStay zone", "TriggerExit zone"));
 }
 
 TEST_F(ContactsTest, TriggersNeedABodyOnOneSide) {
@@ -109,7 +109,8 @@ TEST_F(ContactsTest, CollisionCarriesTheOtherColliderContactsAndRelativeVelocity
     Rigidbody* ball = Ball("ball", Vector3(0, 1.0f, 0));
     auto* ballLog = ball->gameObject().AddComponent<ContactLog>();
     ball->SetVelocity(Vector3(1, -5, 0));
-    ASSERT_TRUE(RunUntil(engine, [&] { return !ballLog->events.empty(); }, 50, dt()));
+    ASSERT_TRUE(RunUntil(
+        engine, [&] { return !ballLog->events.empty(); }, 50, dt()));
 
     ASSERT_THAT(ballLog->events, ElementsAre("CollisionEnter ground"));
     const Collision& seenByBall = ballLog->collisions.at(0);
@@ -290,8 +291,8 @@ TEST_F(ContactsTest, TriggerOnABodyTravelsWithItAndReportsToTheBodyObject) {
     std::vector<std::string> zoneSaw;
     for (const std::string& e : zone->events)
         if (e != "TriggerStay body" && e != "TriggerStay sensor") zoneSaw.push_back(e);
-    EXPECT_THAT(zoneSaw, ElementsAre("TriggerEnter body", "TriggerEnter sensor", "TriggerExit sensor",
-                                     "TriggerExit body"));
+    EXPECT_THAT(zoneSaw,
+                ElementsAre("TriggerEnter body", "TriggerEnter sensor", "TriggerExit sensor", "TriggerExit body"));
     EXPECT_EQ(sensorLog->events.front(), "TriggerEnter zone");
     // The body's object hears both its solid collider and its child sensor.
     EXPECT_EQ(std::count(bodyLog->events.begin(), bodyLog->events.end(), "TriggerEnter zone"), 2);

@@ -49,8 +49,7 @@ TEST_F(QueriesTest, RaycastHitsTheNearestColliderThatPassesMaskAndTriggerRule) {
         {"triggers included", Vector3::zero, Vector3::forward, 100, all, collide, "zone", 2.5f, Vector3::back},
         {"world default includes triggers", Vector3::zero, Vector3::forward, 100, all, global, "zone", 2.5f,
          Vector3::back},
-        {"direction need not be unit", Vector3::zero, Vector3(0, 0, 7), 100, all, ignore, "crate", 4.5f,
-         Vector3::back},
+        {"direction need not be unit", Vector3::zero, Vector3(0, 0, 7), 100, all, ignore, "crate", 4.5f, Vector3::back},
         {"mask of Player only", Vector3::zero, Vector3::forward, 100, LayerMask::GetMask("Player"), collide, "unit",
          9.0f, Vector3::back},
         {"mask without Player", Vector3(0, 0, 7), Vector3::forward, 100, ~LayerMask::GetMask("Player"), ignore,
@@ -143,9 +142,10 @@ TEST_F(QueriesTest, MeshIsHitOnItsFrontFacesOnly) {
 
 TEST_F(QueriesTest, MalformedMeshIsLoggedAndIgnored) {
     int errors = 0;
-    [[maybe_unused]] auto sub = Log::MessageReceived().Subscribe([&](const std::string&, const std::string&, LogType t) {
-        if (t == LogType::Error) ++errors;
-    });
+    [[maybe_unused]] auto sub =
+        Log::MessageReceived().Subscribe([&](const std::string&, const std::string&, LogType t) {
+            if (t == LogType::Error) ++errors;
+        });
     Log::SetStderrEnabled(false);
     GameObject* bad = Object("bad", Vector3(0, -10, 0));
     bad->AddComponent<MeshCollider>()->SetMesh({Vector3(0, 0, 0), Vector3(1, 0, 0)}, {0, 1, 7});
@@ -184,14 +184,13 @@ TEST_F(QueriesTest, OverlapSphereByPlayerLayerWithTriggersIgnored) {
     EXPECT_FALSE(Physics::CheckSphere(Vector3(40, 0, 0), 0.5f));
     // A disabled collider is gone from queries.
     near1->GetComponent<Collider>()->SetEnabled(false);
-    EXPECT_THAT(names(Physics::OverlapSphere(at, 0.5f, player, QueryTriggerInteraction::Ignore)),
-                ElementsAre("near2"));
+    EXPECT_THAT(names(Physics::OverlapSphere(at, 0.5f, player, QueryTriggerInteraction::Ignore)), ElementsAre("near2"));
 }
 
 TEST_F(QueriesTest, SphereCastReportsWhereTheSphereFirstTouches) {
     RaycastHit hit;
-    ASSERT_TRUE(Physics::SphereCast(Vector3::zero, 0.5f, Vector3::forward, hit, 100.0f, -1,
-                                    QueryTriggerInteraction::Ignore));
+    ASSERT_TRUE(
+        Physics::SphereCast(Vector3::zero, 0.5f, Vector3::forward, hit, 100.0f, -1, QueryTriggerInteraction::Ignore));
     EXPECT_STREQ(NameOf(hit), "crate");
     EXPECT_NEAR(hit.distance, 4.0f, 0.01f);
     ExpectVec(hit.point, Vector3(0, 0, 4.5f), 0.01f);
@@ -205,6 +204,6 @@ TEST_F(QueriesTest, SphereCastReportsWhereTheSphereFirstTouches) {
                                     QueryTriggerInteraction::Ignore));
     EXPECT_STREQ(NameOf(hit), "unit");
     EXPECT_NEAR(hit.distance, 10.0f - 1.5f - 4.2f, 0.01f);
-    EXPECT_FALSE(Physics::SphereCast(Vector3::zero, 0.5f, Vector3::forward, hit, 3.0f, -1,
-                                     QueryTriggerInteraction::Ignore));
+    EXPECT_FALSE(
+        Physics::SphereCast(Vector3::zero, 0.5f, Vector3::forward, hit, 3.0f, -1, QueryTriggerInteraction::Ignore));
 }

@@ -35,8 +35,8 @@ TEST_F(RigidbodyTest, GravityIsAWorldSettingAndBodiesMayOptOut) {
 TEST_F(RigidbodyTest, ForceModesChangeVelocityByTheirDefinition) {
     struct Case {
         ForceMode mode;
-        float immediate;   // velocity x right after AddForce
-        float afterStep;   // after one step
+        float immediate;  // velocity x right after AddForce
+        float afterStep;  // after one step
     };
     // mass 2, force 10 along x, step 0.02
     const Case cases[] = {

@@ -26,15 +26,19 @@ public:
     int width() const override { return _w; }
     int height() const override { return _h; }
     void FillRect(const engine::Rect&, const engine::Color& c) override { calls.push_back({"rect", c}); }
-    void DrawLine(engine::Vector2, engine::Vector2, const engine::Color& c, float) override { calls.push_back({"line", c}); }
+    void DrawLine(engine::Vector2, engine::Vector2, const engine::Color& c, float) override {
+        calls.push_back({"line", c});
+    }
     void DrawTriangles(const engine::Texture2D*, std::span<const engine::Vertex2D> v) override {
         for (const auto& x : v) vertices.push_back(x);
         _counts.triangles += static_cast<int>(v.size() / 3);
     }
-    void DrawGeometry(const engine::Texture2D*, std::span<const engine::Vertex2D> v, std::span<const int> idx) override {
+    void DrawGeometry(const engine::Texture2D*, std::span<const engine::Vertex2D> v,
+                      std::span<const int> idx) override {
         for (int i : idx) vertices.push_back(v[static_cast<std::size_t>(i)]);
     }
-    void DrawTexture(const engine::Texture2D&, const engine::Rect&, const engine::Color& c, const engine::Rect&) override {
+    void DrawTexture(const engine::Texture2D&, const engine::Rect&, const engine::Color& c,
+                     const engine::Rect&) override {
         calls.push_back({"texture", c});
     }
     void DrawText(std::string_view t, engine::Vector2, int, const engine::Color& c) override {

@@ -61,13 +61,12 @@ TEST_P(CameraConversions, GroundPointsRoundTripThroughTheScreen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Poses, CameraConversions, ::testing::ValuesIn(kPoses),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n)
-                                 if (c == ' ') c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Poses, CameraConversions, ::testing::ValuesIn(kPoses), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& c : n)
+        if (c == ' ') c = '_';
+    return n;
+});
 
 TEST_F(RenderFixture, ScreenSpaceIsPixelsFromTheBottomLeft) {
     Camera* cam = MakeCamera(Vector3(0, 0, -10), Vector3::zero, 60.0f);
@@ -123,8 +122,8 @@ TEST(CameraWithoutRendering, MainCameraIsFoundByScanning) {
 TEST_F(RenderFixture, CanSeeTellsBoxesInsideTheViewFromOnesOutside) {
     Camera* cam = MakeCamera(Vector3(0, 10, -10), Vector3::zero, 40.0f);
     EXPECT_TRUE(cam->CanSee(Bounds(Vector3::zero, Vector3::one)));
-    EXPECT_FALSE(cam->CanSee(Bounds(Vector3(0, 10, -30), Vector3::one)));   // behind
-    EXPECT_FALSE(cam->CanSee(Bounds(Vector3(200, 0, 0), Vector3::one)));    // far to the side
-    EXPECT_FALSE(cam->CanSee(Bounds(Vector3(0, 0, 3000), Vector3::one)));   // beyond the far plane
+    EXPECT_FALSE(cam->CanSee(Bounds(Vector3(0, 10, -30), Vector3::one)));      // behind
+    EXPECT_FALSE(cam->CanSee(Bounds(Vector3(200, 0, 0), Vector3::one)));       // far to the side
+    EXPECT_FALSE(cam->CanSee(Bounds(Vector3(0, 0, 3000), Vector3::one)));      // beyond the far plane
     EXPECT_TRUE(cam->CanSee(Bounds(Vector3(0, 0, 0), Vector3(500, 0, 500))));  // huge ground around it
 }

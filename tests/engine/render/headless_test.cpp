@@ -76,7 +76,8 @@ TEST_F(HeadlessRendering, RunsASceneForAThousandFramesWithoutAWindow) {
     int toolFrames = 0;
     rendering->imGui.Subscribe([&] { ++toolFrames; });
     for (int i = 0; i < 1000; ++i) {
-        Graphics::DrawMeshInstanced(*Mesh::Primitive(PrimitiveShape::Box), 0, grass, tufts, ShadowCastingMode::Off, false);
+        Graphics::DrawMeshInstanced(*Mesh::Primitive(PrimitiveShape::Box), 0, grass, tufts, ShadowCastingMode::Off,
+                                    false);
         engine.Step(kFrame);
         const FrameStats& s = rendering->lastFrame();
         ASSERT_EQ(s.frame, i + 1);
@@ -120,7 +121,8 @@ TEST_F(HeadlessRendering, InstancedDrawingTakesAtMost1023CopiesPerCall) {
     std::vector<Matrix4x4> batch(1023, Matrix4x4::TRS(Vector3::zero, Quaternion::identity, Vector3::one));
     Graphics::DrawMeshInstanced(*Mesh::Primitive(PrimitiveShape::Box), 0, m, batch);
     batch.push_back(batch.back());
-    EXPECT_THROW(Graphics::DrawMeshInstanced(*Mesh::Primitive(PrimitiveShape::Box), 0, m, batch), std::invalid_argument);
+    EXPECT_THROW(Graphics::DrawMeshInstanced(*Mesh::Primitive(PrimitiveShape::Box), 0, m, batch),
+                 std::invalid_argument);
     Frames(1);
     EXPECT_EQ(rendering->lastFrame().instancesDrawn, 1023);
     Frames(1);  // this frame only

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "RenderFixture.h"
-#include "tests/engine/XvfbDisplay.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
+#include "tests/engine/XvfbDisplay.h"
 
 using namespace engine;
 
@@ -106,8 +106,10 @@ TEST(WindowBackend, WithoutADisplayRenderingFallsBackToHeadless) {
     }
     Log::MessageReceived().Unsubscribe(id);
     Log::SetStderrEnabled(true);
-    if (old) setenv("DISPLAY", saved.c_str(), 1);
-    else unsetenv("DISPLAY");
+    if (old)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
     ASSERT_FALSE(warnings.empty());
     EXPECT_NE(warnings.back().find("drawing headless"), std::string::npos);
 }

@@ -1,5 +1,5 @@
-#include "UiFixture.h"
 #include "engine/ui/Layout.h"
+#include "UiFixture.h"
 #include "engine/ui/Text.h"
 
 using namespace ui_test;
@@ -21,7 +21,8 @@ protected:
     }
 
     RectTransform* Row(const std::string& name, float height) {
-        RectTransform* r = MakeRect(name, content->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10});
+        RectTransform* r =
+            MakeRect(name, content->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10});
         Add<LayoutElement>(r)->SetPreferredHeight(height);
         return r;
     }
@@ -134,7 +135,8 @@ TEST_F(LayoutTest, GridFillsRowsFromTheStartCorner) {
     Add<ContentSizeFitter>(grid)->SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
     std::vector<RectTransform*> cells;
     for (int i = 0; i < 5; ++i)
-        cells.push_back(MakeRect("cell" + std::to_string(i), grid->transform(), {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 1}));
+        cells.push_back(
+            MakeRect("cell" + std::to_string(i), grid->transform(), {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 1}));
     Frame();
     const float top = grid->GetWorldCorners()[1].y;
     const float left = grid->GetWorldCorners()[0].x;

@@ -20,7 +20,14 @@ const PlacementCase kPlacements[] = {
     {"bottom-right corner", {1, 0}, {1, 0}, {1, 0}, {-30, 40}, {60, 60}, {1830, 40}, {1890, 100}},
     {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -20}, {20, 10}, {1900, 1070}},
     {"bottom bar", {0, 0}, {1, 0}, {0.5f, 0}, {0, 5}, {0, 80}, {0, 5}, {1920, 85}},
-    {"pivot at right edge, anchored mid-left", {0, 0.5f}, {0, 0.5f}, {1, 0.5f}, {300, 0}, {100, 40}, {200, 520}, {300, 560}},
+    {"pivot at right edge, anchored mid-left",
+     {0, 0.5f},
+     {0, 0.5f},
+     {1, 0.5f},
+     {300, 0},
+     {100, 40},
+     {200, 520},
+     {300, 560}},
     {"anchors spanning the left half", {0, 0}, {0.5f, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {960, 1080}},
 };
 
@@ -43,8 +50,8 @@ TEST_P(RectPlacement, AnchorsAndPivotPlaceTheRectInScreenPixels) {
 
     for (const PlacementCase& c : kPlacements) {
         SCOPED_TRACE(c.name);
-        RectTransform* r = MakeRect(c.name, canvas->transform(), c.anchorMin, c.anchorMax, c.pivot, c.anchoredPosition,
-                                    c.sizeDelta);
+        RectTransform* r =
+            MakeRect(c.name, canvas->transform(), c.anchorMin, c.anchorMax, c.pivot, c.anchoredPosition, c.sizeDelta);
         const auto corners = r->GetWorldCorners();
         EXPECT_TRUE(Near(Vector2(corners[0]), c.bottomLeft * s, 0.05f));
         EXPECT_TRUE(Near(Vector2(corners[2]), c.topRight * s, 0.05f));
@@ -128,7 +135,8 @@ TEST_F(RectTransformTest, OffsetsAndEdgeInsetsMoveTheEdges) {
 TEST_F(RectTransformTest, ScreenPointMapsIntoAScaledAndRotatedRect) {
     ui->SetScreenSize(Vector2(3840, 2160));
     Canvas* canvas = MakeCanvas();
-    RectTransform* r = MakeRect("dial", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
+    RectTransform* r =
+        MakeRect("dial", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
     r->SetLocalRotation(Quaternion::Euler(0, 0, 90));
     // Centre at (1920, 1080) px; turned a quarter, its local +x points up the screen.
     Vector2 local;

@@ -38,20 +38,30 @@ std::vector<MarkupCase> Cases() {
         {"rrggbb, lower case", "<color=#00ff00>ok</color>", "ok", {{"ok", kGreen}}},
         {"alpha in the tag", "<color=#0000FF80>dim</color>", "dim", {{"dim", kHalfBlue}}},
         {"unclosed colour runs to the end", "<color=orange>Bob wins", "Bob wins", {{"Bob wins", kOrange}}},
-        {"nested colours restore the outer one", "<color=red>a<color=#00ff00>b</color>c</color>", "abc",
+        {"nested colours restore the outer one",
+         "<color=red>a<color=#00ff00>b</color>c</color>",
+         "abc",
          {{"a", kRed}, {"b", kGreen}, {"c", kRed}}},
-        {"bold, italic, size", "<b>B</b><i>I</i><size=30>S</size>", "BIS",
+        {"bold, italic, size",
+         "<b>B</b><i>I</i><size=30>S</size>",
+         "BIS",
          {{"B", kWhite, true}, {"I", kWhite, false, true}, {"S", kWhite, false, false, 30.0f}}},
         {"tag names in capitals", "<B>x</B>", "x", {{"x", kWhite, true}}},
         {"unknown tag is shown", "<u>x</u>", "<u>x</u>", {{"<u>x</u>", kWhite}}},
         {"bad colour is shown", "<color=nope>x</color>", "<color=nope>x", {{"<color=nope>x", kWhite}}},
         {"lone less-than and unterminated tag", "a < b <color=red", "a < b <color=red", {{"a < b <color=red", kWhite}}},
         {"stray closing tag is dropped", "x</b></color>y", "xy", {{"xy", kWhite}}},
-        {"escaped name shows its tags", EscapeRichText("<color=red>Bob</color>"), "<color=red>Bob</color>",
+        {"escaped name shows its tags",
+         EscapeRichText("<color=red>Bob</color>"),
+         "<color=red>Bob</color>",
          {{"<color=red>Bob</color>", kWhite}}},
-        {"escaped name inside a coloured label", "<color=red>" + EscapeRichText("<size=90><b>Evil") + "</color> died",
-         "<size=90><b>Evil died", {{"<size=90><b>Evil", kRed}, {" died", kWhite}}},
-        {"escape cannot be closed from inside", EscapeRichText("a</noparse><color=red>b"), "a</noparse><color=red>b",
+        {"escaped name inside a coloured label",
+         "<color=red>" + EscapeRichText("<size=90><b>Evil") + "</color> died",
+         "<size=90><b>Evil died",
+         {{"<size=90><b>Evil", kRed}, {" died", kWhite}}},
+        {"escape cannot be closed from inside",
+         EscapeRichText("a</noparse><color=red>b"),
+         "a</noparse><color=red>b",
          {{"a</noparse><color=red>b", kWhite}}},
     };
 }
@@ -62,12 +72,11 @@ class MarkupTable : public ::testing::TestWithParam<MarkupCase> {};
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Cases, MarkupTable, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) {
-                             std::string n;
-                             for (char c : std::string(info.param.name)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, MarkupTable, ::testing::ValuesIn(Cases()), [](const auto& info) {
+    std::string n;
+    for (char c : std::string(info.param.name)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return n;
+});
 
 TEST_P(MarkupTable, KeepsTheVisibleTextAndTheColours) {
     const MarkupCase& c = GetParam();
@@ -99,7 +108,8 @@ static std::vector<Color32> ColoursOf(const std::vector<UIVertex>& mesh) {
 
 TEST_F(TextDrawingTest, TwoColourLabelDrawsEachPartInItsColour) {
     Canvas* canvas = MakeCanvas();
-    RectTransform* r = MakeRect("label", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 60});
+    RectTransform* r =
+        MakeRect("label", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 60});
     auto* label = Add<RichText>(r);
     label->SetColor(Color::white);
     label->SetText("<color=#FF0000>Red</color> and white");
@@ -129,7 +139,8 @@ TEST_F(TextDrawingTest, TwoColourLabelDrawsEachPartInItsColour) {
 
 TEST_F(TextDrawingTest, EscapedNameCannotRestyleTheLabel) {
     Canvas* canvas = MakeCanvas();
-    RectTransform* r = MakeRect("feed", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1000, 200});
+    RectTransform* r =
+        MakeRect("feed", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1000, 200});
     auto* label = Add<Text>(r);
     label->SetFontSize(20);
     const std::string hostile = "<size=200><color=red>X";

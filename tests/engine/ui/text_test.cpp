@@ -19,7 +19,8 @@ protected:
     ~TextTest() override { Log::MessageReceived().Unsubscribe(sub); }
 
     Text* MakeText(const std::string& s, Vector2 size = Vector2(400, 300)) {
-        RectTransform* r = MakeRect("text", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
+        RectTransform* r =
+            MakeRect("text", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
         auto* t = Add<Text>(r);
         t->SetFontSize(20);
         t->SetText(s);
@@ -133,7 +134,9 @@ TEST_F(TextTest, MissingFontIsLoggedOnceAndFallsBackToTheDefault) {
 TEST_F(TextTest, MissingGlyphIsLoggedOnceAndTheTextStillLaysOut) {
     const int before = MissingGlyphReports();
     // U+4E2D has no glyph in the DejaVu fonts.
-    Text* t = MakeText("a\xE4\xB8\xAD" "b");
+    Text* t = MakeText(
+        "a\xE4\xB8\xAD"
+        "b");
     EXPECT_GT(t->preferredWidth(), 0.0f);
     Text* again = MakeText("\xE4\xB8\xAD\xE4\xB8\xAD");
     EXPECT_GT(again->preferredWidth(), 0.0f);

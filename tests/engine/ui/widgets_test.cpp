@@ -152,12 +152,12 @@ TEST_F(WidgetsTest, FilledImageCoversItsShareOfTheRect) {
     auto* image = Add<Image>(r);
     image->SetType(Image::Type::Filled);
     const FillCase cases[] = {
-        {Image::FillMethod::Horizontal, 0, 0.3f, 0.3f},  {Image::FillMethod::Horizontal, 1, 0.3f, 0.3f},
-        {Image::FillMethod::Vertical, 0, 0.6f, 0.6f},    {Image::FillMethod::Radial360, 0, 0.125f, 0.125f},
-        {Image::FillMethod::Radial360, 2, 0.25f, 0.25f}, {Image::FillMethod::Radial360, 1, 0.75f, 0.75f},
-        {Image::FillMethod::Radial360, 3, 1.0f, 1.0f},   {Image::FillMethod::Radial180, 0, 0.5f, 0.5f},
+        {Image::FillMethod::Horizontal, 0, 0.3f, 0.3f},   {Image::FillMethod::Horizontal, 1, 0.3f, 0.3f},
+        {Image::FillMethod::Vertical, 0, 0.6f, 0.6f},     {Image::FillMethod::Radial360, 0, 0.125f, 0.125f},
+        {Image::FillMethod::Radial360, 2, 0.25f, 0.25f},  {Image::FillMethod::Radial360, 1, 0.75f, 0.75f},
+        {Image::FillMethod::Radial360, 3, 1.0f, 1.0f},    {Image::FillMethod::Radial180, 0, 0.5f, 0.5f},
         {Image::FillMethod::Radial180, 1, 0.25f, 0.125f}, {Image::FillMethod::Radial90, 0, 0.5f, 0.5f},
-        {Image::FillMethod::Radial90, 2, 1.0f, 1.0f},    {Image::FillMethod::Radial360, 0, 0.0f, 0.0f},
+        {Image::FillMethod::Radial90, 2, 1.0f, 1.0f},     {Image::FillMethod::Radial360, 0, 0.0f, 0.0f},
     };
     for (const FillCase& c : cases) {
         for (bool clockwise : {true, false}) {

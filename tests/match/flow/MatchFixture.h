@@ -59,8 +59,8 @@ public:
 
 // The calls the match makes into the sound manager and analytics, with the real time.
 struct UpwardCalls {
-    std::vector<std::pair<double, float>> volumes;                  // set at once
-    std::vector<std::pair<float, float>> fades;                     // target, seconds
+    std::vector<std::pair<double, float>> volumes;  // set at once
+    std::vector<std::pair<float, float>> fades;     // target, seconds
     int levelStarts = 0;
     int levelEnds = 0;
     std::vector<std::string> order;
@@ -171,7 +171,8 @@ protected:
         Step();
     }
     void Kill(const Unit& victim, UnitBase* killer) {
-        InFrame([&] { victim.health->ApplyDamage(victim.unit->transform().position(), 10000.0f, true, killer, false); });
+        InFrame(
+            [&] { victim.health->ApplyDamage(victim.unit->transform().position(), 10000.0f, true, killer, false); });
     }
 
     engine::Engine eng;

@@ -66,7 +66,8 @@ protected:
         found.MatchId = "match";
         found.Host = "in-process";
         found.Port = 1;
-        for (int p = 1; p <= players; ++p) found.Participants.push_back({"player-" + std::to_string(p), "P" + std::to_string(p), p});
+        for (int p = 1; p <= players; ++p)
+            found.Participants.push_back({"player-" + std::to_string(p), "P" + std::to_string(p), p});
         clients.reserve(static_cast<std::size_t>(players));  // the recorders hold their client's address
         for (int i = 1; i <= players; ++i) {
             clients.emplace_back();
@@ -88,7 +89,8 @@ protected:
             });
         }
         Step(5);
-        for (auto& c : clients) ASSERT_TRUE(c.manager->NetworkStream() && c.manager->NetworkStream()->Client().IsReady());
+        for (auto& c : clients)
+            ASSERT_TRUE(c.manager->NetworkStream() && c.manager->NetworkStream()->Client().IsReady());
     }
 
     void Load(Client& c) {

@@ -1,7 +1,7 @@
 #include "MatchFixture.h"
-#include "units/input/Joystick.h"
-#include "units/hooks/UnitHooks.h"
 #include "units/hooks/CombatHooks.h"
+#include "units/hooks/UnitHooks.h"
+#include "units/input/Joystick.h"
 
 namespace matchtest {
 namespace {

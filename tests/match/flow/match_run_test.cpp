@@ -6,12 +6,12 @@
 #include "app/EngineSetup.h"
 #include "content/MatchAudio.h"
 #include "engine/audio/AudioMixer.h"
-#include "presentation/audio/SoundManager.h"
-#include "units/combat/ModuleController.h"
 #include "engine/core/Application.h"
 #include "match/LoadingManager.h"
 #include "network/NetworkEventManager.h"
 #include "network/NetworkManager.h"
+#include "presentation/audio/SoundManager.h"
+#include "units/combat/ModuleController.h"
 
 namespace matchtest {
 namespace {

@@ -129,7 +129,8 @@ TEST_F(OnlineMatch, WhenTheMatchOwnerLeavesTheNextPeerTakesTheBotsAndTheOthersNa
         std::vector<NetworkBehaviour*> all;
         c.In([&] {
             for (const auto& bot : c.scene.registry->BotUnits)
-                for (NetworkBehaviour* b : bot->transform().parent()->gameObject().GetComponentsInChildren<NetworkBehaviour>(true))
+                for (NetworkBehaviour* b :
+                     bot->transform().parent()->gameObject().GetComponentsInChildren<NetworkBehaviour>(true))
                     all.push_back(b);
             return 0;
         });

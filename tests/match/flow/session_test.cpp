@@ -14,9 +14,8 @@ TEST_F(OfflineMatch, CountDownShowsFiveToZeroOneRealSecondApartAndTheMatchStarts
     LoadMatch();
     ASSERT_TRUE(scene.session && scene.prepare);
     scene.session->BeforeGameStartedEvent.AddListener([&] { calls.order.push_back("before"); });
-    scene.session->AfterGameStartedEvent.AddListener([&] {
-        calls.order.push_back(scene.session->GameStarted ? "after, started" : "after, not started");
-    });
+    scene.session->AfterGameStartedEvent.AddListener(
+        [&] { calls.order.push_back(scene.session->GameStarted ? "after, started" : "after, not started"); });
 
     std::vector<Shown> shown;
     double startedAt = -1.0;
@@ -49,8 +48,8 @@ TEST_F(OfflineMatch, WaitUntilWithTimerTestsOnceASecondAndEndsAtItsFirstSuccessO
         int tests;
         double endsAfter;
     };
-    for (const Case c : {Case{20.0f, 0, 20, 19.0}, Case{20.0f, 1, 1, 0.0}, Case{20.0f, 9, 9, 8.0}, Case{1.0f, 0, 1, 0.0},
-                         Case{0.5f, 0, 1, 0.0}}) {
+    for (const Case c : {Case{20.0f, 0, 20, 19.0}, Case{20.0f, 1, 1, 0.0}, Case{20.0f, 9, 9, 8.0},
+                         Case{1.0f, 0, 1, 0.0}, Case{0.5f, 0, 1, 0.0}}) {
         int tests = 0;
         std::function<bool()> condition = [&] { return ++tests >= c.trueFromTest && c.trueFromTest > 0; };
         const double began = eng.time().realtime;

@@ -109,7 +109,8 @@ struct CombatContent {
     const engine::Template& rifleTemplate = *engine::Resources::LoadTemplate(content::RiflePath);
     const engine::Template& launcherTemplate = *engine::Resources::LoadTemplate(content::RocketLauncherPath);
     // Records what a damage number was given.
-    engine::Template damageText{"UI/DamageText", [](engine::GameObject& root) { root.AddComponent<DamageTextProbe>(); }};
+    engine::Template damageText{"UI/DamageText",
+                                [](engine::GameObject& root) { root.AddComponent<DamageTextProbe>(); }};
 
     CombatContent(const CombatContent&) = delete;
     CombatContent& operator=(const CombatContent&) = delete;
@@ -201,7 +202,9 @@ struct HookLog {
 
     void Install() {
         CombatHooks& c = CombatHooks::Current();
-        c.AddKillstreak = [this](const std::string& k, const std::string& v, KillstreakType t) { kills.push_back({k, v, t}); };
+        c.AddKillstreak = [this](const std::string& k, const std::string& v, KillstreakType t) {
+            kills.push_back({k, v, t});
+        };
         c.SpawnLoot = [this](const engine::Vector3& p, int id) { loot.push_back({p, id}); };
         c.PlayDestroy = [this](const engine::Vector3& p) { destroySounds.push_back(p); };
         c.EndGameManagerEnd = [this](UnitBase* k, int n, bool w, int r) { ends.push_back({k, n, w, r}); };
@@ -252,7 +255,8 @@ protected:
         aimStick->JoystickFolder = Joystick::StickRect{engine::Vector2::zero, engine::Vector2(200.0f, 200.0f)};
     }
 
-    TestUnit Player(const engine::Vector3& at = engine::Vector3::zero, const engine::Quaternion& rot = engine::Quaternion::identity) {
+    TestUnit Player(const engine::Vector3& at = engine::Vector3::zero,
+                    const engine::Quaternion& rot = engine::Quaternion::identity) {
         TestUnit p = content.MakeUnit("Player", at, UnitOwner::Player, rot);
         UnitsController::Add(registry->PlayerUnits, p.unit);
         registry->SetActiveUnit(p.unit);

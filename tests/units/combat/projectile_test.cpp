@@ -43,8 +43,8 @@ TEST(ProjectileMath, AreaFalloffIsFullAtTheCentreAndNoneAtTheEdge) {
     struct Case {
         float distance, radius, factor;
     };
-    const Case cases[] = {{0, 5, 1.0f}, {1, 5, 0.8f}, {2.5f, 5, 0.5f}, {4, 5, 0.2f}, {5, 5, 0.0f}, {7, 5, 0.0f},
-                          {1, 5.0f / 3.0f, 0.4f}};
+    const Case cases[] = {{0, 5, 1.0f}, {1, 5, 0.8f}, {2.5f, 5, 0.5f},       {4, 5, 0.2f},
+                          {5, 5, 0.0f}, {7, 5, 0.0f}, {1, 5.0f / 3.0f, 0.4f}};
     for (const Case& c : cases)
         EXPECT_NEAR(Projectile::AreaFalloff(c.distance, c.radius), c.factor, 1e-5f) << c.distance << " of " << c.radius;
 }
@@ -170,8 +170,11 @@ TEST_F(Projectiles, AreaDamageIsFullAtTheCentreAndReachesEveryUnitInRange) {
         float healthAfter;
     };
     // Damage 80, range 5: 80 * (1 - d / 5).
-    const Placed placed[] = {{"Centre", 0.0f, 20.0f}, {"Mid", 2.5f, 60.0f}, {"Edge", 4.5f, 92.0f},
-                             {"Outside", 5.5f, 100.0f}, {"Far", 30.0f, 100.0f}};
+    const Placed placed[] = {{"Centre", 0.0f, 20.0f},
+                             {"Mid", 2.5f, 60.0f},
+                             {"Edge", 4.5f, 92.0f},
+                             {"Outside", 5.5f, 100.0f},
+                             {"Far", 30.0f, 100.0f}};
     std::vector<TestUnit> units;
     for (const Placed& u : placed) units.push_back(content.MakeUnit(u.name, Vector3(u.x, 0, 0), UnitOwner::Bot));
     engine::GameObject* crate = engine::GameObject::Create("Crate");

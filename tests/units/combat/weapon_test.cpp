@@ -29,7 +29,7 @@ TEST(ModuleMath, CriticalRollIsAPercentageInFloatingPoint) {
         bool crit;
     };
     const Case cases[] = {
-        {0, 1.0f, false}, {50, 0.5f, false}, {50, 0.5001f, true}, {50, 0.2f, false},
+        {0, 1.0f, false},  {50, 0.5f, false},  {50, 0.5001f, true},  {50, 0.2f, false},
         {25, 0.76f, true}, {100, 0.0f, false}, {100, 0.0001f, true}, {99, 0.02f, true},
     };
     for (const Case& c : cases)

@@ -66,9 +66,9 @@ TEST_F(InputMapping, SticksMapToWorldThroughMinus45Degrees) {
         Vector3 base;  // MoveDir's base point
         const char* what;
     };
-    for (const Case& c : {Case{walker, Vector3::zero, "physics character"},
-                          Case{navWalker, Vector3(10, 0, 5), "navigation character"},
-                          Case{flyer, Vector3::zero, "physics flying unit"}}) {
+    for (const Case& c :
+         {Case{walker, Vector3::zero, "physics character"}, Case{navWalker, Vector3(10, 0, 5), "navigation character"},
+          Case{flyer, Vector3::zero, "physics flying unit"}}) {
         registry->SetActiveUnit(c.unit);
         for (const Row& row : rows) {
             moveStick->Axis = row.stick;
@@ -160,7 +160,8 @@ TEST_F(Sticks, PressSidesWithAScreenOf1000Pixels) {
     move->OnPointerDown(Vector2(300, 60));
     EXPECT_EQ(move->JoystickFolder->anchoredPosition, Vector2(200, 80)) << "a second finger is ignored";
     aim->OnPointerDown(Vector2(900, 40));
-    EXPECT_EQ(aim->JoystickFolder->anchoredPosition, Vector2(1800 - 1000, 80)) << "right half: shifted by half a canvas";
+    EXPECT_EQ(aim->JoystickFolder->anchoredPosition, Vector2(1800 - 1000, 80))
+        << "right half: shifted by half a canvas";
 }
 
 TEST_F(Sticks, DragIsClampedToTheRadiusAndReleaseResets) {

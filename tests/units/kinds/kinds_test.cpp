@@ -20,7 +20,9 @@ public:
     void SetWaypoint(const Vector3& p) { this->_currentWaypoint = p; }
 };
 
-float FlatDistance(const Vector3& a, const Vector3& b) { return Vector2::Distance(Vector2(a.x, a.z), Vector2(b.x, b.z)); }
+float FlatDistance(const Vector3& a, const Vector3& b) {
+    return Vector2::Distance(Vector2(a.x, a.z), Vector2(b.x, b.z));
+}
 
 Collision ContactWith(Collider* other) {
     Collision c;
@@ -54,9 +56,9 @@ TEST_F(UnitKinds, EachKindTurnsByItsOwnRule) {
         float rotationSpeed;
         float character, tankFirst, tankSecond, flying;
     };
-    for (const Row& row : {Row{45, 1, 9, 4.5f, 9, 0.153f}, Row{90, 1, 9, 4.5f, 9, 0.153f}, Row{135, 1, 9, 4.5f, 9, 0.153f},
-                           Row{-90, 1, -9, -4.5f, -9, -0.153f}, Row{5, 1, 5, 4.5f, 5, 0.085f},
-                           Row{90, 2, 18, 9, 18, 0.955f}}) {
+    for (const Row& row :
+         {Row{45, 1, 9, 4.5f, 9, 0.153f}, Row{90, 1, 9, 4.5f, 9, 0.153f}, Row{135, 1, 9, 4.5f, 9, 0.153f},
+          Row{-90, 1, -9, -4.5f, -9, -0.153f}, Row{5, 1, 5, 4.5f, 5, 0.085f}, Row{90, 2, 18, 9, 18, 0.955f}}) {
         const Quaternion target = Quaternion::AngleAxis(row.target, Vector3::up);
         const std::string what = "target " + std::to_string(row.target) + " speed " + std::to_string(row.rotationSpeed);
 
@@ -102,10 +104,11 @@ TEST_F(UnitKinds, FlyingUnitDamagesWhatItHits) {
         HealthProbe* victim;
         float damage;
     };
-    for (const Row& row : {Row{walkerCollider, 0.9f, walkerHealth, 1.0f}, Row{walkerCollider, 1.0f, walkerHealth, 10.0f},
-                           Row{walkerCollider, 3.0f, walkerHealth, 10.0f},
-                           Row{otherFlyer->GetComponent<Collider>(), 3.0f, otherHealth, 30.0f},
-                           Row{propCollider, 3.0f, ownHealth, 2.0f}, Row{trigger, 3.0f, nullptr, 0.0f}}) {
+    for (const Row& row :
+         {Row{walkerCollider, 0.9f, walkerHealth, 1.0f}, Row{walkerCollider, 1.0f, walkerHealth, 10.0f},
+          Row{walkerCollider, 3.0f, walkerHealth, 10.0f},
+          Row{otherFlyer->GetComponent<Collider>(), 3.0f, otherHealth, 30.0f}, Row{propCollider, 3.0f, ownHealth, 2.0f},
+          Row{trigger, 3.0f, nullptr, 0.0f}}) {
         for (HealthProbe* h : {walkerHealth, otherHealth, ownHealth}) h->damage.clear();
         flyer->Rb()->SetVelocity(Vector3(row.speed, 0, 0));
         flyer->OnCollisionEnter(ContactWith(row.other));
@@ -138,8 +141,8 @@ TEST_F(UnitKinds, FlyingUnitPushesACharacterItTouches) {
     auto* brain = walker->GetComponent<BrainProbe>();
     // Below 1 m/s the push goes along the character's own forward, else along the velocity;
     // either way 0.2 of it.
-    for (auto [velocity, push] : {std::pair{Vector3(0, 0, 0.5f), Vector3(0.2f, 0, 0)},
-                                  std::pair{Vector3(0, 0, 3), Vector3(0, 0, 0.6f)}}) {
+    for (auto [velocity, push] :
+         {std::pair{Vector3(0, 0, 0.5f), Vector3(0.2f, 0, 0)}, std::pair{Vector3(0, 0, 3), Vector3(0, 0, 0.6f)}}) {
         flyer->Rb()->SetVelocity(velocity);
         flyer->OnCollisionStay(ContactWith(collider));
         const Vector3 expected = Vector3(2, 0, 3) + push;
@@ -221,7 +224,8 @@ TEST_F(UnitKinds, DegenerateFramesStayFinite) {
     auto* physicsFlyer = MakeUnit<FlyingUnit>({Vector3(4, 1, 0), UnitOwner::Enemy, false, true});
     auto* bot = MakeUnit<CharacterUnit>({Vector3(5, 0, 5), UnitOwner::Bot, true, false, false, 4.0f});
     Step();
-    for (UnitBase* u : std::initializer_list<UnitBase*>{tank, navFlyer, bot}) ASSERT_TRUE(u->Agent()->SetDestination(Vector3(0, 0, 0)));
+    for (UnitBase* u : std::initializer_list<UnitBase*>{tank, navFlyer, bot})
+        ASSERT_TRUE(u->Agent()->SetDestination(Vector3(0, 0, 0)));
     Step(20);
 
     std::vector<UnitBase*> all{tank, navFlyer, physicsFlyer, bot};
@@ -259,8 +263,8 @@ TEST_F(UnitKinds, PhysicsMoveBouncesOffObstacleTriggers) {
             below->AddComponent<NavMeshObstacle>();
         }
     };
-    makeTrigger(0.1f, true);     // its face 0.05 m ahead of the first pair
-    makeTrigger(10.1f, false);   // and of the second
+    makeTrigger(0.1f, true);    // its face 0.05 m ahead of the first pair
+    makeTrigger(10.1f, false);  // and of the second
     auto* walker = MakeUnit<Exposed<CharacterUnit>>({Vector3(0, 0, 0), UnitOwner::Enemy, false, true});
     auto* flyer = MakeUnit<Exposed<FlyingUnit>>({Vector3(1, 0, 0), UnitOwner::Enemy, false, true});
     auto* freeWalker = MakeUnit<Exposed<CharacterUnit>>({Vector3(0, 0, 10), UnitOwner::Enemy, false, true});

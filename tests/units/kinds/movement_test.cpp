@@ -9,7 +9,9 @@ using namespace unitstest;
 
 namespace {
 
-float FlatDistance(const Vector3& a, const Vector3& b) { return Vector2::Distance(Vector2(a.x, a.z), Vector2(b.x, b.z)); }
+float FlatDistance(const Vector3& a, const Vector3& b) {
+    return Vector2::Distance(Vector2(a.x, a.z), Vector2(b.x, b.z));
+}
 
 }  // namespace
 
@@ -133,7 +135,8 @@ TEST_F(Movement, CharacterSpeedFollowsTheStick) {
     };
     for (const Row& row : {Row{0.2f, false, 0.7f}, Row{0.1f, false, 0.0f}, Row{0.8f, false, 1.0f},
                            Row{0.2f, true, 0.25f}, Row{0.8f, true, 0.8f}}) {
-        CharacterUnit* unit = MakeUnit<CharacterUnit>({Vector3(0, 0, -5), UnitOwner::Enemy, row.nav, !row.nav, false, 4.0f});
+        CharacterUnit* unit =
+            MakeUnit<CharacterUnit>({Vector3(0, 0, -5), UnitOwner::Enemy, row.nav, !row.nav, false, 4.0f});
         Step();
         if (row.nav) {
             ASSERT_TRUE(unit->Agent()->SetDestination(Vector3(0, 0, 5)));
@@ -149,7 +152,8 @@ TEST_F(Movement, CharacterSpeedFollowsTheStick) {
 TEST_F(Movement, SetTargetSendsTheAgentToTheSampledPoint) {
     ASSERT_TRUE(Bake());
     std::vector<std::string> lines;
-    Log::MessageReceived().Subscribe([&](const std::string& text, const std::string&, LogType) { lines.push_back(text); });
+    Log::MessageReceived().Subscribe(
+        [&](const std::string& text, const std::string&, LogType) { lines.push_back(text); });
     CharacterUnit* unit = MakeUnit<CharacterUnit>({Vector3(-3, 0, -3), UnitOwner::Bot, true});
     Step();
     unit->SetTarget(Vector3(4, 0, 2));

@@ -163,7 +163,8 @@ TEST_F(UnitModel, NameLabel) {
 
 TEST_F(UnitModel, MissingAudioSourceIsAddedOnFirstUse) {
     std::vector<std::string> lines;
-    Log::MessageReceived().Subscribe([&](const std::string& text, const std::string&, LogType) { lines.push_back(text); });
+    Log::MessageReceived().Subscribe(
+        [&](const std::string& text, const std::string&, LogType) { lines.push_back(text); });
     CharacterUnit* unit = MakeUnit<CharacterUnit>({});
     EXPECT_EQ(unit->gameObject().GetComponent<AudioSource>(), nullptr);
     AudioSource* source = unit->SourceOfAudio();

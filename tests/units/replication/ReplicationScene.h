@@ -342,9 +342,8 @@ public:
             Client& c = clients[i];
             tap.Attach(static_cast<int>(i), *c.manager);
             c.In([&] {
-                c.events->OnNetworkInstantiate.Subscribe([&c](const std::string&, engine::GameObject* copy) {
-                    c.copies.emplace_back(copy);
-                });
+                c.events->OnNetworkInstantiate.Subscribe(
+                    [&c](const std::string&, engine::GameObject* copy) { c.copies.emplace_back(copy); });
                 return 0;
             });
         }
@@ -418,15 +417,12 @@ public:
                 c.registry->SetActiveUnit(&unit);
                 c.input->Character = &unit;
                 break;
-            case UnitOwner::Enemy:
-                UnitsController::Add(c.registry->EnemyUnits, &unit);
-                break;
+            case UnitOwner::Enemy: UnitsController::Add(c.registry->EnemyUnits, &unit); break;
             case UnitOwner::Bot:
                 UnitsController::Add(c.registry->EnemyUnits, &unit);
                 UnitsController::Add(c.registry->BotUnits, &unit);
                 break;
-            case UnitOwner::Null:
-                break;
+            case UnitOwner::Null: break;
         }
     }
 

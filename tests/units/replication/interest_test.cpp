@@ -29,7 +29,8 @@ CharacterUnit* UnitAt(const Vector3& at, Owner ownerType, int peer) {
     u->PlayerName = "unit";
     u->SetIsPlayer(UnitOwner::Enemy);
     u->SetOwnerType(ownerType);
-    u->SetNetworkOwner(std::make_shared<NetworkPlayer>("P" + std::to_string(peer), peer, "player-" + std::to_string(peer)));
+    u->SetNetworkOwner(
+        std::make_shared<NetworkPlayer>("P" + std::to_string(peer), peer, "player-" + std::to_string(peer)));
     return u;
 }
 }  // namespace

@@ -113,7 +113,8 @@ TEST(SyncInputRebuild, MatchesTheLocalInputController) {
     };
     for (const Case& c : cases) {
         const SyncInput::RebuiltInput r = SyncInput::Rebuild(c.move, c.aim, c.base);
-        SCOPED_TRACE(testing::Message() << "move " << c.move.x << "," << c.move.y << " aim " << c.aim.x << "," << c.aim.y);
+        SCOPED_TRACE(testing::Message() << "move " << c.move.x << "," << c.move.y << " aim " << c.aim.x << ","
+                                        << c.aim.y);
         ExpectNear(r.InputDir, c.inputDir);
         ExpectNear(r.InputMoveDir, c.moveDir);
         ExpectNear(r.InputRotationDir, c.rotationDir);

@@ -51,7 +51,8 @@ TEST_F(TwoClients, CopyFollowsItsOwnerOnTheGroundOfItsLevel) {
         const float x = -4.0f + 3.0f * frame * kFrame;
         Place(marker[0], Vector3(x, 0.0f, 0.0f), frame * 1.0f);
         match.Step();
-        if (frame > 10) worst = std::max(worst, Flat(marker[0]->transform().position(), marker[1]->transform().position()));
+        if (frame > 10)
+            worst = std::max(worst, Flat(marker[0]->transform().position(), marker[1]->transform().position()));
     }
     // Three frames between messages at 3 m/s: at most 0.15 m behind.
     EXPECT_LT(worst, 0.2f);
@@ -100,8 +101,7 @@ TEST_P(SendRates, FollowTheInterestSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NearAndFar, SendRates,
-                         ::testing::Values(RateCase{"near", 0.0f, 200, 2, 33, 1},
-                                           RateCase{"far", 60.0f, 10, 1, 1, 1}),
+                         ::testing::Values(RateCase{"near", 0.0f, 200, 2, 33, 1}, RateCase{"far", 60.0f, 10, 1, 1, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TwoClients, UnchangedValuesAreNotSentAgain) {
@@ -147,7 +147,9 @@ TEST_F(TwoClients, PredictionMovesTheCopyAheadByBothPings) {
 }
 
 TEST_F(TwoClients, AUnitStandingWhereItWasCreatedIsNotPushedAhead) {
-    GameSparks::NetworkFramework::Extention::DebugRemotePosition::BackendPing() = [] { return std::optional<int>(100); };
+    GameSparks::NetworkFramework::Extention::DebugRemotePosition::BackendPing() = [] {
+        return std::optional<int>(100);
+    };
     Spawned other = match.Spawn(1, kCharacterPath, Vector3(20.0f, 0.0f, 15.0f), UnitOwner::Player);
     Spawned marker = match.Spawn(0, kMarkerPath, Vector3(20.0f, 0.0f, 20.0f), UnitOwner::Player);
     ASSERT_TRUE(other[0] && marker[1]);
@@ -162,10 +164,10 @@ TEST(SyncTransformXZPrediction, UsesBothPingsAndCapsTheSendersPing) {
         int own, sender;
         float expectedX;
     } cases[] = {
-        {80, 120, 11.0f},     // 0.2 s at 5 m/s
-        {0, 0, 10.0f},        // no ping, no lead
+        {80, 120, 11.0f},      // 0.2 s at 5 m/s
+        {0, 0, 10.0f},         // no ping, no lead
         {80, 1000000, 15.4f},  // a sender ping beyond a second counts as a second
-        {80, -500, 10.4f},    // a negative sender ping counts as none
+        {80, -500, 10.4f},     // a negative sender ping counts as none
     };
     for (const Case& c : cases) {
         const Vector3 p = SyncTransformXZ::PredictedPosition(10.0f, -3.0f, 0.25f, Vector2(5.0f, 0.0f), c.own, c.sender);

@@ -23,11 +23,14 @@ EnterIntoVehicle* Circle(UnitBase* vehicle) {
     return vehicle->transform().root().gameObject().GetComponentInChildren<EnterIntoVehicle>(true);
 }
 
-bool Listed(const UnitsController::UnitList& list, const UnitBase* unit) { return UnitsController::Contains(list, unit); }
+bool Listed(const UnitsController::UnitList& list, const UnitBase* unit) {
+    return UnitsController::Contains(list, unit);
+}
 
 // The vehicle's networked components all belong to `peer`, as `type` on this client.
 void ExpectOwnedBy(UnitBase* vehicle, int peer, NetworkBehaviour::NetworkOwnerType type) {
-    for (NetworkBehaviour* b : vehicle->transform().root().gameObject().GetComponentsInChildren<NetworkBehaviour>(true)) {
+    for (NetworkBehaviour* b :
+         vehicle->transform().root().gameObject().GetComponentsInChildren<NetworkBehaviour>(true)) {
         EXPECT_EQ(b->OwnerType(), type) << b->TypeName();
         ASSERT_TRUE(b->NetworkOwner());
         EXPECT_EQ(b->NetworkOwner()->PeerId(), peer) << b->TypeName();
@@ -87,7 +90,8 @@ TEST_F(VehicleBetweenClients, EnteringAndLeavingMovesOwnershipAndListsOnBothClie
     EXPECT_TRUE(Listed(a.registry->FlyUnits, vehicle[0]));
     EXPECT_FALSE(theirs[0]->transform().root().gameObject().activeSelf());
     ExpectOwnedBy(vehicle[0], b.peer, NetworkBehaviour::NetworkOwnerType::Remote);
-    EXPECT_FALSE(Circle(vehicle[0])->gameObject().activeInHierarchy() && Circle(vehicle[0])->CircleFill->gameObject().activeInHierarchy());
+    EXPECT_FALSE(Circle(vehicle[0])->gameObject().activeInHierarchy() &&
+                 Circle(vehicle[0])->CircleFill->gameObject().activeInHierarchy());
 
     // B flies it; A's copy follows the new owner, and A no longer talks for the vehicle.
     match.tap.Clear();
@@ -103,7 +107,8 @@ TEST_F(VehicleBetweenClients, EnteringAndLeavingMovesOwnershipAndListsOnBothClie
               0.05f);
     const int vehicleSync = vehicle[0]->GetComponent<SyncTransformXZ>()->InstanceId();
     EXPECT_GT(match.tap.Count(0, vehicleSync, SyncTransformXZ::Position), 10u);
-    EXPECT_EQ(match.tap.Count([&](const unitrep::TappedPacket& p) { return p.receiver == 1 && p.op == vehicleSync; }), 0u);
+    EXPECT_EQ(match.tap.Count([&](const unitrep::TappedPacket& p) { return p.receiver == 1 && p.op == vehicleSync; }),
+              0u);
 
     // The vehicle dies on its owner's client: the driver is set down at the wreck on both.
     const Vector3 wreck = vehicle[1]->transform().position();

@@ -95,8 +95,8 @@ protected:
     }
 
     UnitBase* Spawn(UnitOwner owner) {
-        engine::GameObject* root = engine::Instantiate(*engine::Resources::LoadTemplate(kSkinnedPath), Vector3(2.0f, 0.0f, 1.0f),
-                                                       engine::Quaternion::identity);
+        engine::GameObject* root = engine::Instantiate(*engine::Resources::LoadTemplate(kSkinnedPath),
+                                                       Vector3(2.0f, 0.0f, 1.0f), engine::Quaternion::identity);
         UnitBase* unit = root->GetComponentInChildren<UnitBase>(true);
         unit->SetIsPlayer(owner);
         return unit;
@@ -319,7 +319,9 @@ TEST_F(Animation, WalkingAndStoppingCrossFadeAndFiringReturnsToMovement) {
 
 TEST_F(Animation, FootstepsAndTheHandStrikeComeFromTheModelsEvents) {
     std::vector<Vector3> sounds;
-    VisualHooks::Current().PlaySound = [&](const std::shared_ptr<const Sound>&, const Vector3& at) { sounds.push_back(at); };
+    VisualHooks::Current().PlaySound = [&](const std::shared_ptr<const Sound>&, const Vector3& at) {
+        sounds.push_back(at);
+    };
     for (int i = 0; i < 2; ++i) {
         engine::GameObject* foot = engine::GameObject::Create("Foot");
         foot->transform().SetPosition(Vector3(static_cast<float>(i), 0.0f, 0.5f));

@@ -100,7 +100,8 @@ TEST_F(WeaponVisuals, MachineGunFiresWhileItsModuleAttacks) {
 }
 
 TEST_F(WeaponVisuals, RocketLauncherPlaysOneStatePerFirePoint) {
-    const std::pair<int, const char*> table[] = {{0, "Fire1"}, {1, "Fire2"}, {2, "Fire3"}, {3, "Fire4"}, {4, ""}, {-1, ""}};
+    const std::pair<int, const char*> table[] = {{0, "Fire1"}, {1, "Fire2"}, {2, "Fire3"},
+                                                 {3, "Fire4"}, {4, ""},      {-1, ""}};
     for (const auto& [index, state] : table) EXPECT_EQ(AirMissilesAnimation::StateFor(index), state) << index;
 
     engine::GameObject* launcher = engine::GameObject::Create("Launcher");
