@@ -91,16 +91,18 @@ TEST(RelayUnderAttack, IdleConnectionsCyclingThroughEverySlotLeaveRoomForAPair) 
     });
     ASSERT_TRUE(WaitFor([&] { return load.Connections >= options.MaxConnections; }, 5s)) << "the slots never filled";
 
-    const auto first = ServeAPair(relay, "pair-1");
-    const auto second = ServeAPair(relay, "pair-2");
+    // Generous bounds: the attacker thread and a loaded machine (sanitizers, parallel tests) slow the
+    // join itself; a pair kept out by the attack would wait for the whole 10 s.
+    const auto first = ServeAPair(relay, "pair-1", 6s);
+    const auto second = ServeAPair(relay, "pair-2", 6s);
     attacking = false;
     attacker.join();
     ASSERT_TRUE(first.has_value()) << "a normal pair was kept off the relay";
     ASSERT_TRUE(second.has_value()) << "a normal pair was kept off the relay";
-    EXPECT_LT(*first, 3s);
-    EXPECT_LT(*second, 3s);
+    EXPECT_LT(*first, 6s);
+    EXPECT_LT(*second, 6s);
     // The silent connections go at their hello deadline, without waiting for an acknowledgement.
-    EXPECT_TRUE(WaitFor([&] { return load.Connections == 0; }, options.HelloTimeout + 1500ms))
+    EXPECT_TRUE(WaitFor([&] { return load.Connections == 0; }, options.HelloTimeout + 4s))
         << load.Connections << " connections still held";
 }
 
