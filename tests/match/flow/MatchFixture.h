@@ -26,6 +26,7 @@
 #include "match/MatchHooks.h"
 #include "match/RTPacketParsers.h"
 #include "match/StandInScreens.h"
+#include "tests/support/FrameActions.h"
 #include "units/combat/HealthUnitController.h"
 #include "units/input/InputController.h"
 #include "units/input/Joystick.h"
@@ -46,16 +47,7 @@ inline void StartUp() {
     content::CurrentTuning().PlayerLands = false;
 }
 
-// Runs test code inside a frame, where destruction waits for the end of the frame.
-class FrameActions : public engine::Component {
-public:
-    std::vector<std::function<void()>> pending;
-    void Update() override {
-        auto due = std::move(pending);
-        pending.clear();
-        for (auto& action : due) action();
-    }
-};
+using testsupport::FrameActions;
 
 // The calls the match makes into the sound manager and analytics, with the real time.
 struct UpwardCalls {

@@ -25,6 +25,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "foundation/GameControllers.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/FrameActions.h"
 #include "units/combat/HealthUnitController.h"
 #include "units/combat/Module.h"
 #include "units/combat/ModuleController.h"
@@ -177,17 +178,7 @@ struct CombatContent {
     }
 };
 
-// Runs test code inside a frame, where destruction waits for the end of the frame as it does
-// for hits from contacts and frame steps.
-class FrameActions : public engine::Component {
-public:
-    std::vector<std::function<void()>> pending;
-    void Update() override {
-        auto due = std::move(pending);
-        pending.clear();
-        for (auto& action : due) action();
-    }
-};
+using testsupport::FrameActions;
 
 // Records the match services combat calls into.
 struct HookLog {
