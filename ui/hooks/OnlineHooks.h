@@ -1,0 +1,64 @@
+#pragma once
+// What the menus and screens read from, and send through, the online services that sit above
+// them: the cached account with its data-updated event, the skin request and the match
+// search. online/ fills these (bound to the providers' lives through Provide, or for the run
+// with operator=); an empty service reads as "not there" and the screens fall back to showing
+// nothing or sending nothing.
+#include <functional>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Event.h"
+#include "foundation/Service.h"
+
+namespace OnlineHooksData {
+
+// The account record and the lifetime statistics as the screens show them.
+struct AccountSnapshot {
+    std::string DisplayName;
+    int Tag = 0;
+    int CurrentSkinIndex = 0;
+    int Experience = 0;
+    int Kills = 0;
+    int DoubleKills = 0;
+    int TrippleKills = 0;
+    int Wins = 0;
+    int Battles = 0;
+    int LootPickUps = 0;
+    int GunsPickUps = 0;
+    int VehiclePickUps = 0;
+};
+
+// The account cache that outlives the scenes. Listeners subscribe with their own object as
+// owner, so a destroyed screen is never called.
+class IAccountData {
+public:
+    virtual ~IAccountData() = default;
+    virtual AccountSnapshot Snapshot() const = 0;
+    virtual engine::Event<>& OnDataUpdated() = 0;
+    // Stores the skin the backend confirmed; ForceUpdate then tells every listener.
+    virtual void SetCurrentSkinIndex(int skinIndex) = 0;
+    virtual void ForceUpdate() = 0;
+};
+
+// The skin request's answer: the stored skin id, or failed when the answer carried errors
+// (the id is then meaningless).
+using SkinAnswer = std::function<void(int skinId, bool failed)>;
+
+}  // namespace OnlineHooksData
+
+struct OnlineHooks {
+    // The cached account of the backend hub.
+    Extentions::Patterns::Service<OnlineHooksData::IAccountData*()> Account{"the account cache"};
+    // "SkinSetRequest" {"skinId"}; the answer comes back through the callback.
+    Extentions::Patterns::Service<void(int skinId, OnlineHooksData::SkinAnswer onAnswer)> SkinSetRequest{
+        "the skin request"};
+    // Starts or cancels the match search with a match short code.
+    Extentions::Patterns::Service<void(const std::string& battleShortCode, bool isCancel)> FindMatch{
+        "the match search"};
+
+    static OnlineHooks& Current() { return engine::Engine::Current().SingletonSlot<OnlineHooks>(); }
+
+    // The account cache, or nullptr while nothing provides it.
+    OnlineHooksData::IAccountData* AccountData() const { return Account.Available() ? Account() : nullptr; }
+};
