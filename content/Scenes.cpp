@@ -5,6 +5,7 @@
 #include "content/CameraRig.h"
 #include "content/MatchAudio.h"
 #include "content/MatchContent.h"
+#include "content/Scenes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
@@ -92,74 +93,17 @@ void BuildLanding(GameSessionManager& session) {
     session.AfterGameStartedEvent.AddListener(*fall, [fall] { fall->StartAnimation(); });
 }
 
-// A flat 120 m island at ground height 0 with a navigation mesh, the match hub and its
-// managers, spawn points on a ring, the start panel and the end-of-match screens.
-void BuildMatchScene() {
-    EnsureLoadingManager();
-    EnsureNetworkEvents();
-    const Tuning& tuning = CurrentTuning();
-
-    engine::GameObject* ground = engine::GameObject::Create("Ground");
-    ground->transform().SetPosition(engine::Vector3(0.0f, -0.5f, 0.0f));
-    ground->AddComponent<engine::BoxCollider>(engine::Vector3(120.0f, 1.0f, 120.0f));
-    ground->AddComponent<engine::NavMeshSource>()->SetBox(engine::Vector3::zero, engine::Vector3(120.0f, 1.0f, 120.0f));
-    // Its top, as the window draws it.
-    engine::GameObject* top = MakeChild(*ground, "GroundTop");
-    top->transform().SetLocalPosition(engine::Vector3(0.0f, 0.5f, 0.0f));
-    top->transform().SetLocalScale(engine::Vector3(12.0f, 1.0f, 12.0f));
-    top->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Plane, engine::Color(0.36f, 0.55f, 0.30f, 1.0f));
-
-    engine::GameObject* hubObject = engine::GameObject::Create("GameControllers");
-    auto* hub = hubObject->AddComponent<GameControllers>();
-    auto* registry = hubObject->AddComponent<UnitsController>();
-    hub->UnitsController = registry;
-    engine::GameObject* points = MakeChild(*hubObject, "SpawnPlayerPoints");
-    for (int i = 0; i < tuning.SpawnPointCount; ++i) {
-        const float angle =
-            2.0f * engine::Mathf::PI * static_cast<float>(i) / static_cast<float>(tuning.SpawnPointCount);
-        engine::GameObject* point = MakeChild(*points, "SpawnPoint" + std::to_string(i));
-        point->transform().SetPosition(engine::Vector3(std::sin(angle), 0.0f, std::cos(angle)) *
-                                       tuning.SpawnRingRadius);
-        registry->SpawnPlayerPoints.emplace_back(point);
-    }
-
-    engine::GameObject* levelObject = engine::GameObject::Create("Level");
-    auto* level = levelObject->AddComponent<Level>();
-    level->LevelHeight = MakeChild(*levelObject, "LevelHeight");
-    hub->Level = level;
-
-    BuildCameraRig(*hub);
-    BuildMatchAudio(*hub);
-
-    engine::GameObject* canvas = engine::GameObject::Create("Canvas");
-    canvas->AddComponent<engine::ui::RectTransform>();
-
+// The match-start panel and the end-of-match screens until the interface builds them.
+void BuildStandInScreens(MatchScene& scene) {
+    engine::GameObject* canvas = scene.Canvas;
     engine::GameObject* prepareObject = MakeChild(*canvas, "BattlePrepare");
     auto* prepare = prepareObject->AddComponent<BattlePrepareStandIn>();
     prepare->BigTimer = MakeText(*prepareObject, "BigTimer");
     prepare->WaitingForPlayers = MakeText(*prepareObject, "WaitingForPlayers");
     prepare->ReadyForBattle = MakeText(*prepareObject, "ReadyForBattle");
+    scene.Session->BattlePrepareMenu = prepare;
 
-    auto* spawner = engine::GameObject::Create("SpawnManager")->AddComponent<SpawnManager>();
-    hub->SpawnManager = spawner;
-    // The bots fill the match once it has started.
-    engine::GameObject::Create("BotPlayer")->AddComponent<BotPlayer>()->TurnOn = tuning.BotsTurnOn;
-
-    auto* session = engine::GameObject::Create("GameSessionManager")->AddComponent<GameSessionManager>();
-    session->BattlePrepareMenu = prepare;
-    hub->GameSessionManager = session;
-    if (tuning.PlayerLands) BuildLanding(*session);
-
-    auto* input = engine::GameObject::Create("InputController")->AddComponent<InputController>();
-    engine::GameObject* controls = MakeChild(*canvas, "Controls");
-    input->PositionStick = MakeChild(*controls, "MoveStick")->AddComponent<Joystick>();
-    auto* aim = MakeChild(*controls, "AimStick")->AddComponent<Joystick>();
-    aim->IsRight = true;
-    input->RotationStick = aim;
-
-    engine::GameObject* endObject = engine::GameObject::Create("EndGameManager");
-    auto* end = endObject->AddComponent<EndGameManager>();
-    end->ObjectsToDisable.emplace_back(controls);
+    EndGameManager* end = scene.EndGame;
     engine::GameObject* post = MakeChild(*canvas, "PostScreen");
     auto* postScreen = post->AddComponent<PostScreenStandIn>();
     postScreen->RankText = MakeText(*post, "RankText");
@@ -180,22 +124,113 @@ void BuildMatchScene() {
     engine::GameObject* menuObject = engine::GameObject::Create("EndGameMenu");
     auto* menu = menuObject->AddComponent<EndGameMenu>();
     menu->CountInQueueText = MakeText(*canvas, "CountInQueue");
+}
+
+// A flat 120 m island at ground height 0 with a navigation mesh and spawn points on a ring.
+void BuildIsland(MatchScene& scene) {
+    const Tuning& tuning = CurrentTuning();
+    engine::GameObject* ground = engine::GameObject::Create("Ground");
+    ground->transform().SetPosition(engine::Vector3(0.0f, -0.5f, 0.0f));
+    ground->AddComponent<engine::BoxCollider>(engine::Vector3(120.0f, 1.0f, 120.0f));
+    ground->AddComponent<engine::NavMeshSource>()->SetBox(engine::Vector3::zero, engine::Vector3(120.0f, 1.0f, 120.0f));
+    // Its top, as the window draws it.
+    engine::GameObject* top = MakeChild(*ground, "GroundTop");
+    top->transform().SetLocalPosition(engine::Vector3(0.0f, 0.5f, 0.0f));
+    top->transform().SetLocalScale(engine::Vector3(12.0f, 1.0f, 12.0f));
+    top->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Plane, engine::Color(0.36f, 0.55f, 0.30f, 1.0f));
+
+    UnitsController* registry = scene.Hub->UnitsController.Get();
+    engine::GameObject* points = MakeChild(scene.Hub->gameObject(), "SpawnPlayerPoints");
+    for (int i = 0; i < tuning.SpawnPointCount; ++i) {
+        const float angle =
+            2.0f * engine::Mathf::PI * static_cast<float>(i) / static_cast<float>(tuning.SpawnPointCount);
+        engine::GameObject* point = MakeChild(*points, "SpawnPoint" + std::to_string(i));
+        point->transform().SetPosition(engine::Vector3(std::sin(angle), 0.0f, std::cos(angle)) *
+                                       tuning.SpawnRingRadius);
+        registry->SpawnPlayerPoints.emplace_back(point);
+    }
+}
+
+// The match's managers, its hub and its canvas: what every area of the match scene hangs on.
+MatchScene BuildMatchCore() {
+    EnsureLoadingManager();
+    EnsureNetworkEvents();
+    const Tuning& tuning = CurrentTuning();
+    MatchScene scene;
+
+    engine::GameObject* hubObject = engine::GameObject::Create("GameControllers");
+    scene.Hub = hubObject->AddComponent<GameControllers>();
+    scene.Hub->UnitsController = hubObject->AddComponent<UnitsController>();
+
+    engine::GameObject* levelObject = engine::GameObject::Create("Level");
+    auto* level = levelObject->AddComponent<Level>();
+    level->LevelHeight = MakeChild(*levelObject, "LevelHeight");
+    scene.Hub->Level = level;
+
+    BuildCameraRig(*scene.Hub);
+    BuildMatchAudio(*scene.Hub);
+
+    scene.Canvas = engine::GameObject::Create("Canvas");
+    scene.Canvas->AddComponent<engine::ui::RectTransform>();
+
+    scene.Hub->SpawnManager = engine::GameObject::Create("SpawnManager")->AddComponent<SpawnManager>();
+    // The bots fill the match once it has started.
+    engine::GameObject::Create("BotPlayer")->AddComponent<BotPlayer>()->TurnOn = tuning.BotsTurnOn;
+
+    scene.Session = engine::GameObject::Create("GameSessionManager")->AddComponent<GameSessionManager>();
+    scene.Hub->GameSessionManager = scene.Session;
+
+    scene.Input = engine::GameObject::Create("InputController")->AddComponent<InputController>();
+    scene.Controls = MakeChild(*scene.Canvas, "Controls");
+    scene.Input->PositionStick = MakeChild(*scene.Controls, "MoveStick")->AddComponent<Joystick>();
+    auto* aim = MakeChild(*scene.Controls, "AimStick")->AddComponent<Joystick>();
+    aim->IsRight = true;
+    scene.Input->RotationStick = aim;
+
+    scene.EndGame = engine::GameObject::Create("EndGameManager")->AddComponent<EndGameManager>();
+    scene.EndGame->ObjectsToDisable.emplace_back(scene.Controls);
     engine::GameObject::Create("SlowMoController")->AddComponent<SlowMoController>();
+    return scene;
+}
+
+void BuildMatchScene() {
+    MatchScene scene = BuildMatchCore();
+    BuildIsland(scene);
+    if (CurrentTuning().PlayerLands) BuildLanding(*scene.Session);
+    // Each area fills its part of the match scene: one call each, its code in its own file.
+    BuildStandInScreens(scene);
+}
+
+// The login and menu scenes: the loader, the framework's events and a canvas.
+MenuScene BuildMenuCore() {
+    EnsureLoadingManager();
+    EnsureNetworkEvents();
+    MenuScene scene;
+    scene.Canvas = engine::GameObject::Create("Canvas");
+    scene.Canvas->AddComponent<engine::ui::RectTransform>();
+    return scene;
+}
+
+void BuildLoginScene() {
+    MenuScene scene = BuildMenuCore();
+    // Each area fills its part of the login scene here: one call each.
+    (void)scene;
+}
+
+void BuildMainMenuScene() {
+    MenuScene scene = BuildMenuCore();
+    // Each area fills its part of the main menu here: one call each.
+    (void)scene;
 }
 
 }  // namespace
 
 void RegisterScenes() {
-    // The login and menu subsystems fill these; until then they hold the scene loader.
-    engine::Engine::RegisterScene(LoadingManager::LoginScene, [] {
-        EnsureLoadingManager();
-        EnsureNetworkEvents();
-    });
-    engine::Engine::RegisterScene(LoadingManager::MenuScene, [] {
-        EnsureLoadingManager();
-        EnsureNetworkEvents();
-    });
+    engine::Engine::RegisterScene(LoadingManager::LoginScene, BuildLoginScene);
+    engine::Engine::RegisterScene(LoadingManager::MenuScene, BuildMainMenuScene);
     engine::Engine::RegisterScene(LoadingManager::BattleScene, BuildMatchScene);
+    // The simple find-match menu's match: the same island.
+    engine::Engine::RegisterScene(Level2Scene, BuildMatchScene);
 }
 
 }  // namespace content
