@@ -84,14 +84,16 @@ void AIControlLogicByDistance::ActiveFullAI() {
     if (simple)
         if (auto* health = simple->GetComponent<AISimpleHealth>(); health && simple->activeSelf())
             health->GiveHealthToUnit();
+    // A visual that rides on the unit's object comes along with it and keeps its offset.
+    const bool visualApart = Visual && !(Physics && Visual->transform().IsChildOf(Physics->transform()));
     if (Physics && !Physics->activeSelf()) {
         Physics->transform().SetPosition(at);
-        if (Visual) Visual->transform().SetPosition(at);
+        if (visualApart) Visual->transform().SetPosition(at);
         if (auto* agent = Physics->GetComponent<engine::NavMeshAgent>()) agent->Warp(at);
         Physics->SetActive(true);
     }
     if (Visual && !Visual->activeSelf()) {
-        Visual->transform().SetPosition(at);
+        if (visualApart) Visual->transform().SetPosition(at);
         Visual->SetActive(true);
     }
     if (simple && simple->activeSelf()) {

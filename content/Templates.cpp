@@ -1,5 +1,6 @@
 #include <string>
 
+#include "content/BotContent.h"
 #include "content/MatchContent.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
@@ -141,6 +142,7 @@ void BuildCharacter(engine::GameObject& root, const char* name, UnitOwner owner,
         owner == UnitOwner::Player ? engine::Color(0.25f, 0.45f, 0.95f, 1.0f) : engine::Color(0.85f, 0.25f, 0.2f, 1.0f);
     visual->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Cylinder, colour);
     unit->Visual = visual;
+    if (owner == UnitOwner::Bot) BuildBotBrain(root, *unit);
 }
 
 void BuildVehicle(engine::GameObject& root) {
