@@ -3,6 +3,7 @@
 
 #include "bots/BotPlayer.h"
 #include "content/CameraRig.h"
+#include "content/EndScreensContent.h"
 #include "content/MatchAudio.h"
 #include "content/MatchContent.h"
 #include "content/Scenes.h"
@@ -24,7 +25,6 @@
 #include "match/MapPlaceSelection.h"
 #include "match/NetworkEventManagerEvents.h"
 #include "match/SpawnManager.h"
-#include "match/StandInScreens.h"
 #include "network/NetworkEventManager.h"
 #include "units/input/InputController.h"
 #include "units/input/Joystick.h"
@@ -91,39 +91,6 @@ void BuildLanding(GameSessionManager& session) {
     body->AddComponent<Invisble>();
     fall->ParachuteCharacter = engine::Resources::LoadTemplate(ParachutePath);
     session.AfterGameStartedEvent.AddListener(*fall, [fall] { fall->StartAnimation(); });
-}
-
-// The match-start panel and the end-of-match screens until the interface builds them.
-void BuildStandInScreens(MatchScene& scene) {
-    engine::GameObject* canvas = scene.Canvas;
-    engine::GameObject* prepareObject = MakeChild(*canvas, "BattlePrepare");
-    auto* prepare = prepareObject->AddComponent<BattlePrepareStandIn>();
-    prepare->BigTimer = MakeText(*prepareObject, "BigTimer");
-    prepare->WaitingForPlayers = MakeText(*prepareObject, "WaitingForPlayers");
-    prepare->ReadyForBattle = MakeText(*prepareObject, "ReadyForBattle");
-    scene.Session->BattlePrepareMenu = prepare;
-
-    EndGameManager* end = scene.EndGame;
-    engine::GameObject* post = MakeChild(*canvas, "PostScreen");
-    auto* postScreen = post->AddComponent<PostScreenStandIn>();
-    postScreen->RankText = MakeText(*post, "RankText");
-    engine::GameObject* observation = MakeChild(*canvas, "Observation");
-    auto* observationScreen = observation->AddComponent<ObservationStandIn>();
-    observationScreen->Name = MakeText(*observation, "Name");
-    engine::GameObject* after = MakeChild(*canvas, "AfterMatch");
-    auto* afterScreen = after->AddComponent<AfterMatchStandIn>();
-    afterScreen->Header = MakeText(*after, "Header");
-    afterScreen->Kills = MakeText(*after, "Kills");
-    end->PostScreen = postScreen;
-    end->Observation = observationScreen;
-    end->AfterMatch = afterScreen;
-    post->SetActive(false);
-    observation->SetActive(false);
-    after->SetActive(false);
-
-    engine::GameObject* menuObject = engine::GameObject::Create("EndGameMenu");
-    auto* menu = menuObject->AddComponent<EndGameMenu>();
-    menu->CountInQueueText = MakeText(*canvas, "CountInQueue");
 }
 
 // A flat 120 m island at ground height 0 with a navigation mesh and spawn points on a ring.
@@ -198,7 +165,7 @@ void BuildMatchScene() {
     BuildIsland(scene);
     if (CurrentTuning().PlayerLands) BuildLanding(*scene.Session);
     // Each area fills its part of the match scene: one call each, its code in its own file.
-    BuildStandInScreens(scene);
+    BuildEndScreens(scene);
 }
 
 // The login and menu scenes: the loader, the framework's events and a canvas.

@@ -44,6 +44,10 @@ void EndGameManager::End(UnitBase* killer, int kills, bool isWinner, int rank) {
     MatchHooks& hooks = MatchHooks::Current();
     if (hooks.EventLevelEnd) hooks.EventLevelEnd();
     IsFinish = true;
+    if (!isWinner) {
+        GameControllers* hub = GameControllers::Instance();
+        if (GameSessionManager* session = hub ? hub->GameSessionManager.Get() : nullptr) session->SetLost();
+    }
     for (const auto& object : ObjectsToDisable)
         if (engine::GameObject* o = object.Get()) o->SetActive(false);
     StartCoroutine(EndQueue(engine::Ref<UnitBase>(killer), kills, isWinner, rank));

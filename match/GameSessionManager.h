@@ -32,6 +32,8 @@ public:
     float PrepareBattleTime = 5.0f;
 
     EndGameType VictoryOrNot() const { return _endGameType; }
+    // The local player's own death: the session runs on for the others, but this client lost.
+    void SetLost() { _endGameType = EndGameType::Lose; }
 
     void StartGame();
     void EndGame();

@@ -1,12 +1,14 @@
 #pragma once
 // What the menus and screens read from, and send through, the online services that sit above
 // them: the cached account with its data-updated event, the skin request and the match
-// search. online/ fills these (bound to the providers' lives through Provide, or for the run
-// with operator=); an empty service reads as "not there" and the screens fall back to showing
+// search, event requests and the statistics they bring back. online/ fills these (bound to the
+// providers' lives through Provide, or for the run with operator=); an empty service reads as "not there" and the screens fall back to showing
 // nothing or sending nothing.
 #include <functional>
 #include <string>
 
+#include "backend/service/BackendTypes.h"
+#include "backend/service/DataObject.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Event.h"
 #include "foundation/Service.h"
@@ -56,6 +58,16 @@ struct OnlineHooks {
     // Starts or cancels the match search with a match short code.
     Extentions::Patterns::Service<void(const std::string& battleShortCode, bool isCancel)> FindMatch{
         "the match search"};
+
+    // An event request through the backend hub's request wrapper, which logs an error answer
+    // and calls back anyway; served while the hub exists.
+    Extentions::Patterns::Service<void(const backend::EventRequest& request,
+                                       std::function<void(const backend::Answer&)> onAnswer)>
+        SendEventRequest{"the backend hub's event requests"};
+    // Replaces the cached statistics record by one read from JSON, which raises the account
+    // data's updated event.
+    Extentions::Patterns::Service<void(const backend::DataObject& statistics)> StoreStatistics{
+        "the statistics cache"};
 
     static OnlineHooks& Current() { return engine::Engine::Current().SingletonSlot<OnlineHooks>(); }
 

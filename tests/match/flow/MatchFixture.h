@@ -25,8 +25,10 @@
 #include "match/GameSessionManager.h"
 #include "match/MatchHooks.h"
 #include "match/RTPacketParsers.h"
-#include "match/StandInScreens.h"
 #include "tests/support/FrameActions.h"
+#include "tests/support/TempSettingsFolder.h"
+#include "ui/endgame/BattlePrepare.h"
+#include "ui/endgame/EndScreens.h"
 #include "units/combat/HealthUnitController.h"
 #include "units/input/InputController.h"
 #include "units/input/Joystick.h"
@@ -83,10 +85,10 @@ struct MatchScene {
     GameSessionManager* session = nullptr;
     EndGameManager* end = nullptr;
     EndGameMenu* menu = nullptr;
-    BattlePrepareStandIn* prepare = nullptr;
-    PostScreenStandIn* post = nullptr;
-    ObservationStandIn* observation = nullptr;
-    AfterMatchStandIn* after = nullptr;
+    MainMenu::BattlePrepare* prepare = nullptr;
+    PostScreen* post = nullptr;
+    Observation* observation = nullptr;
+    AfterMatch* after = nullptr;
     InputController* input = nullptr;
 
     static MatchScene Find() {
@@ -96,10 +98,10 @@ struct MatchScene {
         s.session = s.hub ? s.hub->GameSessionManager.Get() : nullptr;
         s.end = EndGameManager::Instance();
         s.menu = EndGameMenu::Instance();
-        s.prepare = engine::FindObjectOfType<BattlePrepareStandIn>(true);
-        s.post = engine::FindObjectOfType<PostScreenStandIn>(true);
-        s.observation = engine::FindObjectOfType<ObservationStandIn>(true);
-        s.after = engine::FindObjectOfType<AfterMatchStandIn>(true);
+        s.prepare = engine::FindObjectOfType<MainMenu::BattlePrepare>(true);
+        s.post = engine::FindObjectOfType<PostScreen>(true);
+        s.observation = engine::FindObjectOfType<Observation>(true);
+        s.after = engine::FindObjectOfType<AfterMatch>(true);
         s.input = InputController::Instance();
         return s;
     }
@@ -167,6 +169,8 @@ protected:
             [&] { victim.health->ApplyDamage(victim.unit->transform().position(), 10000.0f, true, killer, false); });
     }
 
+    // The end screens save the player's after-match record.
+    TempSettingsFolder settings{"matchflow"};
     engine::Engine eng;
     UpwardCalls calls;
     MatchScene scene;

@@ -26,7 +26,7 @@ TEST_F(EndOfMatch, ThePlayersOwnDeathEndsItsMatchAtOnceAndShowsTheLivingKillerWi
     Kill(player, bot.unit);
     EXPECT_TRUE(scene.end->IsFinish);
     EXPECT_FALSE(scene.session->GameEnded);
-    EXPECT_EQ(scene.session->VictoryOrNot(), GameSessionManager::EndGameType::Win) << "nothing sets the loss";
+    EXPECT_EQ(scene.session->VictoryOrNot(), GameSessionManager::EndGameType::Lose) << "this client lost";
     EXPECT_TRUE(calls.fades.empty());
     EXPECT_EQ(calls.levelEnds, 1);
     EXPECT_FALSE(scene.input->PositionStick->gameObject().activeInHierarchy()) << "the controls are put away";
@@ -34,14 +34,17 @@ TEST_F(EndOfMatch, ThePlayersOwnDeathEndsItsMatchAtOnceAndShowsTheLivingKillerWi
     EXPECT_EQ(scene.post->RankText->text(), "Rank #3");
 
     StepSeconds(5.0f);
-    Step(2);
+    // Then its close button's short pop.
+    Step(6);
+    EXPECT_TRUE(scene.post->IsFinish());
     EXPECT_FALSE(scene.post->gameObject().activeSelf());
     ASSERT_TRUE(scene.observation->gameObject().activeSelf()) << "the killer lives: its camera is shown";
     EXPECT_EQ(scene.observation->Name->text(), bot.unit->PlayerName);
     Kill(bot, other.unit);
-    Step(2);
+    Step(6);
+    EXPECT_TRUE(scene.observation->IsFinish());
     EXPECT_FALSE(scene.observation->gameObject().activeSelf()) << "the killer died: its camera closes";
-    ASSERT_TRUE(scene.after->Shown());
+    ASSERT_TRUE(scene.after->gameObject().activeSelf());
     EXPECT_EQ(scene.after->Header->text(), "#3");
     EXPECT_EQ(sessionEnds, 0);
     StepSeconds(3.0f);
@@ -53,7 +56,7 @@ TEST_F(EndOfMatch, AKillerThatDiesBeforeTheRankScreenClosesIsSkipped) {
     Kill(bot, other.unit);
     StepSeconds(5.1f);
     EXPECT_FALSE(scene.observation->gameObject().activeSelf());
-    EXPECT_TRUE(scene.after->Shown()) << "straight from the rank screen to the after-match screen";
+    EXPECT_TRUE(scene.after->gameObject().activeSelf()) << "straight from the rank screen to the after-match screen";
 }
 
 TEST_F(EndOfMatch, TheWinnersDeathAfterTheVictoryDoesNotPlayTheEndAgain) {
@@ -66,7 +69,7 @@ TEST_F(EndOfMatch, TheWinnersDeathAfterTheVictoryDoesNotPlayTheEndAgain) {
     EXPECT_EQ(calls.levelEnds, 1) << "the player's end runs once";
     EXPECT_EQ(scene.post->RankText->text(), "Rank #1");
     StepSeconds(6.0f);
-    EXPECT_TRUE(scene.after->Shown());
+    EXPECT_TRUE(scene.after->gameObject().activeSelf());
     EXPECT_EQ(scene.after->Header->text(), "#1");
     EXPECT_EQ(scene.after->Kills->text(), "2");
 }

@@ -20,6 +20,7 @@ using GameSparks::NetworkFramework::Managers::NetworkEventManager;
 using GameSparks::NetworkFramework::Managers::NetworkManager;
 
 TEST(MatchRun, MainLevelMapGoesFromLoadToStartToEnd) {
+    TempSettingsFolder settings("matchrun");
     engine::Log::SetStderrEnabled(false);
     engine::Application::SetHeadless(true);
     StartUp();
@@ -75,13 +76,13 @@ TEST(MatchRun, MainLevelMapGoesFromLoadToStartToEnd) {
     EXPECT_TRUE(scene.end->IsFinish);
     EXPECT_EQ(scene.post->RankText->text(), "Rank #1");
     step(5.5f);
-    ASSERT_TRUE(scene.after->Shown());
+    ASSERT_TRUE(scene.after->gameObject().activeSelf());
     EXPECT_EQ(scene.after->Header->text(), "#1");
     EXPECT_EQ(scene.after->Kills->text(), "2");
     EXPECT_EQ(calls.levelStarts, 1);
     EXPECT_EQ(calls.levelEnds, 1);
 
-    scene.after->Close();
+    scene.after->CloseButton->Press();
     step(0.3f);
     EXPECT_EQ(eng.activeScene().name(), "MainMenu");
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
