@@ -9,10 +9,11 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "presentation/audio/MenuSounds.h"
+#include "ui/hud/PopupNotification.h"
 
 namespace MainMenu {
 
-class AnimateButton : public engine::Component, public engine::ui::IPointerDownHandler {
+class AnimateButton : public engine::Component, public engine::ui::IPointerDownHandler, public IPopupButton {
 public:
     float maxSize = 40.0f;
     float speed = 1000.0f;
@@ -22,6 +23,9 @@ public:
     void OnPointerDown(engine::ui::PointerEventData& eventData) override;
     // The press without a pointer.
     void Press();
+
+    // As the popup queue's button.
+    engine::EventList<>& AnimationEndEvent() override { return OnAnimationEnd; }
 
 protected:
     void Start() override;

@@ -47,41 +47,6 @@ engine::Task CustomMenuButton::Click() {
     OnClick.Invoke();
 }
 
-// AnimateButton.
-
-void AnimateButton::Start() { TakeRect(); }
-
-void AnimateButton::TakeRect() {
-    if (_rect) return;
-    _rect = &engine::ui::RequireRectTransform(gameObject());
-    _originalSize = _rect->sizeDelta();
-}
-
-void AnimateButton::OnPointerDown(engine::ui::PointerEventData&) { Press(); }
-
-void AnimateButton::Press() {
-    TakeRect();
-    StopCoroutine(_animation);
-    _animation = StartCoroutine(Animate());
-}
-
-engine::Task AnimateButton::Animate() {
-    if (MenuSounds* sounds = MenuSounds::Instance()) sounds->Play(OnClickSoundType);
-    engine::ui::RectTransform* rect = _rect.Get();
-    if (!rect) co_return;
-    rect->SetSizeDelta(_originalSize + engine::Vector2(maxSize, maxSize));
-    while (true) {
-        if (!_rect) co_return;
-        if (rect->sizeDelta() == _originalSize) {
-            OnAnimationEnd.Invoke();
-            co_return;
-        }
-        rect->SetSizeDelta(
-            engine::Vector2::MoveTowards(rect->sizeDelta(), _originalSize, speed * engine::Time::deltaTime()));
-        co_await engine::NextFrame();
-    }
-}
-
 // PlayButtonLight.
 
 void PlayButtonLight::Start() { CurPos = StartPos; }

@@ -1,6 +1,6 @@
 #pragma once
-// The menus' own button behaviours: a button that squashes while held and clicks only for a
-// short tap; a button that pops larger with a click sound and shrinks back; the light sweep
+// The menus' own button behaviours (AnimateButton, the pop-and-shrink one, has its own file): a
+// button that squashes while held and clicks only for a short tap; the light sweep
 // across the play button; the chat invitation link; a click swallower; and an empty mover.
 #include <string>
 
@@ -11,8 +11,7 @@
 #include "engine/math/Vector3.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
-#include "presentation/audio/MenuSounds.h"
-#include "ui/hud/PopupNotification.h"
+#include "ui/menu/AnimateButton.h"
 
 namespace MainMenu {
 
@@ -47,33 +46,6 @@ private:
     bool _onClick = false;
     engine::Vector3 _mainSize = engine::Vector3::one;
     engine::Vector3 _newSize{0.9f, 0.9f, 0.9f};
-};
-
-// On press: the click sound, the rectangle grown by maxSize on each side, then moved back at
-// speed units a second; OnAnimationEnd once it is back.
-class AnimateButton : public engine::Component, public engine::ui::IPointerDownHandler, public IPopupButton {
-public:
-    float maxSize = 40.0f;
-    float speed = 1000.0f;
-    engine::EventList<> OnAnimationEnd;
-    MenuSounds::SoundType OnClickSoundType = MenuSounds::SoundType::Simple;
-
-    // The pointer's press; also called from code to play the animation. The data is not read.
-    void OnPointerDown(engine::ui::PointerEventData& data) override;
-    void Press();
-
-    engine::EventList<>& AnimationEndEvent() override { return OnAnimationEnd; }
-
-protected:
-    void Start() override;
-
-private:
-    void TakeRect();
-    engine::Task Animate();
-
-    engine::Vector2 _originalSize;
-    engine::Ref<engine::ui::RectTransform> _rect;
-    engine::TaskHandle _animation;
 };
 
 // A light sweeping from StartPos down to EndPos along x, then a pause of TimeForWait.
