@@ -6,6 +6,7 @@
 #include "content/EndScreensContent.h"
 #include "content/MatchAudio.h"
 #include "content/MatchContent.h"
+#include "content/PlayerControls.h"
 #include "content/Scenes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -27,7 +28,6 @@
 #include "match/SpawnManager.h"
 #include "network/NetworkEventManager.h"
 #include "units/input/InputController.h"
-#include "units/input/Joystick.h"
 #include "units/kinds/UnitBase.h"
 #include "units/registry/UnitsController.h"
 
@@ -148,11 +148,7 @@ MatchScene BuildMatchCore() {
     scene.Hub->GameSessionManager = scene.Session;
 
     scene.Input = engine::GameObject::Create("InputController")->AddComponent<InputController>();
-    scene.Controls = MakeChild(*scene.Canvas, "Controls");
-    scene.Input->PositionStick = MakeChild(*scene.Controls, "MoveStick")->AddComponent<Joystick>();
-    auto* aim = MakeChild(*scene.Controls, "AimStick")->AddComponent<Joystick>();
-    aim->IsRight = true;
-    scene.Input->RotationStick = aim;
+    scene.Controls = BuildPlayerControls(*scene.Canvas, *scene.Input);
 
     scene.EndGame = engine::GameObject::Create("EndGameManager")->AddComponent<EndGameManager>();
     scene.EndGame->ObjectsToDisable.emplace_back(scene.Controls);

@@ -33,6 +33,7 @@
 #include "units/hooks/CombatHooks.h"
 #include "units/hooks/UnitHooks.h"
 #include "units/input/InputController.h"
+#include "tests/support/StickWidgets.h"
 #include "units/input/Joystick.h"
 #include "units/kinds/CharacterUnit.h"
 #include "units/kinds/FlyingUnit.h"
@@ -238,12 +239,13 @@ protected:
         Step();
     }
 
-    // Gives the aim stick its rectangles so that pointer events move it: a drag of 70.71
-    // canvas units is a full push.
+    // Puts the aim stick on the right half of an on-screen canvas (1000 x 500 pixels over
+    // 2000 x 1000 units) that scripted touches reach through the interface: a drag of 35.36
+    // pixels is a full push.
     void MakeAimStickTouchable() {
-        aimStick->Area = Joystick::StickRect{engine::Vector2::zero, engine::Vector2(200.0f, 200.0f)};
-        aimStick->JoystickDot = Joystick::StickRect{engine::Vector2::zero, engine::Vector2(100.0f, 100.0f)};
-        aimStick->JoystickFolder = Joystick::StickRect{engine::Vector2::zero, engine::Vector2(200.0f, 200.0f)};
+        widgets.emplace(engine);
+        aimStick = widgets->Make("AimStick", true);
+        input->RotationStick = aimStick;
     }
 
     TestUnit Player(const engine::Vector3& at = engine::Vector3::zero,
@@ -271,6 +273,7 @@ protected:
     InputController* input = nullptr;
     Joystick* moveStick = nullptr;
     Joystick* aimStick = nullptr;
+    std::optional<testsupport::StickWidgets> widgets;
     CombatContent content;
     HookLog log;
     FrameActions* actions = nullptr;

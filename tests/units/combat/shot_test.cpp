@@ -26,15 +26,13 @@ TEST_F(Road, ScriptedStickShotsTakeArmourThenHealthAndRunTheDeath) {
     std::vector<float> shotTimes;
     rifle->OnFirstShoot.AddListener([&] { shotTimes.push_back(engine::Time::time()); });
 
-    // A finger lands on the right half and drags the knob to the edge: stick (1, 0).
-    const long long pushFrame = engine::Time::frameCount() + 1;
+    // A finger lands on the right half and drags the knob past the edge: stick (1, 0).
+    const long long pushFrame = engine::Time::frameCount() + 2;
     float pushTime = 0.0f;
-    inputSystem->script().At(pushFrame, [&](engine::InputState&) {
-        pushTime = engine::Time::time();
-        aimStick->OnPointerDown(Vector2(1500.0f, 400.0f));
-        aimStick->OnDrag(Vector2(70.7107f, 0.0f));
-    });
-    Step();
+    inputSystem->script().TouchDown(0, Vector2(750.0f, 200.0f), pushFrame - 1);
+    inputSystem->script().TouchMove(0, Vector2(800.0f, 200.0f), pushFrame);
+    inputSystem->script().At(pushFrame, [&](engine::InputState&) { pushTime = engine::Time::time(); });
+    Step(2);
     EXPECT_NEAR(aimStick->Axis.x, 1.0f, 1e-3f);
     EXPECT_NEAR(player.unit->RotationStickAxis.x, 1.0f, 1e-3f);
     EXPECT_TRUE(player.slot->IsAttacking());
@@ -75,7 +73,7 @@ TEST_F(Road, ScriptedStickShotsTakeArmourThenHealthAndRunTheDeath) {
     EXPECT_FLOAT_EQ(player.health->CurrentHealth(), 100.0f) << "the shooter's own bullets pass it";
 
     // Letting go stops the fire.
-    inputSystem->script().At(engine::Time::frameCount() + 1, [&](engine::InputState&) { aimStick->OnPointerUp(); });
+    inputSystem->script().TouchUp(0, Vector2(800.0f, 200.0f), engine::Time::frameCount() + 1);
     Step(2);
     const std::size_t shots = shotTimes.size();
     Step(20);

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "tests/support/StickWidgets.h"
 #include "tests/units/UnitsFixture.h"
+#include "units/input/MouseAim.h"
 
 #if __has_include("engine/input/InputSystem.h")
 #include "engine/input/InputSystem.h"
@@ -19,20 +24,9 @@ void ExpectNear(const Vector3& actual, const Vector3& expected, const std::strin
     EXPECT_NEAR(actual.z, expected.z, 1e-3f) << what;
 }
 
-// A stick with its widget state: area 200 x 200 canvas units, dot 100 wide, so its radius is
-// |(200, 200)| / (2 * 200 / 100) = 70.71.
-Joystick* DottedStick(const std::string& name, bool right) {
-    auto* stick = GameObject::Create(name)->AddComponent<Joystick>();
-    stick->IsRight = right;
-    stick->ScreenSize = Vector2(1000.0f, 500.0f);
-    stick->CanvasSize = Vector2(2000.0f, 1000.0f);
-    stick->JoystickFolder = Joystick::StickRect{Vector2(150.0f, 150.0f), Vector2(200.0f, 200.0f)};
-    stick->JoystickDot = Joystick::StickRect{Vector2::zero, Vector2(100.0f, 100.0f)};
-    stick->Area = Joystick::StickRect{Vector2::zero, Vector2(200.0f, 200.0f)};
-    return stick;
-}
-
+// The sticks' radius in canvas units; the screen is half the canvas, so a pixel is two units.
 constexpr float kRadius = 70.7107f;
+constexpr float kRadiusPixels = kRadius / 2.0f;
 
 }  // namespace
 
@@ -138,11 +132,38 @@ TEST_F(InputMapping, GameEndHidesBothSticksAndEmotesGoThroughTheHook) {
     EXPECT_FALSE(aimStick->gameObject().activeSelf());
 }
 
-using Sticks = UnitWorld;
+// Sticks on a 1000 x 500 pixel screen over a 2000 x 1000 canvas (scale factor 0.5), fed by
+// a hand-held pointer source through the interface's event system.
+class Sticks : public UnitWorld {
+protected:
+    void SetUp() override {
+        UnitWorld::SetUp();
+        widgets.emplace(engine, testsupport::StickLayout{}, &pointers);
+        move = widgets->Make("Move", false);
+        aim = widgets->Make("Aim", true);
+        Step();
+    }
+    // A press, then each move a frame later.
+    void Press(int id, Vector2 at) {
+        pointers.Press(id, at);
+        Step();
+    }
+    void MoveTo(int id, Vector2 at) {
+        pointers.Move(id, at);
+        Step();
+    }
+    void Release(int id) {
+        pointers.Release(id);
+        Step();
+    }
 
-TEST_F(Sticks, PressSidesWithAScreenOf1000Pixels) {
-    Joystick* move = DottedStick("Move", false);
-    Joystick* aim = DottedStick("Aim", true);
+    ui::ManualInputSource pointers;
+    std::optional<testsupport::StickWidgets> widgets;
+    Joystick* move = nullptr;
+    Joystick* aim = nullptr;
+};
+
+TEST_F(Sticks, PressLandsTheBaseInCanvasUnitsOnItsHalf) {
     struct Row {
         float x;
         int move, aim;
@@ -152,81 +173,144 @@ TEST_F(Sticks, PressSidesWithAScreenOf1000Pixels) {
         EXPECT_EQ(aim->CheckSide(Vector2(r.x, 10), 1.0f), r.aim) << r.x;
     }
     // The screen is half the canvas: a press at (100, 40) is canvas point (200, 80).
-    move->OnPointerDown(Vector2(600, 40));
-    EXPECT_FALSE(move->IsDragging()) << "a press on the wrong half is not taken";
-    move->OnPointerDown(Vector2(100, 40));
+    Press(0, Vector2(100, 40));
     EXPECT_TRUE(move->IsDragging());
-    EXPECT_EQ(move->JoystickFolder->anchoredPosition, Vector2(200, 80));
-    move->OnPointerDown(Vector2(300, 60));
-    EXPECT_EQ(move->JoystickFolder->anchoredPosition, Vector2(200, 80)) << "a second finger is ignored";
-    aim->OnPointerDown(Vector2(900, 40));
-    EXPECT_EQ(aim->JoystickFolder->anchoredPosition, Vector2(1800 - 1000, 80))
+    EXPECT_FALSE(aim->IsDragging()) << "the press lands on the move stick's area only";
+    EXPECT_EQ(move->JoystickFolder->anchoredPosition(), Vector2(200, 80));
+    Press(1, Vector2(300, 60));
+    EXPECT_EQ(move->JoystickFolder->anchoredPosition(), Vector2(200, 80)) << "a second finger is ignored";
+    Press(2, Vector2(900, 40));
+    EXPECT_TRUE(aim->IsDragging());
+    EXPECT_EQ(aim->JoystickFolder->anchoredPosition(), Vector2(1800 - 1000, 80))
         << "right half: shifted by half a canvas";
+
+    // The screen grows to 2000 x 1000: the canvas keeps its size, a pixel is now one unit.
+    for (int id : {0, 1, 2}) Release(id);
+    ui::UISystem::Get()->SetScreenSize(Vector2(2000, 1000));
+    Step();
+    Press(3, Vector2(300, 60));
+    EXPECT_EQ(move->JoystickFolder->anchoredPosition(), Vector2(300, 60));
 }
 
-TEST_F(Sticks, DragIsClampedToTheRadiusAndReleaseResets) {
-    Joystick* stick = DottedStick("Move", false);
-    Step();
-    stick->OnPointerDown(Vector2(100, 100));
-    stick->OnDrag(Vector2(kRadius * 0.5f, 0));
-    Step();
-    EXPECT_NEAR(stick->Axis.x, 0.5f, 1e-4f);
-    EXPECT_NEAR(stick->Axis.y, 0.0f, 1e-4f);
-    stick->OnDrag(Vector2(0, 100));
-    Step();
-    EXPECT_NEAR(stick->Axis.magnitude(), 1.0f, 1e-4f) << "the dot stops at the radius";
-    EXPECT_NEAR(stick->JoystickDot->anchoredPosition.magnitude(), kRadius, 1e-2f);
+TEST_F(Sticks, DragFollowsThePointerInCanvasUnitsUpToTheRadiusAndReleaseResets) {
+    Press(0, Vector2(100, 100));
+    MoveTo(0, Vector2(100 + kRadiusPixels * 0.5f, 100));
+    EXPECT_NEAR(move->Axis.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(move->Axis.y, 0.0f, 1e-4f);
+    MoveTo(0, Vector2(100 + kRadiusPixels * 0.5f, 150));
+    EXPECT_NEAR(move->Axis.magnitude(), 1.0f, 1e-4f) << "the dot stops at the radius";
+    EXPECT_NEAR(move->JoystickDot->anchoredPosition().magnitude(), kRadius, 1e-2f);
+    EXPECT_EQ(aim->Axis, Vector2::zero);
 
-    stick->OnPointerUp();
-    Step();
-    EXPECT_EQ(stick->Axis, Vector2::zero);
-    EXPECT_EQ(stick->JoystickDot->anchoredPosition, Vector2::zero);
-    EXPECT_EQ(stick->JoystickFolder->anchoredPosition, Vector2(150, 150));
-    EXPECT_FALSE(stick->IsDragging());
+    Release(0);
+    EXPECT_EQ(move->Axis, Vector2::zero);
+    EXPECT_EQ(move->JoystickDot->anchoredPosition(), Vector2::zero);
+    EXPECT_EQ(move->JoystickFolder->anchoredPosition(), Vector2(150, 150));
+    EXPECT_FALSE(move->IsDragging());
+    MoveTo(0, Vector2(300, 300));
+    EXPECT_EQ(move->Axis, Vector2::zero) << "a released pointer no longer drags";
+}
+
+TEST_F(Sticks, AnotherFingerNeitherDragsNorReleasesAHeldStick) {
+    Press(0, Vector2(100, 100));
+    MoveTo(0, Vector2(100 + kRadiusPixels * 0.5f, 100));
+    Press(1, Vector2(300, 300));
+    MoveTo(1, Vector2(300, 400));
+    EXPECT_NEAR(move->Axis.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(move->Axis.y, 0.0f, 1e-4f) << "the second finger's drag is not this stick's";
+    Release(1);
+    EXPECT_TRUE(move->IsDragging()) << "nor is its release";
+    MoveTo(0, Vector2(100 + kRadiusPixels * 0.5f, 100 + kRadiusPixels * 0.5f));
+    EXPECT_NEAR(move->Axis.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(move->Axis.y, 0.5f, 1e-4f) << "the first finger still drags";
 }
 
 TEST_F(Sticks, ClampedDragStepsAndTheCentreFilter) {
-    Joystick* stick = DottedStick("Move", false);
-    stick->ClampMagnitude = true;
-    Step();
-    stick->OnPointerDown(Vector2(100, 100));
-    stick->OnDrag(Vector2(50, 0));  // capped to 5 units
-    Step();
-    EXPECT_NEAR(stick->Axis.x, 5.0f / kRadius, 1e-4f);
+    move->ClampMagnitude = true;
+    Press(0, Vector2(100, 100));
+    MoveTo(0, Vector2(150, 100));  // 50 pixels capped to 5, 10 canvas units
+    EXPECT_NEAR(move->Axis.x, 10.0f / kRadius, 1e-4f);
+    Release(0);
 
-    Joystick* filtered = DottedStick("Filtered", false);
-    filtered->MinDragDistance = 1.0f;
-    Step();
-    filtered->OnPointerDown(Vector2(100, 100));
-    filtered->OnDrag(Vector2(0.1f * kRadius, 0));  // |a| = 0.1: threshold 0.3 * (1 - 0.2025) = 0.239
-    Step();
-    EXPECT_EQ(filtered->Axis, Vector2::zero);
-    filtered->OnDrag(Vector2(0.15f * kRadius, 0));  // |a| = 0.25: threshold 0, every change passes
-    Step();
-    EXPECT_NEAR(filtered->Axis.x, 0.25f, 1e-4f);
+    aim->MinDragDistance = 1.0f;
+    Press(1, Vector2(800, 100));
+    // The event system starts a drag 10 pixels from the press; the filter then sees each step.
+    MoveTo(1, Vector2(800 + 0.3f * kRadiusPixels, 100));  // |a| = 0.3: every change passes
+    EXPECT_NEAR(aim->Axis.x, 0.3f, 1e-4f);
+    MoveTo(1, Vector2(800 + 0.05f * kRadiusPixels, 100));  // |a| = 0.05: threshold 0.3 * (1 - 0.05) = 0.285
+    EXPECT_NEAR(aim->Axis.x, 0.3f, 1e-4f) << "a small wobble near the centre is held back";
+    MoveTo(1, Vector2(800 - 0.3f * kRadiusPixels, 100));
+    EXPECT_NEAR(aim->Axis.x, -0.3f, 1e-4f);
 }
 
 #ifdef UNITS_TEST_KEYBOARD
 TEST_F(Sticks, KeyboardAxesOverrideTheMoveStickWhileHeld) {
     auto* keys = engine.AddSystem<InputSystem>();
-    Joystick* stick = DottedStick("Move", false);
-    input->PositionStick = stick;
+    input->PositionStick = move;
     registry->SetActiveUnit(MakeUnit<CharacterUnit>({Vector3::zero, UnitOwner::Player}));
-    Step();
-    stick->OnPointerDown(Vector2(100, 100));
-    stick->OnDrag(Vector2(0, kRadius));
-    Step();
-    EXPECT_NEAR(stick->Axis.y, 1.0f, 1e-4f);
+    Press(0, Vector2(100, 100));
+    MoveTo(0, Vector2(100, 100 + kRadiusPixels));
+    EXPECT_NEAR(move->Axis.y, 1.0f, 1e-4f);
 
     keys->script().HoldKey(KeyCode::D, Time::frameCount() + 1, 20);
     Step(10);
-    EXPECT_FALSE(stick->enabled()) << "the stick's own frame is off while a key is held";
-    EXPECT_GT(stick->Axis.x, 0.0f);
-    EXPECT_EQ(stick->Axis.y, 0.0f) << "the stick holds the keyboard values, not the drag";
-    ExpectNear(input->InputDir, Vector3(stick->Axis.x, 0, 0), "InputDir from the keyboard");
+    EXPECT_FALSE(move->enabled()) << "the stick's own frame is off while a key is held";
+    EXPECT_GT(move->Axis.x, 0.0f);
+    EXPECT_EQ(move->Axis.y, 0.0f) << "the stick holds the keyboard values, not the drag";
+    ExpectNear(input->InputDir, Vector3(move->Axis.x, 0, 0), "InputDir from the keyboard");
 
     Step(60);  // released, and the smoothed axis back at rest
-    EXPECT_TRUE(stick->enabled());
-    EXPECT_NEAR(stick->Axis.y, 1.0f, 1e-4f) << "the drag takes over again";
+    EXPECT_TRUE(move->enabled());
+    EXPECT_NEAR(move->Axis.y, 1.0f, 1e-4f) << "the drag takes over again";
 }
 #endif
+
+// The desktop aim: a camera looks down on the unit from a corner; with the right mouse button
+// (or the space bar) held, the aim direction in the world points at the ground under the
+// cursor, and letting go gives the aim stick back.
+TEST_F(Sticks, HeldFireButtonAimsAtTheGroundUnderTheCursor) {
+    auto* keys = engine.AddSystem<InputSystem>();
+    auto* camObject = GameObject::Create("Main Camera");
+    camObject->SetTag("MainCamera");
+    camObject->transform().SetPosition(Vector3(-12, 25, -12));
+    camObject->transform().LookAt(Vector3::zero);
+    auto* cam = camObject->AddComponent<Camera>();
+    input->RotationStick = aim;
+    auto* mouseAim = GameObject::Create("MouseAim")->AddComponent<MouseAim>();
+    mouseAim->Stick = aim;
+    const Vector3 at(2, 0, 3);
+    registry->SetActiveUnit(MakeUnit<CharacterUnit>({at, UnitOwner::Player}));
+    Step();
+
+    const Vector3 targets[] = {Vector3(1, 0, 0), Vector3(0, 0, -1), Vector3(-1, 0, 1).normalized(),
+                               Vector3(0.6f, 0, 0.8f)};
+    bool space = false;
+    for (const Vector3& dir : targets) {
+        const Vector3 screen = cam->WorldToScreenPoint(at + dir * 6.0f);
+        keys->script().MoveMouse(Vector2(screen.x, screen.y), Time::frameCount() + 1);
+        if (space)
+            keys->script().HoldKey(KeyCode::Space, Time::frameCount() + 1, 4);
+        else
+            keys->script().PressMouseButton(1, Time::frameCount() + 1);
+        Step(3);
+        EXPECT_TRUE(mouseAim->IsAiming());
+        EXPECT_FALSE(aim->enabled()) << "the stick's own frame is off while the button is held";
+        EXPECT_NEAR(aim->Axis.magnitude(), 1.0f, 1e-4f) << "pushed full: the weapon fires";
+        ExpectNear(input->RotationDir, dir, space ? "aim by the space bar" : "aim by the mouse");
+        if (!space) keys->script().ReleaseMouseButton(1, Time::frameCount() + 1);
+        Step(3);
+        EXPECT_FALSE(mouseAim->IsAiming());
+        EXPECT_TRUE(aim->enabled());
+        EXPECT_EQ(aim->Axis, Vector2::zero);
+        EXPECT_EQ(input->RotationDir, Vector3::zero) << "letting go stops the aim";
+        space = !space;
+    }
+
+    // A finger on the aim stick goes first.
+    Press(0, Vector2(800, 100));
+    MoveTo(0, Vector2(800, 100 + kRadiusPixels));
+    keys->script().PressMouseButton(1, Time::frameCount() + 1);
+    Step(2);
+    EXPECT_FALSE(mouseAim->IsAiming());
+    EXPECT_NEAR(aim->Axis.y, 1.0f, 1e-4f);
+}

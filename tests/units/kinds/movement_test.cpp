@@ -2,6 +2,7 @@
 
 #include "engine/core/HeadlessRunner.h"
 #include "engine/core/Time.h"
+#include "tests/support/StickWidgets.h"
 #include "tests/units/UnitsFixture.h"
 
 using namespace engine;
@@ -83,17 +84,18 @@ TEST_F(Movement, AimStickTurnsANavigationUnitByYaw) {
 
 // The local player, moved by physics, driven by a dragged on-screen stick in a headless run.
 TEST_F(Movement, PlayerIsDrivenByScriptedStickInput) {
-    auto* stick = GameObject::Create("MoveStickWidget")->AddComponent<Joystick>();
-    stick->JoystickDot = Joystick::StickRect{Vector2::zero, Vector2(100, 100)};
-    stick->Area = Joystick::StickRect{Vector2::zero, Vector2(200, 200)};
+    ui::ManualInputSource finger;
+    testsupport::StickWidgets widgets(engine, {}, &finger);
+    Joystick* stick = widgets.Make("MoveStickWidget", false);
     input->PositionStick = stick;
     CharacterUnit* player = MakeUnit<CharacterUnit>({Vector3::zero, UnitOwner::Player, false, true, false, 5.0f});
     registry->SetActiveUnit(player);
     RunFrames(engine, 10, kDt);
     const Vector3 start = player->transform().position();
 
-    stick->OnPointerDown(Vector2(200, 300));
-    stick->OnDrag(Vector2(300, 0));  // far past the radius: full right
+    finger.Press(0, Vector2(200, 300));
+    RunFrames(engine, 1, kDt);
+    finger.Move(0, Vector2(400, 300));  // far past the radius: full right
     RunSeconds(engine, 2.0f, kDt);
     EXPECT_NEAR(stick->Axis.x, 1.0f, 1e-4f);
     const Vector3 moved = player->transform().position() - start;
@@ -103,7 +105,7 @@ TEST_F(Movement, PlayerIsDrivenByScriptedStickInput) {
     EXPECT_NEAR(Heading(player->transform().rotation()), 45.0f, 1.0f) << "turns to its movement";
     EXPECT_NEAR(player->Speed, 5.0f, 1e-3f) << "a full push runs at the reference speed";
 
-    stick->OnPointerUp();
+    finger.Release(0);
     RunSeconds(engine, 1.0f, kDt);
     const Vector3 rest = player->transform().position();
     EXPECT_LT(player->Rb()->velocity().magnitude(), 0.05f);
