@@ -2,6 +2,7 @@
 // walks, its camera is the scene's main camera, and a hit on the player shakes that camera
 // inside the rig.
 #include "tests/match/flow/MatchFixture.h"
+#include "tests/support/StickWidgets.h"
 
 #include "engine/render/Camera.h"
 #include "engine/render/Rendering.h"
@@ -34,7 +35,8 @@ TEST_F(OfflineMatch, TheRigFollowsThePlayerWalkingAcrossTheIsland) {
     EXPECT_EQ(rig->Target(), &player.unit->Visual->transform());
 
     // Walks with the move stick pushed right for three seconds.
-    scene.input->PositionStick->Axis = engine::Vector2(1.0f, 0.0f);
+    testsupport::StickPusher finger(eng);
+    finger.Push(*scene.input->PositionStick, engine::Vector2(1.0f, 0.0f), [this] { Step(); });
     for (int i = 0; i < static_cast<int>(3.0f / kDt); ++i) {
         Step();
         const Vector3 p = player.unit->Visual->transform().position();
@@ -51,7 +53,7 @@ TEST_F(OfflineMatch, TheRigFollowsThePlayerWalkingAcrossTheIsland) {
     EXPECT_NEAR(onScreen.y, 0.5f, 0.05f);
 
     // Damage to the player shakes the camera inside the rig; the rig keeps following.
-    scene.input->PositionStick->Axis = engine::Vector2::zero;
+    finger.Release(*scene.input->PositionStick);
     Step(10);
     InFrame([&] { player.health->ApplyDamage(end, 5.0f, false, nullptr, false); });
     ASSERT_NE(SimpleCameraShaker::Instance(), nullptr);

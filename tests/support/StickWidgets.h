@@ -77,4 +77,29 @@ private:
     StickLayout _layout;
 };
 
+// Works a scene's sticks as a finger would, through the interface's event system (added to
+// the engine with this as its pointer source): a press in the middle of the stick's area, then
+// a drag far past its edge in a direction, which pushes the stick full that way.
+class StickPusher {
+public:
+    explicit StickPusher(engine::Engine& engine) { engine::ui::EventSystem::Ensure(engine).SetInputSource(&_source); }
+
+    // Press and drag: two frames of `step`.
+    template <class StepFn>
+    void Push(Joystick& stick, engine::Vector2 direction, StepFn step) {
+        const int id = Id(stick);
+        auto* area = stick.gameObject().GetComponent<engine::ui::RectTransform>();
+        const engine::Vector2 at = area ? area->screenRect().center() : engine::Vector2::zero;
+        _source.Press(id, at);
+        step();
+        _source.Move(id, at + direction.normalized() * 400.0f);
+        step();
+    }
+    void Release(Joystick& stick) { _source.Release(Id(stick)); }
+
+private:
+    static int Id(const Joystick& stick) { return stick.IsRight ? 1 : 0; }
+    engine::ui::ManualInputSource _source;
+};
+
 }  // namespace testsupport

@@ -1,4 +1,5 @@
 #include "MatchFixture.h"
+#include "tests/support/StickWidgets.h"
 #include "units/hooks/CombatHooks.h"
 #include "units/hooks/UnitHooks.h"
 #include "units/input/Joystick.h"
@@ -87,7 +88,8 @@ TEST_F(EndOfMatch, TheVictoryHookEndsTheSessionOnceAndShowsThePlace) {
 }
 
 TEST_F(EndOfMatch, ThePlayersInputFlowsWhileTheEndManagerRunsAndReadsZeroWhenItFinishedOrWent) {
-    scene.input->PositionStick->Axis = engine::Vector2(1.0f, 0.0f);
+    testsupport::StickPusher finger(eng);
+    finger.Push(*scene.input->PositionStick, engine::Vector2(1.0f, 0.0f), [this] { Step(); });
     Step(2);
     EXPECT_GT(player.unit->InputDir.magnitude(), 0.5f) << "the match runs: input reaches the unit";
     EXPECT_FALSE(player.unit->InputDir == engine::Vector3::zero);
@@ -96,7 +98,6 @@ TEST_F(EndOfMatch, ThePlayersInputFlowsWhileTheEndManagerRunsAndReadsZeroWhenItF
     Step(2);
     EXPECT_FALSE(UnitHooks::Current().EndGameIsFinish) << "the seam reads empty once its provider is gone";
     EXPECT_FALSE(CombatHooks::Current().EndGameManagerEnd);
-    scene.input->PositionStick->Axis = engine::Vector2(1.0f, 0.0f);
     Step();
     EXPECT_EQ(player.unit->InputDir, engine::Vector3::zero) << "without the end manager the unit reads no input";
 }

@@ -3,6 +3,7 @@
 // the session ends in slow motion, the end screens play and the after-match screen's close
 // button brings the player back to the main menu at normal speed.
 #include "MatchFixture.h"
+#include "tests/support/StickWidgets.h"
 #include "app/EngineSetup.h"
 #include "content/MatchAudio.h"
 #include "engine/audio/AudioMixer.h"
@@ -62,7 +63,8 @@ TEST(MatchRun, MainLevelMapGoesFromLoadToStartToEnd) {
 
     // The player picks up a rifle and shoots both bots.
     player.unit->GetComponent<Modules::Core::ModuleController>()->SpawnModule(ObjectType::Rifle);
-    scene.input->RotationStick->Axis = engine::Vector2(1.0f, 0.0f);
+    testsupport::StickPusher finger(eng);
+    finger.Push(*scene.input->RotationStick, engine::Vector2(1.0f, 0.0f), [&] { eng.Step(kDt); });
     for (int i = 0; i < static_cast<int>(40.0f / kDt) && !scene.session->GameEnded; ++i) eng.Step(kDt);
     ASSERT_TRUE(scene.session->GameEnded) << "both bots fell to the player's fire";
     EXPECT_TRUE(scene.registry->EnemyUnits.empty());
