@@ -31,14 +31,15 @@ void Queue(DebugShapeKind kind, const Vector3& a, const Vector3& b, float radius
 }  // namespace
 
 void Graphics::DrawMeshInstanced(const Mesh& mesh, int /*submeshIndex*/, const Material& material,
-                                 std::span<const Matrix4x4> matrices, ShadowCastingMode /*castShadows*/,
+                                 std::span<const Matrix4x4> matrices, ShadowCastingMode castShadows,
                                  bool /*receiveShadows*/) {
     if (matrices.size() > static_cast<std::size_t>(kMaxInstances))
         throw std::invalid_argument("DrawMeshInstanced: " + std::to_string(matrices.size()) +
                                     " instances, at most 1023 per call");
     RenderSystem* rs = RenderSystem::Current();
     if (!rs || matrices.empty()) return;
-    rs->QueueInstanced(mesh.shape, material.color(), material.mainTexture(), material.renderQueue(), matrices);
+    rs->QueueInstanced(mesh.shape, material.color(), material.mainTexture(), material.renderQueue(), matrices,
+                      castShadows != ShadowCastingMode::Off);
 }
 
 void ScreenCapture::CaptureScreenshot(const std::string& path, int /*superSize*/) {

@@ -70,7 +70,7 @@ void RenderSystem::RemoveOverlay(SubscriptionId id) {
 }
 
 void RenderSystem::QueueInstanced(PrimitiveShape shape, const Color& color, std::shared_ptr<Texture2D> texture,
-                                  int renderQueue, std::span<const Matrix4x4> matrices) {
+                                  int renderQueue, std::span<const Matrix4x4> matrices, bool castShadows) {
     // Batches are reused from frame to frame so steady instanced drawing does not allocate.
     if (_instancedUsed == _instanced.size()) _instanced.emplace_back();
     InstancedBatch& b = _instanced[_instancedUsed++];
@@ -79,6 +79,8 @@ void RenderSystem::QueueInstanced(PrimitiveShape shape, const Color& color, std:
     b.texture = std::move(texture);
     b.queue = renderQueue;
     b.matrices.assign(matrices.begin(), matrices.end());
+    ++_queuedCalls;
+    if (castShadows) ++_queuedShadowCalls;
 }
 
 void RenderSystem::QueueDebugShape(const DebugShape& shape) { _debug.push_back(shape); }
@@ -143,6 +145,9 @@ void RenderSystem::OnRender() {
     _stats.debugShapes = static_cast<int>(_drawnDebug.size());
     std::erase_if(_debug, [now](const DebugShape& s) { return s.until <= now; });
     _instancedUsed = 0;
+    _stats.instancedCalls = _queuedCalls;
+    _stats.instancedShadowCalls = _queuedShadowCalls;
+    _queuedCalls = _queuedShadowCalls = 0;
 
     std::erase_if(_overlays, [](const Overlay& o) { return o.owner && o.owner->destroyed; });
     std::vector<Overlay> overlays = _overlays;

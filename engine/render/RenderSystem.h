@@ -52,6 +52,9 @@ struct FrameStats {
     int renderersDrawn = 0;
     int particlesDrawn = 0;
     int instancesDrawn = 0;
+    // Instanced draw calls submitted, and those of them that cast shadows.
+    int instancedCalls = 0;
+    int instancedShadowCalls = 0;
     int debugShapes = 0;
     DrawCounts draw;
 };
@@ -98,7 +101,7 @@ public:
 
     // --- immediate work for this frame ---
     void QueueInstanced(PrimitiveShape shape, const Color& color, std::shared_ptr<Texture2D> texture, int renderQueue,
-                        std::span<const Matrix4x4> matrices);
+                        std::span<const Matrix4x4> matrices, bool castShadows = true);
     void QueueDebugShape(const DebugShape& shape);
     void RequestScreenshot(const std::string& path);
 
@@ -139,6 +142,8 @@ private:
     std::vector<Overlay> _overlays;
     std::vector<InstancedBatch> _instanced;
     std::size_t _instancedUsed = 0;
+    int _queuedCalls = 0;
+    int _queuedShadowCalls = 0;
     std::vector<DebugShape> _debug;
     std::vector<DebugShape> _drawnDebug;
     std::vector<std::string> _screenshotRequests;
