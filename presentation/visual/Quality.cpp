@@ -173,9 +173,12 @@ void DynamicResolution::Start() {
 }
 
 void DynamicResolution::ScheduleRefresh() {
+    // One refresh at a time, also when one is asked for by hand.
+    if (_refreshPending) StopCoroutine(_refresh);
+    _refreshPending = false;
     if (InvokeRecursively != -1 && InvokeRecursively <= 0) return;
     _refreshPending = true;
-    StartCoroutine(RefreshLater(2.0f));
+    _refresh = StartCoroutine(RefreshLater(2.0f));
 }
 
 engine::Task DynamicResolution::RefreshLater(float seconds) {

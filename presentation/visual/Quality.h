@@ -112,5 +112,6 @@ private:
     int avgFpsAccumulator = 0;
     float totalPeriodSinceStart = 0.0f;
     bool _refreshPending = false;
+    engine::TaskHandle _refresh;
     static bool _resized;
 };
