@@ -8,6 +8,7 @@
 #include "content/MatchContent.h"
 #include "content/PlayerControls.h"
 #include "content/Scenes.h"
+#include "content/VisualContent.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
@@ -162,6 +163,7 @@ void BuildMatchScene() {
     if (CurrentTuning().PlayerLands) BuildLanding(*scene.Session);
     // Each area fills its part of the match scene: one call each, its code in its own file.
     BuildEndScreens(scene);
+    BuildMatchVisuals(scene);
 }
 
 // The login and menu scenes: the loader, the framework's events and a canvas.

@@ -1,0 +1,14 @@
+#pragma once
+// The match scene's light and air: the day cycle with its sun, the light values handed to the
+// shaders, the wind, and (with a window) the first-run quality probe.
+
+namespace content {
+
+struct MatchScene;
+
+// The time of day over a night-dawn-day gradient, starting at a random time offline and at
+// the relay's time online, filed with the hub; the sun it colours and turns; the light
+// transfer on the sun; the wind and the weather. The probe only where frames are drawn.
+void BuildMatchVisuals(MatchScene& scene);
+
+}  // namespace content
