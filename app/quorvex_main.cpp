@@ -14,6 +14,7 @@
 #include "engine/render/Rendering.h"
 #include "match/RTPacketParsers.h"
 #include "network/ScriptMessageParser.h"
+#include "online/PingControlLogic.h"
 
 namespace {
 void PrintUsage() {
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     // Start-up hooks, once per run after the first scene has loaded.
     RTPacketParsers::PostAwake();
     GameSparks::NetworkFramework::Parser::ScriptMessageParsers::PostAwake();
+    PingControlLogic::PostAwake();
     engine::Log::Info("quorvex: running scene " + scene + (headless ? " headless" : ""));
 
     const float frameSeconds = 1.0f / 60.0f;

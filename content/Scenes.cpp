@@ -4,6 +4,7 @@
 #include "bots/BotPlayer.h"
 #include "content/CameraRig.h"
 #include "content/EndScreensContent.h"
+#include "content/LoginContent.h"
 #include "content/MatchAudio.h"
 #include "content/MatchContent.h"
 #include "content/PlayerControls.h"
@@ -179,7 +180,7 @@ MenuScene BuildMenuCore() {
 void BuildLoginScene() {
     MenuScene scene = BuildMenuCore();
     // Each area fills its part of the login scene here: one call each.
-    (void)scene;
+    BuildLoginManager(scene);
 }
 
 void BuildMainMenuScene() {

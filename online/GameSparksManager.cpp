@@ -1,0 +1,341 @@
+#include "online/GameSparksManager.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "network/DebugRemotePosition.h"
+#include "network/NetworkEventManager.h"
+#include "network/NetworkManager.h"
+#include "units/hooks/UnitHooks.h"
+#include "units/hooks/VisualHooks.h"
+
+using GameSparks::NetworkFramework::Managers::NetworkEventManager;
+using GameSparks::NetworkFramework::Managers::NetworkManager;
+using GameSparks::NetworkFramework::Managers::RaiseIfSubscribed;
+
+namespace {
+
+double SystemClockMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+}
+
+// One fixed format, whatever the locale: the service only echoes the text back.
+std::string FormatClientTime(double ms) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", ms);
+    return text;
+}
+
+std::optional<double> ParseClientTime(const std::string& text) {
+    double value = 0.0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+NetworkEventManager* Events() { return NetworkEventManager::Instance(); }
+
+}  // namespace
+
+GameSparksManager::GameSparksManager() : ClockMs(SystemClockMs) {}
+
+GameSparksManager::~GameSparksManager() = default;
+
+void GameSparksManager::Awake() {
+    // Recorded directly: the hub this one replaces is still live until the end of the frame.
+    Extentions::Patterns::SceneSingletonRecord<GameSparksManager>::Slot() = this;
+    auto* connection = gameObject().GetComponent<BackendConnection>();
+    if (!connection) connection = gameObject().AddComponent<BackendConnection>();
+    _connection = connection;
+    Settings.DebugLog = false;  // the hub writes its own (masked) debug lines
+    connection->Connect(Settings);
+
+    auto* manager = gameObject().GetComponent<NetworkManager>();
+    if (!manager) manager = gameObject().AddComponent<NetworkManager>();
+    Extentions::Patterns::SceneSingletonRecord<NetworkManager>::Slot() = manager;
+    manager->SetIsDebug(IsDebug);
+
+    if (!Events() && !engine::FindObjectOfType<NetworkEventManager>(true)) {
+        engine::GameObject* events = engine::GameObject::Create("NetworkEventManager");
+        events->AddComponent<NetworkEventManager>();
+        engine::Object::DontDestroyOnLoad(events);
+    }
+    Subscribe();
+    ProvideServices();
+}
+
+void GameSparksManager::OnDestroy() { _subscriptions.clear(); }
+
+backend::BackendClient& GameSparksManager::GS() {
+    if (!_connection || !_connection->Connected()) throw std::logic_error("GSM| the backend client is gone");
+    return _connection->Client();
+}
+
+const std::string& GameSparksManager::PagesAddress() const {
+    static const std::string none;
+    return _connection ? _connection->PagesAddress() : none;
+}
+
+bool GameSparksManager::Mine(const backend::BackendClient& client) const {
+    return _connection && _connection->Connected() && &_connection->Client() == &client;
+}
+
+void GameSparksManager::DebugJson(const std::string& json) const {
+    if (IsDebug) engine::Log::Info(json);
+}
+
+void GameSparksManager::Subscribe() {
+    // The lists are shared by every client of the process: each handler acts only on what came
+    // through this hub's own client, and the subscriptions go with the hub.
+    engine::Ref<GameSparksManager> self(this);
+    _subscriptions.push_back(
+        backend::BackendClient::AvailabilityChanged().Subscribe([self](backend::BackendClient& client, bool available) {
+            if (!self || !self->Mine(client)) return;
+            engine::Log::Info(std::string("GSM| Status: ") + (available ? "Is Online" : "Is Offline"));
+            if (auto* events = Events()) {
+                if (available)
+                    RaiseIfSubscribed(events->GsAvaliable);
+                else
+                    RaiseIfSubscribed(events->GsNotAvaliable);
+            }
+        }));
+    _subscriptions.push_back(backend::BackendClient::SessionTerminated().Subscribe(
+        [self](backend::BackendClient& client, const backend::SessionTerminatedMessage& message) {
+            if (!self || !self->Mine(client)) return;
+            engine::Log::Info("GSM| Disconnect By GS Server");
+            self->DebugJson(message.JsonText);
+            if (auto* events = Events()) RaiseIfSubscribed(events->OnHttpServerDisconnect, message);
+            engine::Log::Error("Ops, session is closed =)");
+            if (self) self->GS().Disconnect();
+        }));
+    _subscriptions.push_back(backend::BackendClient::ScriptMessageReceived().Subscribe(
+        [self](backend::BackendClient& client, const backend::ScriptMessage& message) {
+            if (!self || !self->Mine(client)) return;
+            engine::Log::Info("GSM| Get Server Message");
+            self->DebugJson(message.JsonText);
+            if (message.ExtCode == TeamCreateRequest::ExtCode) {
+                self->TeamCreateLogic.OnRequestMessage(message);
+            } else if (message.ExtCode == TeamCreateResponse::ExtCode) {
+                self->TeamCreateLogic.OnResponseMessage(message);
+            } else if (self->ScriptMessageParserUtility.Contains(message.ExtCode)) {
+                self->ScriptMessageParserUtility.Parse(message);
+            } else if (auto* events = Events()) {
+                RaiseIfSubscribed(events->OnHttpMessageRecived, message);
+            }
+        }));
+    _subscriptions.push_back(backend::BackendClient::MatchFound().Subscribe(
+        [self](backend::BackendClient& client, const backend::MatchFoundMessage& message) {
+            if (!self || !self->Mine(client)) return;
+            engine::Log::Info("GSM| Match Found!");
+            self->DebugJson(message.JsonText);
+            if (auto* manager = NetworkManager::Instance()) {
+                manager->ConnectToRuntimeServer(
+                    GameSparks::NetworkFramework::Data::NetworkSessionInfo(message, self->GameSparksId()));
+            } else {
+                engine::Log::Error("GSM| Match found, but there is no replication manager to connect");
+            }
+            if (auto* events = Events()) RaiseIfSubscribed(events->OnMatchFound, message);
+        }));
+    _subscriptions.push_back(backend::BackendClient::MatchUpdated().Subscribe(
+        [self](backend::BackendClient& client, const backend::MatchUpdatedMessage& message) {
+            if (!self || !self->Mine(client)) return;
+            engine::Log::Info("GSM| Match Info Updated!");
+            self->DebugJson(message.JsonText);
+            if (auto* events = Events()) RaiseIfSubscribed(events->OnMatchInfoUpdated, message);
+        }));
+    _subscriptions.push_back(backend::BackendClient::MatchNotFound().Subscribe(
+        [self](backend::BackendClient& client, const backend::MatchNotFoundMessage& message) {
+            if (!self || !self->Mine(client)) return;
+            engine::Log::Info("GSM| Match Not Found!");
+            self->DebugJson(message.JsonText);
+            if (auto* events = Events()) RaiseIfSubscribed(events->OnMatchNotFound, message);
+        }));
+}
+
+void GameSparksManager::ProvideServices() {
+    UnitHooks::Current().AccountDisplayName.Provide(*this, [this]() -> std::optional<std::string> {
+        if (const auto& account = FullAccountData->AccountInfo()) return account->DisplayName;
+        return std::nullopt;
+    });
+    VisualHooks::Current().AccountSkinIndex.Provide(*this, [this]() -> std::optional<int> {
+        if (const auto& account = FullAccountData->AccountInfo()) return account->CurrentSkinIndex;
+        return std::nullopt;
+    });
+    // Process-wide: it asks for whichever hub the current engine has.
+    GameSparks::NetworkFramework::Extention::DebugRemotePosition::BackendPing() = []() -> std::optional<int> {
+        if (!engine::Engine::HasCurrent()) return std::nullopt;
+        GameSparksManager* hub = GameSparksManager::Instance();
+        return hub ? std::optional<int>(hub->Ping()) : std::nullopt;
+    };
+    GameSparks::NetworkFramework::Parser::ScriptMessageParserCore::ScriptMessageHooks::Current()
+        .SendEventRequest.Provide(*this, [this](const backend::EventRequest& request, AnswerCallback onAnswer) {
+            Send(request, std::move(onAnswer));
+        });
+}
+
+void GameSparksManager::Send(const backend::EventRequest& request, AnswerCallback onAnswer) {
+    GS().Send(request, std::move(onAnswer));
+}
+
+void GameSparksManager::LoginUser(const std::string& userName, const std::string& password, AuthCallback reg,
+                                  AuthCallback auth) {
+    engine::Ref<GameSparksManager> self(this);
+    auto regCallback = [self, reg](const backend::AuthAnswer& answer) {
+        if (reg) reg(answer);
+        if (self && answer.Received() && !answer.HasErrors()) self->OnRegister(answer);
+    };
+    auto authCallback = [self, auth](const backend::AuthAnswer& answer) {
+        if (auth) auth(answer);
+        if (self && answer.Received() && !answer.HasErrors()) self->OnAuthenticated(answer);
+    };
+    RegistrationSystem::AuthenticateUser(GS(), userName, password, regCallback, authCallback);
+}
+
+void GameSparksManager::OnRegister(const backend::AuthAnswer& answer) {
+    OnRegOrAuth(answer.UserId(), answer.DisplayName());
+    DebugJson(answer.JsonText());
+    if (auto* events = Events()) RaiseIfSubscribed(events->OnRegistered, answer);
+}
+
+void GameSparksManager::OnAuthenticated(const backend::AuthAnswer& answer) {
+    OnRegOrAuth(answer.UserId(), answer.DisplayName());
+    DebugJson(answer.JsonText());
+    if (auto* events = Events()) RaiseIfSubscribed(events->OnAuthenticated, answer);
+}
+
+void GameSparksManager::OnRegOrAuth(const std::string& gsId, const std::string& userName) {
+    if (_syncClockLoop) StopCoroutine(_syncClockLoop);
+    _syncClockLoop = StartCoroutine(SyncClock());
+    _gameSparksId = gsId;
+    _gameSparksDisplayName = userName;
+}
+
+void GameSparksManager::FindMatch(const std::string& battleShortCode, bool isCancel) {
+    engine::Log::Info(isCancel ? "GSM| Cancel Matchmaking!" : "GSM| Attempting Matchmaking...");
+    backend::MatchmakingRequest request;
+    request.MatchShortCode = battleShortCode;
+    request.Skill = PlayerSkill;
+    _isSearchingBattle = !isCancel;
+    if (isCancel) {
+        request.Action = "cancel";
+        if (auto* events = Events()) RaiseIfSubscribed(events->OnCancelSearchMatch);
+    } else {
+        if (auto* events = Events()) RaiseIfSubscribed(events->OnStartSearchMatch);
+    }
+    engine::Ref<GameSparksManager> self(this);
+    GS().FindMatch(request, [self, isCancel](const backend::Answer& answer) {
+        if (!self) return;
+        if (answer.HasErrors()) {
+            engine::Log::Error("GSM| MatchMaking Error \n" + answer.Errors().JsonText());
+            // A refused search is no search: the menu leaves its searching state.
+            if (!isCancel && self->_isSearchingBattle) {
+                self->_isSearchingBattle = false;
+                if (auto* events = Events()) RaiseIfSubscribed(events->OnCancelSearchMatch);
+            }
+            return;
+        }
+        self->DebugJson(answer.JsonText());
+    });
+}
+
+void GameSparksManager::SendDataText(const std::string& targetId, const std::string& extCode, std::string data,
+                                     AnswerCallback onGet) {
+    backend::EventRequest request = CreateRequest("SendDataToPlayer");
+    request.SetString("targetId", targetId).SetString("extCode", extCode).SetString("data", std::move(data));
+    Send(request, [onGet](const backend::Answer& answer) {
+        if (answer.HasErrors()) engine::Log::Info(answer.Errors().JsonText());
+        if (onGet) onGet(answer);
+    });
+}
+
+engine::Task GameSparksManager::SyncClock() {
+    co_await engine::WaitForSecondsRealtime(PingUpdateRate);
+    if (!IsRunning(_pingControlLoop)) _pingControlLoop = StartCoroutine(PingControl());
+    const double clientTime = ClockMs();
+    _timeRequestSentMs = clientTime;
+    backend::EventRequest request = CreateRequest("ServerTimeRequest");
+    request.SetString("client_time", FormatClientTime(clientTime));
+    engine::Ref<GameSparksManager> self(this);
+    Send(request, [self](const backend::Answer& answer) {
+        if (self) self->OnServerTime(answer);
+    });
+}
+
+void GameSparksManager::OnServerTime(const backend::Answer& answer) {
+    if (answer.HasErrors()) engine::Log::Error(answer.Errors().JsonText());
+    if (_pingControlLoop) StopCoroutine(_pingControlLoop);
+    _pingControlLoop = {};
+    const std::int64_t serverTime = answer.ScriptData().GetLong("server_time").value_or(0);
+    std::optional<double> clientTime;
+    if (auto text = answer.ScriptData().GetString("client_time")) clientTime = ParseClientTime(*text);
+    if (!clientTime) {
+        // Without the echo the round trip is measured from when the request left.
+        clientTime = _timeRequestSentMs;
+    }
+    const double now = ClockMs();
+    const int sample = static_cast<int>((now - *clientTime) * 0.5);
+    _ping = CalcPing(sample);
+    _serverClockMillisecond = serverTime + _ping;
+    _serverClock = std::chrono::system_clock::time_point(std::chrono::milliseconds(_serverClockMillisecond));
+    // The next cycle is the running clock loop, so a new login's stop reaches it.
+    _syncClockLoop = StartCoroutine(SyncClock());
+}
+
+engine::Task GameSparksManager::PingControl() {
+    for (;;) {
+        co_await engine::WaitForSecondsRealtime(PingUpdateRate);
+        // Half the time the request has been out so far: a silent link keeps raising the estimate.
+        const double outstanding = ClockMs() - _timeRequestSentMs;
+        const int floor = static_cast<int>(PingUpdateRate * 1000.0f);
+        const int sample = std::max(floor, static_cast<int>(outstanding * 0.5));
+        _ping = CalcPing(sample);
+        if (_ping >= PingMaxValue) {
+            if (auto* events = Events()) RaiseIfSubscribed(events->OnRuntimeDisconnectByPing, _ping);
+        }
+    }
+}
+
+int GameSparksManager::CalcPing(int current) {
+    _pings.push_back(current);
+    const float limit = static_cast<float>(static_cast<int>(_pingStorageByTime)) / PingUpdateRate;
+    if (static_cast<float>(_pings.size()) > limit) _pings.erase(_pings.begin());
+    long long sum = 0;
+    for (int p : _pings) sum += p;
+    return static_cast<int>(sum / static_cast<long long>(_pings.size()));
+}
+
+void RegistrationSystem::AuthenticateUser(backend::BackendClient& client, const std::string& userName,
+                                          const std::string& password, AuthCallback regCallback,
+                                          AuthCallback authCallback) {
+    backend::BackendClient* sender = &client;
+    client.Register(userName, userName, password,
+                    [sender, userName, password, regCallback, authCallback](const backend::AuthAnswer& answer) {
+                        if (!answer.Received()) {
+                            engine::Log::Info("GSM| GameSparks non initialized.");
+                            if (regCallback) regCallback(answer);
+                            return;
+                        }
+                        if (!answer.HasErrors()) {
+                            engine::Log::Info("GSM| Registration Successful...");
+                            if (regCallback) regCallback(answer);
+                            return;
+                        }
+                        if (answer.NewPlayer().value_or(false)) {
+                            engine::Log::Warning("GSM| Error Authenticating User \n" + answer.Errors().JsonText());
+                            if (regCallback) regCallback(answer);
+                            return;
+                        }
+                        sender->Authenticate(userName, password, [authCallback](const backend::AuthAnswer& auth) {
+                            if (auth.HasErrors()) {
+                                engine::Log::Warning("GSM| Error Authenticating User \n" + auth.Errors().JsonText());
+                            } else {
+                                engine::Log::Info("Authentication Successful...");
+                            }
+                            if (authCallback) authCallback(auth);
+                        });
+                    });
+}
