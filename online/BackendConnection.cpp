@@ -56,7 +56,18 @@ std::shared_ptr<InProcessBackend> InProcessBackend::Acquire() {
 
 void BackendConnection::Awake() { engine::Object::DontDestroyOnLoad(&gameObject()); }
 
+std::function<std::unique_ptr<backend::IServiceLink>()>& BackendConnection::LinkOverride() {
+    static std::function<std::unique_ptr<backend::IServiceLink>()> factory;
+    return factory;
+}
+
 void BackendConnection::Connect(backend::BackendClientSettings settings) {
+    if (auto& factory = LinkOverride()) {
+        _inProcess.reset();
+        _pagesAddress = "http://127.0.0.1:3000";
+        _client = std::make_unique<backend::BackendClient>(factory(), settings);
+        return;
+    }
     const std::string address = engine::Settings::GetString(OnlineSettings::BackendAddress);
     std::optional<backend::LoopbackLinkSettings> remote;
     if (!address.empty()) {

@@ -3,6 +3,7 @@
 // quorvex-server on loopback, chosen by a setting. The component owns the client, pumps it once
 // per frame on the main thread and keeps its object across scene loads.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,9 @@ public:
     // Makes the client as the settings say; an address that does not parse is logged and the
     // backend in this process is used.
     void Connect(backend::BackendClientSettings settings);
+    // When set, new connections take their link from it instead (tests and tools that stand in
+    // for the service).
+    static std::function<std::unique_ptr<backend::IServiceLink>()>& LinkOverride();
 
     backend::BackendClient& Client() { return *_client; }
     bool Connected() const { return static_cast<bool>(_client); }
