@@ -1,15 +1,84 @@
 #include "content/LoginContent.h"
-#include "content/Scenes.h"
 
+#include <string>
+
+#include "content/Scenes.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "online/FireBaseInstance.h"
 #include "online/GameSparksManager.h"
 #include "online/LoginSystem.h"
+#include "ui/hud/PopupNotification.h"
+#include "ui/menu/AnimateButton.h"
+#include "ui/menu/UITweens.h"
+#include "units/visual/TextLabel.h"
 
 namespace content {
 
 namespace {
+
+using engine::Vector2;
+
+// The popup's button as the queue knows it: the animated button's end event.
+class PopupButtonHook : public engine::Component, public IPopupButton {
+public:
+    engine::Ref<MainMenu::AnimateButton> Button;
+    engine::EventList<>& AnimationEndEvent() override { return Button ? Button->OnAnimationEnd : _none; }
+
+private:
+    engine::EventList<> _none;
+};
+
+engine::GameObject* MakeRect(engine::GameObject& parent, const std::string& name, Vector2 at, Vector2 size) {
+    engine::GameObject* object = engine::GameObject::Create(name);
+    object->transform().SetParent(&parent.transform(), false);
+    auto* rect = object->AddComponent<engine::ui::RectTransform>();
+    rect->SetAnchors(Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f));
+    rect->SetSizeDelta(size);
+    rect->SetAnchoredPosition(at);
+    return object;
+}
+
+TextLabel* MakeLabel(engine::GameObject& parent, const std::string& name, Vector2 at, Vector2 size, int fontSize) {
+    auto* text = MakeRect(parent, name, at, size)->AddComponent<TextLabel>();
+    text->SetFontSize(fontSize);
+    text->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
+    return text;
+}
+
+// The run's one popup notification, kept across scenes: failure popups load "Empty" as they
+// come up and must still be there to be answered.
+void EnsurePopupNotification() {
+    if (PopupNotification::Instance() || engine::FindObjectOfType<PopupNotification>(true)) return;
+    engine::GameObject* root = engine::GameObject::Create("PopupNotification");
+    root->AddComponent<engine::ui::RectTransform>();
+    engine::GameObject* panel = MakeRect(*root, "PopupParent", Vector2::zero, Vector2(700.0f, 360.0f));
+    panel->AddComponent<engine::ui::Image>()->SetColor(engine::Color(0.05f, 0.05f, 0.1f, 0.9f));
+    auto* scale = panel->AddComponent<MainMenu::EventUIScaleAnimation>();
+    scale->ShowAnimationCurve = engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
+    scale->HideAnimationCurve = engine::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 0.0f);
+    // The queue moves on only through the button.
+    scale->HideByTime = false;
+    TextLabel* message = MakeLabel(*panel, "PopupText", Vector2(0.0f, 50.0f), Vector2(640.0f, 200.0f), 32);
+    engine::GameObject* buttonObject = MakeRect(*panel, "PopupButton", Vector2(0.0f, -120.0f), Vector2(280.0f, 70.0f));
+    buttonObject->AddComponent<engine::ui::Image>()->SetColor(engine::Color(0.95f, 0.75f, 0.1f, 1.0f));
+    TextLabel* caption = MakeLabel(*buttonObject, "ButtonText", Vector2::zero, Vector2(280.0f, 70.0f), 30);
+    auto* button = buttonObject->AddComponent<MainMenu::AnimateButton>();
+    auto* hook = buttonObject->AddComponent<PopupButtonHook>();
+    hook->Button = button;
+    panel->SetActive(false);
+
+    auto* popups = root->AddComponent<PopupNotification>();
+    popups->PopupParent = scale;
+    popups->PopupButton = hook;
+    popups->PopupText = message;
+    popups->ButtonText = caption;
+    engine::Object::DontDestroyOnLoad(root);
+}
 
 void RegisterLoginTemplates() {
     if (!engine::Resources::LoadTemplate(BackendHubPath))
@@ -28,6 +97,7 @@ void RegisterLoginTemplates() {
 
 void BuildLoginManager(MenuScene&) {
     RegisterLoginTemplates();
+    EnsurePopupNotification();
     // Built as a template is, so the manager's creation step sees its templates.
     engine::BuildObject("LoginSystem", [](engine::GameObject& object) {
         auto* login = object.AddComponent<LoginSystem>();

@@ -88,6 +88,11 @@ public:
     const std::optional<::StatisticsInfo>& StatisticsInfo() const { return _statisticsInfo; }
     void SetStatisticsInfo(std::optional<::StatisticsInfo> value);
     void ForceUpdate() { OnDataUpdated.Invoke(*this); }
+    // The skin the backend confirmed, into the account record without an event (ForceUpdate
+    // tells the listeners); nothing without an account record.
+    void StoreSkinIndex(int skinIndex) {
+        if (_accountInfo) _accountInfo->CurrentSkinIndex = skinIndex;
+    }
 
     engine::Event<FullAccountData&> OnDataUpdated;
 

@@ -9,6 +9,8 @@
 #include "network/DebugRemotePosition.h"
 #include "network/NetworkEventManager.h"
 #include "network/NetworkManager.h"
+#include "online/GameSparksRequests.h"
+#include "ui/hooks/OnlineHooks.h"
 #include "units/hooks/UnitHooks.h"
 #include "units/hooks/VisualHooks.h"
 
@@ -40,6 +42,40 @@ std::optional<double> ParseClientTime(const std::string& text) {
 NetworkEventManager* Events() { return NetworkEventManager::Instance(); }
 
 }  // namespace
+
+class GameSparksManager::AccountView : public OnlineHooksData::IAccountData {
+public:
+    explicit AccountView(GameSparksManager& hub) : _hub(hub) {}
+
+    OnlineHooksData::AccountSnapshot Snapshot() const override {
+        OnlineHooksData::AccountSnapshot s;
+        if (const auto& account = _hub.FullAccountData->AccountInfo()) {
+            s.DisplayName = account->DisplayName;
+            s.Tag = account->Tag;
+            s.CurrentSkinIndex = account->CurrentSkinIndex;
+        }
+        if (const auto& stats = _hub.FullAccountData->StatisticsInfo()) {
+            s.Experience = stats->Experience;
+            s.Kills = stats->Kills;
+            s.DoubleKills = stats->DoubleKills;
+            s.TrippleKills = stats->TrippleKills;
+            s.Wins = stats->Wins;
+            s.Battles = stats->Battles;
+            s.LootPickUps = stats->LootPickUps;
+            s.GunsPickUps = stats->GunsPickUps;
+            s.VehiclePickUps = stats->VehiclePickUps;
+        }
+        return s;
+    }
+    engine::Event<>& OnDataUpdated() override { return Updated; }
+    void SetCurrentSkinIndex(int skinIndex) override { _hub.FullAccountData->StoreSkinIndex(skinIndex); }
+    void ForceUpdate() override { _hub.FullAccountData->ForceUpdate(); }
+
+    engine::Event<> Updated;
+
+private:
+    GameSparksManager& _hub;
+};
 
 GameSparksManager::GameSparksManager() : ClockMs(SystemClockMs) {}
 

@@ -106,6 +106,9 @@ private:
     // When the outstanding time request left (ClockMs), for the ping watch.
     double _timeRequestSentMs = 0.0;
     engine::Ref<BackendConnection> _connection;
+    // The account cache as the menus read it.
+    class AccountView;
+    std::unique_ptr<AccountView> _accountView;
     std::vector<backend::Subscription> _subscriptions;
 };
 
