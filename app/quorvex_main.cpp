@@ -14,6 +14,7 @@
 #include "engine/render/Rendering.h"
 #include "match/RTPacketParsers.h"
 #include "network/ScriptMessageParser.h"
+#include "online/BackendConnection.h"
 #include "online/PingControlLogic.h"
 
 namespace {
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     }
 
     engine::Application::SetHeadless(headless);
+    InProcessBackend::Settings().DatabasePath = InProcessBackend::AccountFile();
     content::RegisterAll();
     engine::Engine engine;
     app::InstallEngineModules(engine, headless);

@@ -39,11 +39,15 @@ void InProcessBackend::Poll() {
 backend::ServiceSettings& InProcessBackend::Settings() {
     static backend::ServiceSettings settings = [] {
         backend::ServiceSettings s;
-        s.DatabasePath = (std::filesystem::path(engine::Application::persistentDataPath()) / "backend.sqlite").string();
+        s.DatabasePath = ":memory:";
         s.ApplicationVersions = {engine::Application::version()};
         return s;
     }();
     return settings;
+}
+
+std::string InProcessBackend::AccountFile() {
+    return (std::filesystem::path(engine::Application::persistentDataPath()) / "backend.sqlite").string();
 }
 
 std::shared_ptr<InProcessBackend> InProcessBackend::Acquire() {

@@ -45,9 +45,11 @@ public:
 
     // The running one, made with Settings() when none is held.
     static std::shared_ptr<InProcessBackend> Acquire();
-    // What the next one is made with: by default the accounts in the user's data folder, the
-    // game's own version accepted.
+    // What the next one is made with: by default accounts in memory, the game's own version
+    // accepted. The game keeps its accounts in AccountFile().
     static backend::ServiceSettings& Settings();
+    // "backend.sqlite" in the user's data folder.
+    static std::string AccountFile();
 
 private:
     backend::GameService _service;

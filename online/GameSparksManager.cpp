@@ -92,7 +92,10 @@ void GameSparksManager::Awake() {
 
     auto* manager = gameObject().GetComponent<NetworkManager>();
     if (!manager) manager = gameObject().AddComponent<NetworkManager>();
-    Extentions::Patterns::SceneSingletonRecord<NetworkManager>::Slot() = manager;
+    // The manager of the hub this one replaces is still live until the end of the frame.
+    NetworkManager* recorded = NetworkManager::Instance();
+    if (!recorded || recorded->IsDestroying() || recorded->gameObject().IsDestroying())
+        Extentions::Patterns::SceneSingletonRecord<NetworkManager>::Slot() = manager;
     manager->SetIsDebug(IsDebug);
 
     if (!Events() && !engine::FindObjectOfType<NetworkEventManager>(true)) {

@@ -82,6 +82,8 @@ TEST_F(SceneLoading, EachKindLoadsItsSceneAndAnUnknownKindThrowsWithoutLoading) 
 }
 
 TEST_F(SceneLoading, PauseAndResumeInTheMatchDropTheRelaySessionAndReturnToTheMenuOnce) {
+    // Away from the login scene, whose login flow would go on to the menu by itself.
+    eng.LoadScene("Empty");
     engine::GameObject* hub = engine::GameObject::Create("GameSparksManager");
     hub->AddComponent<NetworkEventManager>();
     hub->AddComponent<NetworkManager>();
@@ -93,7 +95,7 @@ TEST_F(SceneLoading, PauseAndResumeInTheMatchDropTheRelaySessionAndReturnToTheMe
     eng.SetApplicationPaused(false);
     StepSeconds(0.2f);
     EXPECT_EQ(disconnects, 0) << "outside the match a pause changes nothing";
-    EXPECT_EQ(eng.activeScene().name(), "Login");
+    EXPECT_EQ(eng.activeScene().name(), "Empty");
 
     eng.LoadScene("MainLevelMap");
     loaded.clear();

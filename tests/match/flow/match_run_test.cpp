@@ -33,7 +33,8 @@ TEST(MatchRun, MainLevelMapGoesFromLoadToStartToEnd) {
     hub->AddComponent<NetworkEventManager>();
     hub->AddComponent<NetworkManager>();
     engine::Object::DontDestroyOnLoad(hub);
-    eng.LoadScene("Login");
+    // A scene with the loader but without the login flow, which would load the menu by itself.
+    eng.LoadScene("MainMenu");
     auto step = [&](float seconds) {
         for (int i = 0; i < static_cast<int>(seconds / kDt + 0.5f); ++i) eng.Step(kDt);
     };
