@@ -4,6 +4,7 @@
 #include "bots/BotPlayer.h"
 #include "content/CameraRig.h"
 #include "content/EndScreensContent.h"
+#include "content/HudContent.h"
 #include "content/LoginContent.h"
 #include "content/MatchAudio.h"
 #include "content/MatchContent.h"
@@ -165,6 +166,7 @@ void BuildMatchScene() {
     // Each area fills its part of the match scene: one call each, its code in its own file.
     BuildEndScreens(scene);
     BuildMatchVisuals(scene);
+    BuildHud(scene);
 }
 
 // The login and menu scenes: the loader, the framework's events and a canvas.

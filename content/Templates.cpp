@@ -1,6 +1,7 @@
 #include <string>
 
 #include "content/BotContent.h"
+#include "content/HudContent.h"
 #include "content/MatchContent.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
@@ -191,8 +192,7 @@ void RegisterTemplates() {
     engine::Resources::RegisterTemplate(RocketLauncherPath, [](engine::GameObject& root) {
         BuildModule(root, CurrentTuning().RocketLauncher, RocketPath, 1);
     });
-    // The floating number's text comes with the interface; the template holds its place.
-    engine::Resources::RegisterTemplate(DamageTextPath, [](engine::GameObject& root) { root.SetName("DamageText"); });
+    engine::Resources::RegisterTemplate(DamageTextPath, BuildDamageText);
     engine::Resources::RegisterTemplate(CharacterPlayerUnitPath, [](engine::GameObject& root) {
         BuildCharacter(root, "CharacterPlayerUnit", UnitOwner::Player, false);
     });

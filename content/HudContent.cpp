@@ -1,0 +1,300 @@
+#include "content/HudContent.h"
+
+#include <memory>
+#include <string>
+
+#include "content/Scenes.h"
+#include "engine/core/GameObject.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/VectorLine.h"
+#include "foundation/GameControllers.h"
+#include "match/MovingBattleArea.h"
+#include "ui/hud/DamageTextBehaviour.h"
+#include "ui/hud/FirePathVisualize.h"
+#include "ui/hud/KillStreaks.h"
+#include "ui/hud/MiniMap.h"
+#include "ui/hud/TimedPopups.h"
+#include "ui/hud/UIController.h"
+
+namespace content {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vector2;
+using engine::ui::Image;
+using engine::ui::RectTransform;
+using engine::ui::Text;
+
+// A rect under `parent` anchored at one point of it (0..1 on each axis), its pivot there too.
+RectTransform* Rect(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size) {
+    GameObject* go = GameObject::Create(name);
+    go->transform().SetParent(&parent.transform(), false);
+    RectTransform& r = engine::ui::RequireRectTransform(*go);
+    r.SetAnchors(anchor, anchor);
+    r.SetPivot(anchor);
+    r.SetSizeDelta(size);
+    r.SetAnchoredPosition(position);
+    return &r;
+}
+
+Image* Box(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size, Color color) {
+    auto* image = Rect(parent, name, anchor, position, size)->gameObject().AddComponent<Image>();
+    image->SetColor(color);
+    image->SetRaycastTarget(false);
+    return image;
+}
+
+Text* Label(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size, int fontSize,
+            engine::ui::TextAnchor alignment) {
+    auto* text = Rect(parent, name, anchor, position, size)->gameObject().AddComponent<Text>();
+    text->SetFontSize(fontSize);
+    text->SetAlignment(alignment);
+    text->SetRaycastTarget(false);
+    return text;
+}
+
+// A plain square sprite of one colour (there is no art).
+std::shared_ptr<engine::Sprite> SolidSprite(Color color, int size) {
+    auto texture = std::make_shared<engine::Texture2D>(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) texture->SetPixel(x, y, color);
+    texture->Apply();
+    return engine::Sprite::Create(texture, engine::Rect(0.0f, 0.0f, static_cast<float>(size), static_cast<float>(size)),
+                                  Vector2(0.5f, 0.5f));
+}
+
+// A bar: a dark back, the fill and the flash overlay above it, both centred on the back so the
+// fill keeps its left edge as it narrows.
+UIController::HealthBarUIOverlay Bar(GameObject& parent, const std::string& name, Vector2 position, Color fill) {
+    const Vector2 size(360.0f, 26.0f);
+    Image* back = Box(parent, name, Vector2(0.0f, 1.0f), position, size + Vector2(6.0f, 6.0f), Color(0, 0, 0, 0.55f));
+    UIController::HealthBarUIOverlay bar;
+    bar.Fill = Box(back->gameObject(), "Fill", Vector2(0.5f, 0.5f), Vector2::zero, size, fill);
+    bar.Fill->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
+    bar.FillBright = Box(back->gameObject(), "FillBright", Vector2(0.5f, 0.5f), Vector2::zero, size, Color(1, 1, 1, 0));
+    bar.FillBright->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
+    return bar;
+}
+
+// Grows to a little over full size and settles, over three seconds (one a key).
+engine::AnimationCurve PopCurve() {
+    engine::AnimationCurve curve;
+    curve.AddKey(0.0f, 0.0f);
+    curve.AddKey(0.1f, 1.2f);
+    curve.AddKey(0.2f, 1.0f);
+    return curve;
+}
+
+void BuildKillFeed(GameObject& canvas, UIController& hud) {
+    RectTransform* slots = Rect(canvas, "KillStreakSlots", Vector2(1.0f, 1.0f), Vector2(-20.0f, -20.0f),
+                                Vector2(460.0f, 400.0f));
+    auto* layout = slots->gameObject().AddComponent<engine::ui::VerticalLayoutGroup>();
+    layout->SetSpacing(6.0f);
+    layout->SetChildAlignment(engine::ui::TextAnchor::UpperRight);
+    layout->SetChildControlWidth(false);
+    layout->SetChildControlHeight(false);
+    layout->SetChildForceExpandWidth(false);
+    layout->SetChildForceExpandHeight(false);
+    RectTransform* rows = Rect(canvas, "KillStreakRows", Vector2(1.0f, 1.0f), Vector2(-20.0f, -20.0f),
+                               Vector2(460.0f, 400.0f));
+
+    auto* feed = hud.gameObject().AddComponent<KillStreaks>();
+    feed->KillStreakRTParent = &slots->gameObject();
+    feed->KillStreakParent = &rows->gameObject();
+    feed->KilledByWeapon = SolidSprite(Color(1.0f, 0.8f, 0.2f, 1.0f), 28);
+    feed->KilledByVehicle = SolidSprite(Color(0.3f, 0.7f, 1.0f, 1.0f), 28);
+    feed->KilledByZone = SolidSprite(Color(0.9f, 0.15f, 0.15f, 1.0f), 28);
+    feed->KilledByHand = SolidSprite(Color(0.9f, 0.9f, 0.9f, 1.0f), 28);
+    feed->KillStreakRT = engine::Template{"HUD/KillStreakSlot", [](GameObject& root) {
+                                              RectTransform& r = engine::ui::RequireRectTransform(root);
+                                              r.SetSizeDelta(Vector2(440.0f, 40.0f));
+                                              r.SetPivot(Vector2(1.0f, 1.0f));
+                                          }};
+    feed->KillStreak = engine::Template{"HUD/KillStreak", [](GameObject& root) {
+                                            RectTransform& r = engine::ui::RequireRectTransform(root);
+                                            r.SetSizeDelta(Vector2(440.0f, 40.0f));
+                                            r.SetPivot(Vector2(1.0f, 1.0f));
+                                            auto* row = root.AddComponent<KillStreak>();
+                                            row->Background = root.AddComponent<Image>();
+                                            row->Background->SetColor(Color(0, 0, 0, 0.5f));
+                                            row->Background->SetRaycastTarget(false);
+                                            row->FirstName = Label(root, "Killer", Vector2(0.0f, 0.5f),
+                                                                   Vector2(10.0f, 0.0f), Vector2(190.0f, 36.0f), 22,
+                                                                   engine::ui::TextAnchor::MiddleRight);
+                                            row->Icon = Box(root, "Icon", Vector2(0.5f, 0.5f), Vector2(0.0f, 0.0f),
+                                                            Vector2(28.0f, 28.0f), Color::white);
+                                            row->Icon->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
+                                            row->SecondName = Label(root, "Killed", Vector2(1.0f, 0.5f),
+                                                                    Vector2(-10.0f, 0.0f), Vector2(190.0f, 36.0f), 22,
+                                                                    engine::ui::TextAnchor::MiddleLeft);
+                                        }};
+    hud.KillStreaks = feed;
+}
+
+void BuildMiniMap(GameObject& canvas, GameControllers& hub) {
+    RectTransform* frame = Rect(canvas, "MiniMap", Vector2(0.0f, 0.0f), Vector2(20.0f, 20.0f), Vector2(300.0f, 300.0f));
+    frame->gameObject().AddComponent<engine::ui::RectMask2D>();
+    auto* back = frame->gameObject().AddComponent<Image>();
+    back->SetColor(Color(0.05f, 0.12f, 0.2f, 0.8f));
+    back->SetRaycastTarget(false);
+    auto* minimap = frame->gameObject().AddComponent<MiniMap>();
+    minimap->Controller = hub.UnitsController;
+
+    // The island of 120 m drawn 1200 units wide: 10 units a metre.
+    GameObject* world = GameObject::Create("WorldMap");
+    world->transform().SetLocalScale(engine::Vector3(120.0f, 1.0f, 120.0f));
+    minimap->WorldMap = world;
+    Image* map = Box(frame->gameObject(), "Map", Vector2(0.5f, 0.5f), Vector2::zero, Vector2(1200.0f, 1200.0f),
+                     Color(0.36f, 0.55f, 0.30f, 1.0f));
+    map->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
+    minimap->Map = &map->rectTransform();
+
+    auto ring = [&](const std::string& name, Color color) {
+        RectTransform* r = Rect(frame->gameObject(), name, Vector2(0.5f, 0.5f), Vector2::zero, Vector2::zero);
+        r->SetPivot(Vector2(0.5f, 0.5f));
+        auto* line = r->gameObject().AddComponent<engine::ui::VectorLine>();
+        line->SetColor(color);
+        line->SetLineWidth(3.0f);
+        return line;
+    };
+    minimap->RedZoneOutLine = ring("RedZoneOutLine", Color(0.95f, 0.15f, 0.15f, 1.0f));
+    minimap->WhiteZoneLine = ring("WhiteZoneLine", Color::white);
+    if (MovingBattleArea* zone = engine::FindObjectOfType<MovingBattleArea>(true)) {
+        minimap->circle = zone->RedCircle;
+        minimap->whiteCircle = zone->WhiteCircle;
+    }
+
+    for (int i = 0; i < 8; ++i) {
+        Image* icon = Box(frame->gameObject(), "FlyLoot" + std::to_string(i), Vector2(0.5f, 0.5f), Vector2::zero,
+                          Vector2(14.0f, 14.0f), Color(0.3f, 0.7f, 1.0f, 1.0f));
+        icon->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
+        icon->gameObject().SetActive(false);
+        minimap->flyLoots.emplace_back(&icon->rectTransform());
+    }
+    // The arrows turn about the map's centre and point up when unturned.
+    auto arrow = [&](const std::string& name, Color color) {
+        RectTransform* pivot = Rect(frame->gameObject(), name, Vector2(0.5f, 0.5f), Vector2::zero, Vector2(8.0f, 8.0f));
+        pivot->SetPivot(Vector2(0.5f, 0.5f));
+        Image* tip = Box(pivot->gameObject(), "Tip", Vector2(0.5f, 0.5f), Vector2(0.0f, 40.0f), Vector2(10.0f, 30.0f),
+                         color);
+        tip->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
+        pivot->gameObject().SetActive(false);
+        return pivot;
+    };
+    minimap->CenterPivot = arrow("CenterPivot", Color::white);
+    minimap->LootPivot = arrow("LootPivot", Color(0.3f, 0.7f, 1.0f, 1.0f));
+    Image* player = Box(frame->gameObject(), "Player", Vector2(0.5f, 0.5f), Vector2::zero, Vector2(12.0f, 12.0f),
+                        Color(1.0f, 0.85f, 0.2f, 1.0f));
+    player->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
+}
+
+void BuildAimLines() {
+    GameObject* root = GameObject::Create("FirePathVisualize");
+    auto* aim = root->AddComponent<FirePathVisualize>();
+    auto line = [&](const std::string& name, Color color) {
+        GameObject* go = GameObject::Create(name);
+        go->transform().SetParent(&root->transform(), false);
+        auto* renderer = go->AddComponent<engine::LineRenderer>();
+        renderer->SetPositionCount(0);
+        renderer->startColor = color;
+        renderer->endColor = Color(color.r, color.g, color.b, 0.2f);
+        renderer->startWidth = renderer->endWidth = 0.08f;
+        return renderer;
+    };
+    aim->LineCharacter = line("LineCharacter", Color(1.0f, 1.0f, 1.0f, 0.8f));
+    aim->LineVehicle = line("LineVehicle", Color(0.4f, 0.8f, 1.0f, 0.8f));
+}
+
+}  // namespace
+
+void BuildHud(MatchScene& scene) {
+    GameControllers& hub = *scene.Hub;
+    GameObject* canvasObject = GameObject::Create("Hud");
+    // Under the scene's canvas, drawn beneath the sticks, panels and end screens.
+    if (scene.Canvas) canvasObject->transform().SetParent(&scene.Canvas->transform(), false);
+    RectTransform& root = engine::ui::RequireRectTransform(*canvasObject);
+    root.SetAnchors(Vector2::zero, Vector2::one);
+    root.SetSizeDelta(Vector2::zero);
+    auto* canvas = canvasObject->AddComponent<engine::ui::Canvas>();
+    canvas->SetSortingOrder(-1);
+    auto* scaler = canvasObject->AddComponent<engine::ui::CanvasScaler>();
+    scaler->SetUiScaleMode(engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    scaler->SetReferenceResolution(Vector2(1920.0f, 1080.0f));
+    scaler->SetMatchWidthOrHeight(0.5f);
+
+    GameObject* hudObject = GameObject::Create("UIController");
+    hudObject->transform().SetParent(&canvasObject->transform(), false);
+    auto* hud = hudObject->AddComponent<UIController>();
+    hud->SetMainCanvas(canvasObject);
+    hub.UIController = hud;
+
+    hud->HealthBar = Bar(*canvasObject, "HealthBar", Vector2(20.0f, -20.0f), Color(0.85f, 0.2f, 0.2f, 1.0f));
+    hud->ArmorBar = Bar(*canvasObject, "ArmorBar", Vector2(20.0f, -58.0f), Color(0.25f, 0.55f, 0.95f, 1.0f));
+
+    Image* weapon = Box(*canvasObject, "ActiveModule", Vector2(1.0f, 0.0f), Vector2(-200.0f, 40.0f),
+                        Vector2(64.0f, 64.0f), Color::white);
+    hud->ActiveModule = weapon;
+    hud->AmmoCount = Label(*canvasObject, "AmmoCount", Vector2(1.0f, 0.0f), Vector2(-40.0f, 40.0f),
+                           Vector2(140.0f, 64.0f), 40, engine::ui::TextAnchor::MiddleLeft);
+    hud->CountOfPlayers = Label(*canvasObject, "CountOfPlayers", Vector2(0.5f, 1.0f), Vector2(-70.0f, -20.0f),
+                                Vector2(120.0f, 50.0f), 36, engine::ui::TextAnchor::MiddleCenter);
+    hud->CountOfDestroyedEnemies = Label(*canvasObject, "CountOfDestroyedEnemies", Vector2(0.5f, 1.0f),
+                                         Vector2(70.0f, -20.0f), Vector2(120.0f, 50.0f), 36,
+                                         engine::ui::TextAnchor::MiddleCenter);
+    hud->CountOfDestroyedEnemies->SetText("0");
+    hud->CountOfDestroyedEnemies->SetColor(Color(1.0f, 0.45f, 0.35f, 1.0f));
+
+    RectTransform* bannerRect =
+        Rect(*canvasObject, "PopupHowMuchLeft", Vector2(0.5f, 0.5f), Vector2(0.0f, 200.0f), Vector2(600.0f, 100.0f));
+    bannerRect->SetPivot(Vector2(0.5f, 0.5f));
+    auto* banner = bannerRect->gameObject().AddComponent<PopupHowMuchLeft>();
+    banner->Curve = PopCurve();
+    banner->Text = Label(bannerRect->gameObject(), "Text", Vector2(0.5f, 0.5f), Vector2::zero, Vector2(600.0f, 100.0f),
+                         72, engine::ui::TextAnchor::MiddleCenter);
+    banner->Text->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
+    bannerRect->gameObject().SetActive(false);
+    hud->PopupHowMuchLeft = banner;
+
+    Image* killMark = Box(*canvasObject, "PopupKill", Vector2(0.5f, 1.0f), Vector2(70.0f, -80.0f),
+                          Vector2(40.0f, 40.0f), Color(1.0f, 0.45f, 0.35f, 1.0f));
+    killMark->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
+    auto* killPopup = killMark->gameObject().AddComponent<PopupKill>();
+    killPopup->Curve = PopCurve();
+    killMark->gameObject().SetActive(false);
+    hud->PopupKill = killPopup;
+
+    BuildKillFeed(*canvasObject, *hud);
+    BuildMiniMap(*canvasObject, hub);
+    BuildAimLines();
+}
+
+void BuildDamageText(GameObject& root) {
+    root.SetName("DamageText");
+    root.AddComponent<DamageTextBehaviour>();
+    // The number faces the match camera, which looks down at 45 degrees turned by 45.
+    GameObject* face = GameObject::Create("Face");
+    face->transform().SetParent(&root.transform(), false);
+    face->transform().SetLocalPosition(engine::Vector3(0.0f, 2.0f, 0.0f));
+    face->transform().SetLocalRotation(engine::Quaternion::Euler(45.0f, 45.0f, 0.0f));
+    face->transform().SetLocalScale(engine::Vector3::one * 0.02f);
+    auto* canvas = face->AddComponent<engine::ui::Canvas>();
+    canvas->SetRenderMode(engine::ui::RenderMode::WorldSpace);
+    engine::ui::RequireRectTransform(*face).SetSizeDelta(Vector2(160.0f, 60.0f));
+    Image* backdrop = Box(*face, "Backdrop", Vector2(0.5f, 0.5f), Vector2::zero, Vector2(120.0f, 50.0f), Color(1, 1, 1, 0));
+    backdrop->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
+    Text* number = Label(*face, "Number", Vector2(0.5f, 0.5f), Vector2::zero, Vector2(160.0f, 60.0f), 30,
+                         engine::ui::TextAnchor::MiddleCenter);
+    number->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
+    number->SetHorizontalOverflow(engine::ui::HorizontalWrapMode::Overflow);
+}
+
+}  // namespace content

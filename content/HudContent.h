@@ -1,0 +1,18 @@
+#pragma once
+// The match HUD as the match scene holds it, and the floating damage number's template.
+
+namespace engine {
+class GameObject;
+}
+
+namespace content {
+
+struct MatchScene;
+
+// The HUD canvas with the bars, counters, banners, kill feed, minimap, arrows and the aim
+// lines; filed with the hub.
+void BuildHud(MatchScene& scene);
+// The damage number: a small world canvas with the number over a faint backdrop.
+void BuildDamageText(engine::GameObject& root);
+
+}  // namespace content
