@@ -28,7 +28,7 @@ public:
     void SetSpeed(float speed) { _speed = speed; }
     float RandomX() const { return _randomX; }
     float RandomZ() const { return _randomZ; }
-    // The size the number is drawn at for a font size.
+    // The size the number is drawn at for a font size (to the nearest whole size, ties to even).
     static int DrawnFontSize(float fontSize);
 
 protected:
