@@ -95,8 +95,8 @@ engine::AnimationCurve PopCurve() {
 }
 
 void BuildKillFeed(GameObject& canvas, UIController& hud) {
-    RectTransform* slots = Rect(canvas, "KillStreakSlots", Vector2(1.0f, 1.0f), Vector2(-20.0f, -20.0f),
-                                Vector2(460.0f, 400.0f));
+    RectTransform* slots =
+        Rect(canvas, "KillStreakSlots", Vector2(1.0f, 1.0f), Vector2(-20.0f, -20.0f), Vector2(460.0f, 400.0f));
     auto* layout = slots->gameObject().AddComponent<engine::ui::VerticalLayoutGroup>();
     layout->SetSpacing(6.0f);
     layout->SetChildAlignment(engine::ui::TextAnchor::UpperRight);
@@ -104,8 +104,8 @@ void BuildKillFeed(GameObject& canvas, UIController& hud) {
     layout->SetChildControlHeight(false);
     layout->SetChildForceExpandWidth(false);
     layout->SetChildForceExpandHeight(false);
-    RectTransform* rows = Rect(canvas, "KillStreakRows", Vector2(1.0f, 1.0f), Vector2(-20.0f, -20.0f),
-                               Vector2(460.0f, 400.0f));
+    RectTransform* rows =
+        Rect(canvas, "KillStreakRows", Vector2(1.0f, 1.0f), Vector2(-20.0f, -20.0f), Vector2(460.0f, 400.0f));
 
     auto* feed = hud.gameObject().AddComponent<KillStreaks>();
     feed->KillStreakRTParent = &slots->gameObject();
@@ -119,24 +119,23 @@ void BuildKillFeed(GameObject& canvas, UIController& hud) {
                                               r.SetSizeDelta(Vector2(440.0f, 40.0f));
                                               r.SetPivot(Vector2(1.0f, 1.0f));
                                           }};
-    feed->KillStreak = engine::Template{"HUD/KillStreak", [](GameObject& root) {
-                                            RectTransform& r = engine::ui::RequireRectTransform(root);
-                                            r.SetSizeDelta(Vector2(440.0f, 40.0f));
-                                            r.SetPivot(Vector2(1.0f, 1.0f));
-                                            auto* row = root.AddComponent<KillStreak>();
-                                            row->Background = root.AddComponent<Image>();
-                                            row->Background->SetColor(Color(0, 0, 0, 0.5f));
-                                            row->Background->SetRaycastTarget(false);
-                                            row->FirstName = Label(root, "Killer", Vector2(0.0f, 0.5f),
-                                                                   Vector2(10.0f, 0.0f), Vector2(190.0f, 36.0f), 22,
-                                                                   engine::ui::TextAnchor::MiddleRight);
-                                            row->Icon = Box(root, "Icon", Vector2(0.5f, 0.5f), Vector2(0.0f, 0.0f),
-                                                            Vector2(28.0f, 28.0f), Color::white);
-                                            row->Icon->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
-                                            row->SecondName = Label(root, "Killed", Vector2(1.0f, 0.5f),
-                                                                    Vector2(-10.0f, 0.0f), Vector2(190.0f, 36.0f), 22,
-                                                                    engine::ui::TextAnchor::MiddleLeft);
-                                        }};
+    feed->KillStreak =
+        engine::Template{"HUD/KillStreak", [](GameObject& root) {
+                             RectTransform& r = engine::ui::RequireRectTransform(root);
+                             r.SetSizeDelta(Vector2(440.0f, 40.0f));
+                             r.SetPivot(Vector2(1.0f, 1.0f));
+                             auto* row = root.AddComponent<KillStreak>();
+                             row->Background = root.AddComponent<Image>();
+                             row->Background->SetColor(Color(0, 0, 0, 0.5f));
+                             row->Background->SetRaycastTarget(false);
+                             row->FirstName = Label(root, "Killer", Vector2(0.0f, 0.5f), Vector2(10.0f, 0.0f),
+                                                    Vector2(190.0f, 36.0f), 22, engine::ui::TextAnchor::MiddleRight);
+                             row->Icon = Box(root, "Icon", Vector2(0.5f, 0.5f), Vector2(0.0f, 0.0f),
+                                             Vector2(28.0f, 28.0f), Color::white);
+                             row->Icon->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
+                             row->SecondName = Label(root, "Killed", Vector2(1.0f, 0.5f), Vector2(-10.0f, 0.0f),
+                                                     Vector2(190.0f, 36.0f), 22, engine::ui::TextAnchor::MiddleLeft);
+                         }};
     hud.KillStreaks = feed;
 }
 
@@ -184,8 +183,8 @@ void BuildMiniMap(GameObject& canvas, GameControllers& hub) {
     auto arrow = [&](const std::string& name, Color color) {
         RectTransform* pivot = Rect(frame->gameObject(), name, Vector2(0.5f, 0.5f), Vector2::zero, Vector2(8.0f, 8.0f));
         pivot->SetPivot(Vector2(0.5f, 0.5f));
-        Image* tip = Box(pivot->gameObject(), "Tip", Vector2(0.5f, 0.5f), Vector2(0.0f, 40.0f), Vector2(10.0f, 30.0f),
-                         color);
+        Image* tip =
+            Box(pivot->gameObject(), "Tip", Vector2(0.5f, 0.5f), Vector2(0.0f, 40.0f), Vector2(10.0f, 30.0f), color);
         tip->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
         pivot->gameObject().SetActive(false);
         return pivot;
@@ -247,9 +246,9 @@ void BuildHud(MatchScene& scene) {
                            Vector2(140.0f, 64.0f), 40, engine::ui::TextAnchor::MiddleLeft);
     hud->CountOfPlayers = Label(*canvasObject, "CountOfPlayers", Vector2(0.5f, 1.0f), Vector2(-70.0f, -20.0f),
                                 Vector2(120.0f, 50.0f), 36, engine::ui::TextAnchor::MiddleCenter);
-    hud->CountOfDestroyedEnemies = Label(*canvasObject, "CountOfDestroyedEnemies", Vector2(0.5f, 1.0f),
-                                         Vector2(70.0f, -20.0f), Vector2(120.0f, 50.0f), 36,
-                                         engine::ui::TextAnchor::MiddleCenter);
+    hud->CountOfDestroyedEnemies =
+        Label(*canvasObject, "CountOfDestroyedEnemies", Vector2(0.5f, 1.0f), Vector2(70.0f, -20.0f),
+              Vector2(120.0f, 50.0f), 36, engine::ui::TextAnchor::MiddleCenter);
     hud->CountOfDestroyedEnemies->SetText("0");
     hud->CountOfDestroyedEnemies->SetColor(Color(1.0f, 0.45f, 0.35f, 1.0f));
 
@@ -289,7 +288,8 @@ void BuildDamageText(GameObject& root) {
     auto* canvas = face->AddComponent<engine::ui::Canvas>();
     canvas->SetRenderMode(engine::ui::RenderMode::WorldSpace);
     engine::ui::RequireRectTransform(*face).SetSizeDelta(Vector2(160.0f, 60.0f));
-    Image* backdrop = Box(*face, "Backdrop", Vector2(0.5f, 0.5f), Vector2::zero, Vector2(120.0f, 50.0f), Color(1, 1, 1, 0));
+    Image* backdrop =
+        Box(*face, "Backdrop", Vector2(0.5f, 0.5f), Vector2::zero, Vector2(120.0f, 50.0f), Color(1, 1, 1, 0));
     backdrop->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
     Text* number = Label(*face, "Number", Vector2(0.5f, 0.5f), Vector2::zero, Vector2(160.0f, 60.0f), 30,
                          engine::ui::TextAnchor::MiddleCenter);

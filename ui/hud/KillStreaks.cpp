@@ -47,14 +47,14 @@ void KillStreaks::AddKillstreak(const std::string& Killer, const std::string& Ki
     slot->SetActive(true);
     engine::ui::RectTransform& slotRect = engine::ui::RequireRectTransform(*slot);
 
-    engine::GameObject* row = engine::Instantiate(KillStreak, slot->transform().position(),
-                                                  slot->transform().rotation(), rowParent);
+    engine::GameObject* row =
+        engine::Instantiate(KillStreak, slot->transform().position(), slot->transform().rotation(), rowParent);
     if (!row) return;
     ZeroZ(row->transform());
     engine::ui::RectTransform& rowRect = engine::ui::RequireRectTransform(*row);
     // Starts beside its slot, to its left, and slides in.
-    Vector2 start = Vector2::Lerp(rowRect.anchoredPosition(), slotRect.anchoredPosition(),
-                                  engine::Time::deltaTime() * 100.0f);
+    Vector2 start =
+        Vector2::Lerp(rowRect.anchoredPosition(), slotRect.anchoredPosition(), engine::Time::deltaTime() * 100.0f);
     start.x -= rowRect.rect().width + 100.0f;
     rowRect.SetAnchoredPosition(start);
 

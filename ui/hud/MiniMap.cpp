@@ -113,7 +113,8 @@ void MiniMap::Update() {
     }
 
     if (RectTransform* arrow = CenterPivot.Get()) {
-        const bool on = white && showArrow && Vector3::Distance(p, white->transform().position()) > white->Radius + 3.0f;
+        const bool on =
+            white && showArrow && Vector3::Distance(p, white->transform().position()) > white->Radius + 3.0f;
         SetActive(arrow, on);
         if (on) TurnTowards(arrow, p, white->transform().position());
     }

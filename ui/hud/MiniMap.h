@@ -26,9 +26,9 @@ class UnitsController;
 
 // Where a world point and a world radius fall on a map image.
 struct MapProjection {
-    engine::Vector2 Size;          // S
-    engine::Vector3 WorldCenter;   // W
-    engine::Vector3 WorldExtent;   // L
+    engine::Vector2 Size;         // S
+    engine::Vector3 WorldCenter;  // W
+    engine::Vector3 WorldExtent;  // L
     engine::Vector2 Offset(const engine::Vector3& p) const;
     float Radius(float worldRadius) const;
     bool Valid() const { return WorldExtent.x != 0.0f && WorldExtent.z != 0.0f; }

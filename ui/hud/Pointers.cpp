@@ -125,8 +125,8 @@ void UnitIndicatorPlacer::PlaceIconOnScreen() {
     const engine::Rect own = icon->rect();
     const engine::Rect full = area->rect();
     const float halfW = own.width / 2.0f, halfH = own.height / 2.0f;
-    const bool atEdge = p.x < halfW || p.x > full.width - halfW || p.y < halfH + 142.0f ||
-                        p.y > full.height - halfH - 70.0f;
+    const bool atEdge =
+        p.x < halfW || p.x > full.width - halfW || p.y < halfH + 142.0f || p.y > full.height - halfH - 70.0f;
     SetActiveIfChanged(indicator, atEdge);
     icon->SetAnchoredPosition(Vector2(engine::Mathf::Clamp(p.x, halfW + 82.6f, full.width - halfW),
                                       engine::Mathf::Clamp(p.y, halfH + 142.0f, full.height - halfH - 70.0f)));
@@ -141,7 +141,8 @@ void UnitIndicatorPlacer::MoveCameraToTarget() {
     const Vector3 w = camera->ScreenToWorldPoint(camera->WorldToScreenPoint(target->transform().position()));
     engine::Transform* parent = camTransform.parent();
     const Vector3 localW = parent ? parent->InverseTransformDirection(w) : w;
-    const Vector3 localCam = parent ? parent->InverseTransformDirection(camTransform.position()) : camTransform.position();
+    const Vector3 localCam =
+        parent ? parent->InverseTransformDirection(camTransform.position()) : camTransform.position();
     Vector3 moved = camTransform.localPosition();
     moved.x += localW.x - localCam.x;
     moved.y += localW.y - localCam.y;

@@ -166,8 +166,8 @@ void SlideUI::DragPanel() {
         p.x = TouchPos().x + startDragPos.x;
         transform().SetPosition(p);
     } else {
-        rect->SetAnchoredPosition(Vector2::Lerp(rect->anchoredPosition(), currentDestinationPos,
-                                                engine::Time::deltaTime() * animateSpeed));
+        rect->SetAnchoredPosition(
+            Vector2::Lerp(rect->anchoredPosition(), currentDestinationPos, engine::Time::deltaTime() * animateSpeed));
     }
 }
 

@@ -44,7 +44,8 @@ TEST_F(AimLine, ShowsPastATenthOfAPushAndRunsTheWeaponsRangeAlongTheStick) {
         Vector2 axis;
         int points;
     };
-    for (const Case& c : {Case{{0.0f, 0.0f}, 0}, Case{{0.1f, 0.0f}, 0}, Case{{0.1001f, 0.0f}, 2}, Case{{0.0f, -1.0f}, 2}}) {
+    for (const Case& c :
+         {Case{{0.0f, 0.0f}, 0}, Case{{0.1f, 0.0f}, 0}, Case{{0.1001f, 0.0f}, 2}, Case{{0.0f, -1.0f}, 2}}) {
         aimStick->Axis = c.axis;
         Step();
         EXPECT_EQ(character->positionCount(), c.points) << c.axis.x << ", " << c.axis.y;

@@ -127,8 +127,8 @@ TEST_F(TimedPopupsTest, TheBannerShowsItsTextRestartsWhenShownAgainAndHidesAfter
         int count;
         const char* text;
     };
-    for (const Case& c : {Case{20, "20 LEFT"}, Case{10, "10 LEFT"}, Case{5, "5 LEFT"}, Case{2, "1 VS 1"},
-                          Case{7, "1 VS 1"}}) {
+    for (const Case& c :
+         {Case{20, "20 LEFT"}, Case{10, "10 LEFT"}, Case{5, "5 LEFT"}, Case{2, "1 VS 1"}, Case{7, "1 VS 1"}}) {
         banner->Show(c.count);
         EXPECT_EQ(banner->Text->text(), c.text) << c.count;
     }

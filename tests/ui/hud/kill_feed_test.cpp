@@ -60,7 +60,8 @@ protected:
 
     static std::shared_ptr<Sprite> MakeSprite(int size) {
         auto texture = std::make_shared<Texture2D>(size, size);
-        return Sprite::Create(texture, Rect(0, 0, static_cast<float>(size), static_cast<float>(size)), Vector2(0.5f, 0.5f));
+        return Sprite::Create(texture, Rect(0, 0, static_cast<float>(size), static_cast<float>(size)),
+                              Vector2(0.5f, 0.5f));
     }
     std::vector<KillStreak*> Rows() const { return engine::FindObjectsOfType<KillStreak>(); }
     void Step(int frames = 1) { RunFrames(engine, frames, kDt); }

@@ -37,9 +37,9 @@ TEST(HudArrowAngle, TargetsInTheFourQuadrantsAndAboveThePlayer) {
         float turn;
     };
     const Vector3 player(5.0f, 0.0f, -3.0f);
-    for (const Case& c : {Case{{0, 0, 10}, -45.0f}, Case{{10, 0, 0}, -135.0f}, Case{{-10, 0, 0}, 45.0f},
-                          Case{{10, 0, 10}, -90.0f}, Case{{-10, 0, 10}, 0.0f}, Case{{10, 0, -10}, -180.0f},
-                          Case{{-10, 0, -10}, 90.0f}, Case{{0, 20, 10}, -45.0f}})
+    for (const Case& c :
+         {Case{{0, 0, 10}, -45.0f}, Case{{10, 0, 0}, -135.0f}, Case{{-10, 0, 0}, 45.0f}, Case{{10, 0, 10}, -90.0f},
+          Case{{-10, 0, 10}, 0.0f}, Case{{10, 0, -10}, -180.0f}, Case{{-10, 0, -10}, 90.0f}, Case{{0, 20, 10}, -45.0f}})
         EXPECT_NEAR(HudArrowAngle(player, player + c.target), c.turn, 1e-3f)
             << c.target.x << ", " << c.target.y << ", " << c.target.z;
 }
@@ -164,8 +164,8 @@ TEST_F(MapTest, VehicleLootShowsAsIconsBoundedByTheIconsAndTheLootArrowWithinIts
         float x;
         bool shown;
     };
-    for (const Case& c : {Case{1.0f, false}, Case{3.0f, false}, Case{3.01f, true}, Case{-149.9f, true},
-                          Case{-150.0f, false}})
+    for (const Case& c :
+         {Case{1.0f, false}, Case{3.0f, false}, Case{3.01f, true}, Case{-149.9f, true}, Case{-150.0f, false}})
         for (LootBase* l : {loot->Units().front().Get()}) {
             // The nearest of the three sits at x 4: move the player relative to it.
             player->transform().SetPosition(l->transform().position() - Vector3(c.x, 0.0f, 0.0f));
@@ -275,8 +275,8 @@ TEST_F(MapTest, TheVehicleIndicatorStaysWithinItsBandAndHidesWhileItsUnitIsClear
     camObject->SetTag("MainCamera");
     auto* cam = camObject->AddComponent<engine::Camera>();
     camObject->transform().SetPosition(Vector3(0.0f, 0.0f, -10.0f));
-    RectTransform* icon = MakeRect("Indicator", MakeCanvas("Overlay")->transform(), {0, 0}, {0, 0}, {0.5f, 0.5f},
-                                   {0, 0}, {100, 60});
+    RectTransform* icon =
+        MakeRect("Indicator", MakeCanvas("Overlay")->transform(), {0, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0}, {100, 60});
     GameObject* shown = GameObject::Create("Shown");
     shown->transform().SetParent(&icon->transform(), false);
     auto* placer = icon->gameObject().AddComponent<UnitIndicatorPlacer>();

@@ -60,7 +60,8 @@ class TouchButton : public TouchUi {
 protected:
     TouchButton() {
         // 200 x 100 canvas units around (400, 300) on a 1920 x 1080 screen: pixels.
-        RectTransform* r = MakeRect("Button", canvas->transform(), {0, 0}, {0, 0}, {0.5f, 0.5f}, {400, 300}, {200, 100});
+        RectTransform* r =
+            MakeRect("Button", canvas->transform(), {0, 0}, {0, 0}, {0.5f, 0.5f}, {400, 300}, {200, 100});
         button = Add<CustomMenuButtonByTouchController>(r);
         button->OnClick.AddListener([this] { clicks.push_back(Time::time()); });
         Step();
