@@ -120,7 +120,7 @@ TEST_F(KillFeedTest, ARowShowsForTwoAndAHalfSecondsFadingOverItsLastSecond) {
 
 TEST_F(KillFeedTest, RowsAddedInOneFrameTakeTheirOwnSlotsAndGlideUpWhenTheOldestGoes) {
     feed->AddKillstreak("A..", "B..", KillstreakType::Weapon);
-    Step(25);
+    Step(50);
     feed->AddKillstreak("C..", "D..", KillstreakType::Area);
     feed->AddKillstreak("E..", "F..", KillstreakType::FlyingUnit);
     // A new row starts left of its slot and slides in.
@@ -135,10 +135,11 @@ TEST_F(KillFeedTest, RowsAddedInOneFrameTakeTheirOwnSlotsAndGlideUpWhenTheOldest
     EXPECT_LT(rows[2]->RT()->anchoredPosition().y, secondSlotY);
 
     // The oldest expires: the younger slots restack and their rows follow.
-    Step(42);
+    Step(17);
     rows = Rows();
     ASSERT_EQ(rows.size(), 2u);
     Step(40);
+    ASSERT_EQ(Rows().size(), 2u);
     EXPECT_GT(rows[0]->RT()->anchoredPosition().y, secondSlotY);
     EXPECT_TRUE(Near(rows[0]->Rect()->anchoredPosition(), rows[0]->RT()->anchoredPosition(), 2.0f));
 }
