@@ -39,7 +39,7 @@ void Graphics::DrawMeshInstanced(const Mesh& mesh, int /*submeshIndex*/, const M
     RenderSystem* rs = RenderSystem::Current();
     if (!rs || matrices.empty()) return;
     rs->QueueInstanced(mesh.shape, material.color(), material.mainTexture(), material.renderQueue(), matrices,
-                      castShadows != ShadowCastingMode::Off);
+                       castShadows != ShadowCastingMode::Off);
 }
 
 void ScreenCapture::CaptureScreenshot(const std::string& path, int /*superSize*/) {

@@ -42,7 +42,8 @@ void GpuInstancingGrid::Awake() {
             const int index = x * Depth + z;
             BatchData& record = _batches[static_cast<std::size_t>(index / BatchMaxSize)]
                                         [static_cast<std::size_t>(index % BatchMaxSize)];
-            record.SetPosition(origin + Vector3(Spacing * static_cast<float>(x), 0.0f, Spacing * static_cast<float>(z)));
+            record.SetPosition(origin +
+                               Vector3(Spacing * static_cast<float>(x), 0.0f, Spacing * static_cast<float>(z)));
             record.SetRotation(engine::Quaternion::Euler(0.0f, engine::Random::Range(0.0f, 360.0f), 0.0f));
             const float k = engine::Random::Range(ScaleRandom.x, ScaleRandom.y);
             record.SetScale(Vector3(k, k, k));
@@ -70,5 +71,6 @@ void GpuInstancingGrid::DrawGizmos() const {
     const engine::Bounds bounds = _mesh->bounds();
     engine::Gizmos::SetColor(engine::Color::cyan);
     for (const auto& batch : _batches)
-        for (const BatchData& record : batch) engine::Gizmos::DrawWireCube(record.position() + bounds.center, bounds.size());
+        for (const BatchData& record : batch)
+            engine::Gizmos::DrawWireCube(record.position() + bounds.center, bounds.size());
 }

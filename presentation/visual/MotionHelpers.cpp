@@ -31,8 +31,8 @@ Quaternion Nearer(const Quaternion& current, const Quaternion& target) {
 
 // The rotation pull: the first three components of the velocity decay and are held to
 // maxLength (maxLength <= 0: not held), the fourth is dropped, then the pull.
-Quaternion RotationPull(const Quaternion& current, const Quaternion& target, float decay, float pull,
-                        Vector4& velocity, float maxLength, float dt) {
+Quaternion RotationPull(const Quaternion& current, const Quaternion& target, float decay, float pull, Vector4& velocity,
+                        float maxLength, float dt) {
     Vector3 v3 = Easing::Exponential(Vector3(velocity.x, velocity.y, velocity.z), Vector3::zero, decay, dt);
     if (maxLength > 0.0f) v3 = Vector3::ClampMagnitude(v3, maxLength);
     velocity = Vector4(v3.x, v3.y, v3.z, 0.0f);
@@ -71,6 +71,23 @@ Quaternion Pull(const Quaternion& current, const Quaternion& target, float speed
 }
 
 }  // namespace Easing
+
+namespace {
+
+// One step towards a goal by the chosen interpolator.
+template <class T, class V>
+T StepBy(SmoothMoveToWithChangeSize::Interpolator interpolator, const T& current, const T& goal, float speed,
+         V& velocity, float maxLength, float dt) {
+    using I = SmoothMoveToWithChangeSize::Interpolator;
+    switch (interpolator) {
+        case I::Exponential: return Easing::Exponential(current, goal, speed, dt);
+        case I::Spring: return Easing::Pull(current, goal, speed, velocity, maxLength, dt);
+        case I::DampedSpring: return engine::Spring::Step(current, goal, velocity, speed, dt);
+    }
+    return current;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- SmoothMoveToWithChangeSize
 
@@ -137,45 +154,14 @@ void SmoothMoveToWithChangeSize::SmoothMovement(Vector3 newPosition, Quaternion 
     const float dt = engine::Time::deltaTime();
     const float maxLength = _additiveMagnitudeToSpeed;
 
-    if (moveSpeed > 0.0f) {
-        switch (_interpolator) {
-            case Interpolator::Exponential:
-                t.SetPosition(Easing::Exponential(t.position(), newPosition, moveSpeed, dt));
-                break;
-            case Interpolator::Spring:
-                t.SetPosition(Easing::Pull(t.position(), newPosition, moveSpeed, _vposition, maxLength + moveSpeed, dt));
-                break;
-            case Interpolator::DampedSpring:
-                t.SetPosition(engine::Spring::Step(t.position(), newPosition, _vposition, moveSpeed, dt));
-                break;
-        }
-    }
-    if (rotateSpeed > 0.0f) {
-        switch (_interpolator) {
-            case Interpolator::Exponential:
-                t.SetRotation(Easing::Exponential(t.rotation(), newRotation, rotateSpeed, dt));
-                break;
-            case Interpolator::Spring:
-                t.SetRotation(
-                    Easing::Pull(t.rotation(), newRotation, rotateSpeed, _vrotation, maxLength + rotateSpeed, dt));
-                break;
-            case Interpolator::DampedSpring:
-                t.SetRotation(engine::Spring::Step(t.rotation(), newRotation, _vrotation, rotateSpeed, dt));
-                break;
-        }
-    }
+    if (moveSpeed > 0.0f)
+        t.SetPosition(
+            StepBy(_interpolator, t.position(), newPosition, moveSpeed, _vposition, maxLength + moveSpeed, dt));
+    if (rotateSpeed > 0.0f)
+        t.SetRotation(
+            StepBy(_interpolator, t.rotation(), newRotation, rotateSpeed, _vrotation, maxLength + rotateSpeed, dt));
     if (sizeSpeed <= 0.0f) return;
-    switch (_interpolator) {
-        case Interpolator::Exponential:
-            t.SetLocalScale(Easing::Exponential(t.localScale(), sizeGoal, sizeSpeed, dt));
-            break;
-        case Interpolator::Spring:
-            t.SetLocalScale(Easing::Pull(t.localScale(), sizeGoal, sizeSpeed, _vsize, maxLength + sizeSpeed, dt));
-            break;
-        case Interpolator::DampedSpring:
-            t.SetLocalScale(engine::Spring::Step(t.localScale(), sizeGoal, _vsize, sizeSpeed, dt));
-            break;
-    }
+    t.SetLocalScale(StepBy(_interpolator, t.localScale(), sizeGoal, sizeSpeed, _vsize, maxLength + sizeSpeed, dt));
 }
 
 // ---------------------------------------------------------------- SmoothPingPong
@@ -197,25 +183,14 @@ void SmoothPingPong::Update() {
 
     engine::Transform& tr = transform();
     const float maxLength = _smooth + _additiveMagnitudeToSpeed;
-    switch (_interpolator) {
-        case Interpolator::Exponential:
-            tr.SetPosition(Easing::Exponential(tr.position(), _positionGoal, _smooth, dt));
-            tr.SetRotation(Easing::Exponential(tr.rotation(), rotationGoal, _smooth, dt));
-            break;
-        case Interpolator::Spring:
-            tr.SetPosition(Easing::Pull(tr.position(), _positionGoal, _smooth, _vposition, maxLength, dt));
-            tr.SetRotation(Easing::Pull(tr.rotation(), rotationGoal, _smooth, _vrotation, maxLength, dt));
-            break;
-        case Interpolator::DampedSpring:
-            tr.SetPosition(engine::Spring::Step(tr.position(), _positionGoal, _vposition, _smooth, dt));
-            tr.SetRotation(engine::Spring::Step(tr.rotation(), rotationGoal, _vrotation, _smooth, dt));
-            break;
-    }
+    tr.SetPosition(StepBy(_interpolator, tr.position(), _positionGoal, _smooth, _vposition, maxLength, dt));
+    tr.SetRotation(StepBy(_interpolator, tr.rotation(), rotationGoal, _smooth, _vrotation, maxLength, dt));
 }
 
 // ---------------------------------------------------------------- Bezier
 
-Vector3 Bezier::CalculateQuadraticBezierPoint(float t, const Vector3& start, const Vector3& middle, const Vector3& end) {
+Vector3 Bezier::CalculateQuadraticBezierPoint(float t, const Vector3& start, const Vector3& middle,
+                                              const Vector3& end) {
     const float u = 1.0f - t;
     return start * (u * u) + middle * (2.0f * u * t) + end * (t * t);
 }
@@ -267,8 +242,7 @@ void Bezier::PlaceMiddlePoint(float dt) {
             middle->transform().SetPosition(mid +
                                             Vector3(std::cos(_angle) * _radius, 0.0f, std::sin(_angle) * _radius));
             break;
-        case CurveType::StaticFacing:
-            break;
+        case CurveType::StaticFacing: break;
     }
 }
 

@@ -60,9 +60,9 @@ engine::Task FPSAnalyze::Sample() {
         if (static_cast<int>(FrameRates.size()) > MaxFrames) FrameRates.erase(FrameRates.begin());
         FrameRates.push_back(1.0f / dt);
     }
-    AvarageFPS = FrameRates.empty()
-                     ? 0.0f
-                     : std::accumulate(FrameRates.begin(), FrameRates.end(), 0.0f) / static_cast<float>(FrameRates.size());
+    AvarageFPS = FrameRates.empty() ? 0.0f
+                                    : std::accumulate(FrameRates.begin(), FrameRates.end(), 0.0f) /
+                                          static_cast<float>(FrameRates.size());
     if (static_cast<int>(FrameRates.size()) >= FramesCountToCheck && !_checkIsDone) {
         _checkIsDone = true;
         if (AvarageFPS < static_cast<float>(LowQualityFPS)) {

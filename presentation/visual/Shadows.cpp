@@ -57,7 +57,8 @@ engine::Transform* ShadowUnitController::ShadowFolder() const {
 engine::Transform* ShadowUnitController::ShadowProjector() {
     if (engine::GameObject* o = shadowProjector.Get()) return &o->transform();
     engine::Transform* folder = ShadowFolder();
-    engine::Projector* projector = folder ? folder->gameObject().GetComponentInChildren<engine::Projector>(true) : nullptr;
+    engine::Projector* projector =
+        folder ? folder->gameObject().GetComponentInChildren<engine::Projector>(true) : nullptr;
     if (!projector) {
         engine::Log::Error(NoProjectorError);
         return nullptr;

@@ -263,7 +263,8 @@ void WFX_LightProjectorFlicker::Start() {
 
 engine::Task WFX_LightProjectorFlicker::Flicker() {
     auto toggle = [this] {
-        if (engine::Projector* projector = GetComponent<engine::Projector>()) projector->SetEnabled(!projector->enabled());
+        if (engine::Projector* projector = GetComponent<engine::Projector>())
+            projector->SetEnabled(!projector->enabled());
     };
     toggle();
     for (;;) {

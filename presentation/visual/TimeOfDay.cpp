@@ -33,9 +33,12 @@ bool HasRelaySession() {
     return manager && manager->NetworkStream();
 }
 
-engine::Vector4 DirectionOf(const engine::Light& light) {
+// A light's forward direction (w 1), colour and intensity under three global names.
+void Publish(const engine::Light& light, int dir, int col, int pow) {
     const engine::Vector3 f = light.transform().forward();
-    return engine::Vector4(f.x, f.y, f.z, 1.0f);
+    engine::Shader::SetGlobalVector(dir, engine::Vector4(f.x, f.y, f.z, 1.0f));
+    engine::Shader::SetGlobalColor(col, light.color);
+    engine::Shader::SetGlobalFloat(pow, light.intensity);
 }
 
 }  // namespace
@@ -109,9 +112,7 @@ void LightTransfer::Update() {
     static const int sky = engine::Shader::PropertyToID("_SkyCol");
     static const int equator = engine::Shader::PropertyToID("_EquatorCol");
     static const int ground = engine::Shader::PropertyToID("_GroundCol");
-    engine::Shader::SetGlobalVector(dir, DirectionOf(*light));
-    engine::Shader::SetGlobalColor(col, light->color);
-    engine::Shader::SetGlobalFloat(pow, light->intensity);
+    Publish(*light, dir, col, pow);
     engine::Shader::SetGlobalColor(sky, SkyColor);
     engine::Shader::SetGlobalColor(equator, EquatorColor);
     engine::Shader::SetGlobalColor(ground, GroundColor);
@@ -125,9 +126,7 @@ void AdditiveLightTransfer::Update() {
     static const int dir = engine::Shader::PropertyToID("_Light2Dir");
     static const int col = engine::Shader::PropertyToID("_Light2Col");
     static const int pow = engine::Shader::PropertyToID("_Light2Pow");
-    engine::Shader::SetGlobalVector(dir, DirectionOf(*light));
-    engine::Shader::SetGlobalColor(col, light->color);
-    engine::Shader::SetGlobalFloat(pow, light->intensity);
+    Publish(*light, dir, col, pow);
 }
 
 void LightShaft::Update() {

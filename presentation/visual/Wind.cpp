@@ -67,8 +67,7 @@ void WindManager::Update() {
     engine::Shader::SetGlobalVector(id, Vector4(_prevWind.x, _prevWind.y, 0.0f, 0.0f));
 }
 
-WindProperties::WindProperties(Vector2 frequency, Vector2 minVelocity, Vector2 maxVelocity,
-                               std::function<float()> draw)
+WindProperties::WindProperties(Vector2 frequency, Vector2 minVelocity, Vector2 maxVelocity, std::function<float()> draw)
     : Draw(draw ? std::move(draw) : std::function<float()>([] { return engine::Random::value(); })) {
     ResetProperties(frequency, minVelocity, maxVelocity);
 }
@@ -93,6 +92,8 @@ void WindProperties::Recalculate() {
                                _min_velocity.y + (_max_velocity.y - _min_velocity.y) * _ran_for_velocity.y);
     _random_frequency = _frequency.x + (_frequency.y - _frequency.x) * _ran_for_frequency;
 }
+
+void WindProperties::Update() { Update(engine::Time::deltaTime()); }
 
 void WindProperties::Update(float dt) {
     _time_passed += dt;

@@ -58,6 +58,7 @@ public:
     // Stores the ranges and draws again, only when one of them differs from the stored one.
     void ResetProperties(engine::Vector2 frequency, engine::Vector2 minVelocity, engine::Vector2 maxVelocity);
     // Counts the frame time and draws again every random interval. Nothing in the game calls it.
+    void Update();
     void Update(float dt);
     engine::Vector2 randomVelocity() const { return _random_velocity; }
     float randomFrequency() const { return _random_frequency; }

@@ -53,7 +53,7 @@ TEST_F(CullingTest, SwitchesAtTheirDistances) {
         bool objectOn;
         bool rendererOn;
     };
-    const Case cases[] = {{0.0f, 9.99f, true, true},  {0.0f, 10.0f, false, true},  {5.0f, 14.9f, true, false},
+    const Case cases[] = {{0.0f, 9.99f, true, true},   {0.0f, 10.0f, false, true},  {5.0f, 14.9f, true, false},
                           {0.0f, 11.99f, false, true}, {0.0f, 12.0f, false, false}, {0.0f, 30.0f, false, false},
                           {0.0f, 0.0f, true, true}};
     for (const Case& c : cases) {

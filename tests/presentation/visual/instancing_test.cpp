@@ -65,9 +65,9 @@ TEST_F(InstancingTest, EachCopyStandsOnItsCellWithAYawAndAUniformScale) {
             const Vector3 up = r.rotation() * Vector3::up;
             ASSERT_NEAR(up.y, 1.0f, 1e-5f);
             // The matrix drawn is the copy's own pose.
-            const Vector3 p = grid->BatchesReadyToRender()[static_cast<std::size_t>(i / 1023)]
-                                                          [static_cast<std::size_t>(i % 1023)]
-                                                              .MultiplyPoint(Vector3::zero);
+            const Vector3 p =
+                grid->BatchesReadyToRender()[static_cast<std::size_t>(i / 1023)][static_cast<std::size_t>(i % 1023)]
+                    .MultiplyPoint(Vector3::zero);
             ASSERT_EQ(p, r.position());
         }
     }

@@ -29,8 +29,8 @@ TEST_F(MotionTest, EasingStepsAtKnownPoints) {
     const Quaternion q = Quaternion::Euler(0.0f, 40.0f, 0.0f);
     EXPECT_EQ(Easing::Exponential(q, q, 3.0f, 0.1f), q);
     // Half-way by e^-w dt = 0.5: the turn is half done.
-    const Quaternion half = Easing::Exponential(Quaternion::Euler(0.0f, 90.0f, 0.0f), Quaternion::identity,
-                                                std::log(2.0f), 1.0f);
+    const Quaternion half =
+        Easing::Exponential(Quaternion::Euler(0.0f, 90.0f, 0.0f), Quaternion::identity, std::log(2.0f), 1.0f);
     EXPECT_NEAR(Quaternion::Angle(half, Quaternion::identity), 45.0f, 0.5f);
 
     // The pull: from rest, one 1/60 s step moves by (target - current) * speed * 0.1 * dt.

@@ -310,9 +310,10 @@ TEST_F(DynamicResolutionTest, TheOverlayShowsTheFigures) {
     d->currentFps = 58;
     d->currentAvgFps = 57;
     d->updateOverlay();
-    EXPECT_EQ(text->text(),
-              "58 FPS - 57 Avg FPS\nResolution at next refresh: 1920x1080\nOriginal resolution: 1920x1080\n"
-              "Current res and modifier: 1440x810 * 1\nMode: only at scene change 1 times\n      based on scene average");
+    EXPECT_EQ(
+        text->text(),
+        "58 FPS - 57 Avg FPS\nResolution at next refresh: 1920x1080\nOriginal resolution: 1920x1080\n"
+        "Current res and modifier: 1440x810 * 1\nMode: only at scene change 1 times\n      based on scene average");
     d->InvokeRecursively = -1;
     d->OnlyOnSceneChange = false;
     d->BasedOnSceneAvg = false;

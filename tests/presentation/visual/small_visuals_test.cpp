@@ -133,7 +133,7 @@ TEST_F(SmallVisualsTest, TheShockWaveElectrifiesEachNeighbourOncePerObjectOnEver
         std::size_t afterPlay;
     };
     const Target targets[] = {
-        {"One", Vector3(1.0f, 0.0f, 0.0f), kLayer, 1, 2},  {"Two", Vector3(-1.0f, 0.0f, 0.0f), kLayer, 2, 3},
+        {"One", Vector3(1.0f, 0.0f, 0.0f), kLayer, 1, 2},   {"Two", Vector3(-1.0f, 0.0f, 0.0f), kLayer, 2, 3},
         {"Three", Vector3(0.0f, 0.0f, 1.5f), kLayer, 3, 4}, {"Bare", Vector3(0.0f, 0.0f, -1.0f), kLayer, -1, 0},
         {"Far", Vector3(5.0f, 0.0f, 0.0f), kLayer, 1, 1},   {"OtherLayer", Vector3(0.5f, 0.0f, 0.0f), 0, 1, 1},
     };
@@ -166,10 +166,9 @@ TEST_F(SmallVisualsTest, TheShockWaveElectrifiesEachNeighbourOncePerObjectOnEver
             if (!renderers[i]) continue;
             const auto& ms = renderers[i]->sharedMaterials();
             EXPECT_EQ(ms.size(), targets[i].afterPlay) << targets[i].name << " " << when;
-            EXPECT_EQ(std::count(ms.begin(), ms.end(), electric), targets[i].afterPlay > 1 && targets[i].materials + 1 ==
-                                                                         static_cast<int>(targets[i].afterPlay)
-                                                                     ? 1
-                                                                     : 0)
+            EXPECT_EQ(
+                std::count(ms.begin(), ms.end(), electric),
+                targets[i].afterPlay > 1 && targets[i].materials + 1 == static_cast<int>(targets[i].afterPlay) ? 1 : 0)
                 << targets[i].name << " " << when;
         }
     };
@@ -258,8 +257,8 @@ TEST_F(SmallVisualsTest, TheProjectorFlipsEveryPeriod) {
         states.push_back(projector->enabled());
     }
     // 0.05 s at 0.01 s a frame: a flip every fifth frame.
-    const std::vector<bool> expected{false, false, false, false, true, true, true, true,
-                                     true, false, false, false, false, false, true};
+    const std::vector<bool> expected{false, false, false, false, true,  true,  true, true,
+                                     true,  false, false, false, false, false, true};
     EXPECT_EQ(states, expected);
 }
 

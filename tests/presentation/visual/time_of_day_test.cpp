@@ -63,8 +63,8 @@ TEST_F(TimeOfDayTest, TheRelayValueSetsThePhaseAtOnceAndBadValuesAreIgnored) {
         float dayTime;
         bool night;
     };
-    const Case cases[] = {{0.0f, 0.0f, true}, {0.25f, 0.5f, false}, {0.5f, 1.0f, true},
-                          {0.75f, 0.5f, false}, {1.0f, 0.0f, true}};
+    const Case cases[] = {
+        {0.0f, 0.0f, true}, {0.25f, 0.5f, false}, {0.5f, 1.0f, true}, {0.75f, 0.5f, false}, {1.0f, 0.0f, true}};
     for (const Case& c : cases) {
         // Through the seam relay operation 152 is handled by.
         MatchHooks::Current().InitializeTimeOfDay(c.value);
@@ -123,8 +123,8 @@ TEST_F(TimeOfDayTest, TheSunGoalStaysBetweenItsLimits) {
         float dayTime;
         float x;
     };
-    for (const Case& c : {Case{0.0f, 25.2f}, Case{0.32f, 25.2f}, Case{0.5f, 90.0f}, Case{0.68f, 154.8f},
-                          Case{1.0f, 154.8f}}) {
+    for (const Case& c :
+         {Case{0.0f, 25.2f}, Case{0.32f, 25.2f}, Case{0.5f, 90.0f}, Case{0.68f, 154.8f}, Case{1.0f, 154.8f}}) {
         const Vector3 e = TimeOfDay::SunEulerAngles(c.dayTime);
         EXPECT_NEAR(e.x, c.x, 1e-4f) << c.dayTime;
         EXPECT_FLOAT_EQ(e.y, 45.0f);
@@ -265,8 +265,8 @@ TEST_F(TimeOfDayTest, TheTestPatternIsWhereColumnAndRowShareABit) {
         int x, y;
         bool white;
     };
-    for (const Case& c : {Case{1, 1, true}, Case{1, 2, false}, Case{0, 5, false}, Case{3, 5, true},
-                          Case{127, 64, true}, Case{64, 63, false}}) {
+    for (const Case& c : {Case{1, 1, true}, Case{1, 2, false}, Case{0, 5, false}, Case{3, 5, true}, Case{127, 64, true},
+                          Case{64, 63, false}}) {
         const Color p = texture->GetPixel(c.x, c.y);
         EXPECT_NEAR(p.r, c.white ? 1.0f : grey.r, 0.01f) << c.x << "," << c.y;
     }
