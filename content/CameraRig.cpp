@@ -12,6 +12,9 @@ namespace content {
 void BuildCameraRig(GameControllers& hub) {
     engine::GameObject* rigObject = engine::GameObject::Create("LevelCamera");
     auto* rig = rigObject->AddComponent<LevelCameraController>();
+    // High above the player with the rig's narrow lens: the view is nearly straight down and
+    // about 24 m wide zoomed out (12 m zoomed in), wider than a rifle's reach.
+    rig->Height = 70.0f;
     const engine::Vector3 centre = engine::Vector3::zero;
     rigObject->transform().SetPosition(rig->FollowPosition(centre));
     rigObject->transform().LookAt(centre);
@@ -20,7 +23,7 @@ void BuildCameraRig(GameControllers& hub) {
     camObject->SetTag("MainCamera");
     camObject->transform().SetParent(&rigObject->transform(), false);
     auto* cam = camObject->AddComponent<engine::Camera>();
-    cam->farClipPlane = 200.0f;
+    cam->farClipPlane = 300.0f;
     camObject->AddComponent<SimpleCameraShaker>();
 
     auto* touch = engine::GameObject::Create("TouchInputController")->AddComponent<TouchInputController>();
