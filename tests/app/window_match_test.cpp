@@ -30,6 +30,7 @@
 #include "foundation/GameControllers.h"
 #include "match/RTPacketParsers.h"
 #include "network/ScriptMessageParser.h"
+#include "presentation/visual/TimeOfDay.h"
 #include "tests/engine/XvfbDisplay.h"
 #include "units/input/InputController.h"
 #include "units/input/Joystick.h"
@@ -89,6 +90,10 @@ TEST(GameWindow, AScriptedMatchShowsTheIslandAndItsUnitsInTheirColours) {
         engine.LoadScene("MainLevelMap");
         RTPacketParsers::PostAwake();
         GameSparks::NetworkFramework::Parser::ScriptMessageParsers::PostAwake();
+        engine.Step(kDt);
+        // Midday (a quarter through the cycle), as the relay's time of day would set it: the
+        // colours are compared in full light.
+        if (TimeOfDay* day = GameControllers::Instance()->TimeOfDay.Get()) day->Initialize(0.25f);
 
         // Until the player's unit has come down.
         auto player = [] {
