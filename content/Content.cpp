@@ -2,6 +2,7 @@
 
 #include "content/MatchAudio.h"
 #include "content/MatchContent.h"
+#include "content/VisualContent.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -16,6 +17,7 @@ void RegisterAll() {
     engine::Engine::RegisterScene("Empty", [] {});
     RegisterTemplates();
     RegisterAudioTemplates();
+    RegisterVisualTemplates();
     RegisterScenes();
 }
 

@@ -3,6 +3,7 @@
 #include "content/BotContent.h"
 #include "content/HudContent.h"
 #include "content/MatchContent.h"
+#include "content/VisualContent.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/navigation/NavMeshAgent.h"
@@ -126,7 +127,7 @@ void BuildCharacter(engine::GameObject& root, const char* name, UnitOwner owner,
     } else {
         body->AddComponent<engine::Rigidbody>();
     }
-    AddHealth(*body);
+    HealthUnitController* health = AddHealth(*body);
     auto* unit = body->AddComponent<CharacterUnit>();
     unit->Speed = navigates ? CurrentTuning().BotSpeed : CurrentTuning().CharacterSpeed;
     unit->SetIsPlayer(owner);
@@ -143,6 +144,7 @@ void BuildCharacter(engine::GameObject& root, const char* name, UnitOwner owner,
         owner == UnitOwner::Player ? engine::Color(0.25f, 0.45f, 0.95f, 1.0f) : engine::Color(0.85f, 0.25f, 0.2f, 1.0f);
     visual->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Cylinder, colour);
     unit->Visual = visual;
+    AddShieldRipples(*body, *health);
     if (owner == UnitOwner::Bot) BuildBotBrain(root, *unit);
 }
 

@@ -2,15 +2,19 @@
 
 #include "content/Scenes.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Quaternion.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
 #include "foundation/GameControllers.h"
 #include "presentation/visual/Quality.h"
+#include "presentation/visual/Shadows.h"
 #include "presentation/visual/TimeOfDay.h"
 #include "presentation/visual/Wind.h"
+#include "units/combat/HealthUnitController.h"
 
 namespace content {
 
@@ -31,6 +35,28 @@ engine::Gradient DayGradient() {
 }
 
 }  // namespace
+
+void RegisterVisualTemplates() {
+    // A thin pale shell in front of the unit's middle; the ripple turns it to face the hit.
+    engine::Resources::RegisterTemplate(ShieldRipplePath, [](engine::GameObject& root) {
+        root.SetName("ShieldRipple");
+        root.SetActive(false);
+        root.AddComponent<ShieldObject>();
+        engine::GameObject* shell = engine::GameObject::Create("Shell");
+        shell->transform().SetParent(&root.transform(), false);
+        shell->transform().SetLocalPosition(engine::Vector3(0.0f, 0.9f, 0.45f));
+        shell->transform().SetLocalScale(engine::Vector3(0.9f, 1.2f, 0.12f));
+        shell->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Sphere, Color(0.55f, 0.85f, 1.0f, 0.6f));
+    });
+}
+
+void AddShieldRipples(engine::GameObject& body, HealthUnitController& health) {
+    engine::GameObject* holder = engine::GameObject::Create("Shield");
+    holder->transform().SetParent(&body.transform(), false);
+    auto* shield = holder->AddComponent<ShieldAnimation>();
+    shield->Shield = engine::Resources::LoadTemplate(ShieldRipplePath);
+    health.OnArmorDamage.Subscribe(*shield, [shield](const engine::Vector3& point) { shield->Hit(point); });
+}
 
 void BuildMatchVisuals(MatchScene& scene) {
     engine::GameObject* sunObject = engine::GameObject::Create("Sun");

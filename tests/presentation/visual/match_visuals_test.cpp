@@ -2,10 +2,13 @@
 // online and at a random time offline, and the world the window draws is tinted by it.
 #include "tests/match/flow/OnlineFixture.h"
 
+#include <algorithm>
+
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/WorldDraw.h"
 #include "match/MatchHooks.h"
+#include "presentation/visual/Shadows.h"
 #include "presentation/visual/TimeOfDay.h"
 
 namespace matchtest {
@@ -58,6 +61,32 @@ TEST_F(OfflineMatch, TheWorldTintFollowsTheDayCycle) {
     ExpectTintFollows(*time);
     EXPECT_GT(engine::WorldLighting::FromSettings().tint.r, night.r + 0.3f);
     EXPECT_GT(time->Sun->intensity, 0.8f);
+}
+
+TEST_F(OfflineMatch, AnArmourHitOnACharacterShowsARippleFacingIt) {
+    LoadMatch();
+    Unit player = scene.Spawn(content::CharacterPlayerUnitPath, engine::Vector3(0, 0, 0), UnitOwner::Player);
+    Step();
+    auto* shield = player.root->GetComponentInChildren<ShieldAnimation>(true);
+    ASSERT_NE(shield, nullptr);
+    ASSERT_EQ(shield->Shields().size(), 5u);
+    auto showing = [&] {
+        return std::count_if(shield->Shields().begin(), shield->Shields().end(),
+                             [](const auto& r) { return r->gameObject().activeSelf(); });
+    };
+    EXPECT_EQ(showing(), 0);
+
+    // Without armour the hit goes to health: no ripple.
+    InFrame([&] { player.health->ApplyDamage(engine::Vector3(1, 1, 0), 1.0f, false, nullptr, false); });
+    EXPECT_EQ(showing(), 0);
+    player.health->SetCurrentArmor(50.0f);
+    InFrame([&] { player.health->ApplyDamage(engine::Vector3(1, 0, 0), 5.0f, false, nullptr, false); });
+    EXPECT_EQ(showing(), 1);
+    Step(2);
+    const engine::Vector3 facing = shield->Shields()[0]->transform().forward();
+    EXPECT_NEAR(facing.x, 1.0f, 1e-3f);
+    StepSeconds(1.1f);
+    EXPECT_EQ(showing(), 0);
 }
 
 }  // namespace
