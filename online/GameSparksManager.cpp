@@ -92,9 +92,10 @@ void GameSparksManager::Awake() {
 
     auto* manager = gameObject().GetComponent<NetworkManager>();
     if (!manager) manager = gameObject().AddComponent<NetworkManager>();
-    // The manager of the hub this one replaces is still live until the end of the frame.
+    // A new hub's manager replaces the one of the hub it replaces (still live until the end of
+    // the frame), not one that something else set up.
     NetworkManager* recorded = NetworkManager::Instance();
-    if (!recorded || recorded->IsDestroying() || recorded->gameObject().IsDestroying())
+    if (!recorded || recorded->gameObject().IsDestroying() || recorded->gameObject().GetComponent<GameSparksManager>())
         Extentions::Patterns::SceneSingletonRecord<NetworkManager>::Slot() = manager;
     manager->SetIsDebug(IsDebug);
 
@@ -134,6 +135,7 @@ void GameSparksManager::Subscribe() {
     _subscriptions.push_back(
         backend::BackendClient::AvailabilityChanged().Subscribe([self](backend::BackendClient& client, bool available) {
             if (!self || !self->Mine(client)) return;
+            self->_availabilityReported = true;
             engine::Log::Info(std::string("GSM| Status: ") + (available ? "Is Online" : "Is Offline"));
             if (auto* events = Events()) {
                 if (available)

@@ -56,6 +56,9 @@ public:
 
     // The backend client (made at creation).
     backend::BackendClient& GS();
+    // Whether the backend client has said whether it is available (a first connection that
+    // failed leaves it unavailable with nothing more to come).
+    bool AvailabilityReported() const { return _availabilityReported; }
     // The backend's HTTP pages ("http://host:port").
     const std::string& PagesAddress() const;
 
@@ -99,6 +102,7 @@ private:
     std::string _gameSparksId;
     std::string _gameSparksDisplayName;
     bool _isSearchingBattle = false;
+    bool _availabilityReported = false;
     std::chrono::system_clock::time_point _serverClock{};
     std::int64_t _serverClockMillisecond = 0;
     engine::TaskHandle _syncClockLoop;

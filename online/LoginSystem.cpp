@@ -25,11 +25,13 @@ void ReconnectThenLoadLogin(engine::Ref<GameSparksManager> hub) {
 GameSparksManager* LoginSystem::Hub() const { return _hub.Get(); }
 
 void LoginSystem::Awake() {
-    if (GameSparksManager* old = GameSparksManager::Instance()) engine::Object::Destroy(&old->gameObject());
+    engine::Ref<GameSparksManager> old = GameSparksManager::Instance();
+    // The new hub first: it takes over the backend in this process before the old one lets go.
     if (MainNetworkManager) {
         engine::GameObject* hubObject = engine::Instantiate(*MainNetworkManager);
         _hub = hubObject ? hubObject->GetComponent<GameSparksManager>() : nullptr;
     }
+    if (old) engine::Object::Destroy(&old->gameObject());
     if (!_hub) engine::Log::Error("Login: the backend hub's template makes no hub");
     if (!::FireBaseInstance::Instance() && FireBaseInstance) engine::Instantiate(*FireBaseInstance);
     _loginState = State::CheckNetwork;
@@ -137,6 +139,11 @@ void LoginSystem::CheckGameSparks() {
     }
     if (_hub->GS().IsAvailable()) {
         _loginState = State::LoginPlayer;
+        return;
+    }
+    if (_hub->AvailabilityReported()) {
+        // It said so before this step: nothing more will come until a reconnect.
+        SetBackendError();
         return;
     }
     _waitingForBackend = true;

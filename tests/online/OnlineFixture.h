@@ -29,7 +29,9 @@ using Json = nlohmann::json;
 // What the stand-in service saw and what it will hand back.
 struct FakeService {
     bool refuseConnect = false;
+    // The newest link's state.
     bool connected = false;
+    int links = 0;
     std::vector<Json> sent;
     // Answers a request at once (its answer is delivered at the client's next poll); nothing
     // leaves it unanswered.
@@ -58,21 +60,27 @@ struct FakeService {
     }
 };
 
+// Only the newest link of a service is served: a replaced hub's link hears nothing more.
 class FakeLink : public backend::IServiceLink {
 public:
-    explicit FakeLink(std::shared_ptr<FakeService> service) : _service(std::move(service)) {}
+    explicit FakeLink(std::shared_ptr<FakeService> service)
+        : _service(std::move(service)), _generation(++_service->links) {}
     void Connect() override {
-        if (_service->connected) return;
+        if (_connected || !Current()) return;
         backend::LinkEvent e;
         e.Type =
             _service->refuseConnect ? backend::LinkEvent::Kind::ConnectFailed : backend::LinkEvent::Kind::Connected;
-        _service->connected = !_service->refuseConnect;
+        _connected = !_service->refuseConnect;
+        _service->connected = _connected;
         _service->incoming.push_back(e);
     }
-    void Disconnect() override { _service->connected = false; }
-    bool IsConnected() const override { return _service->connected; }
+    void Disconnect() override {
+        _connected = false;
+        if (Current()) _service->connected = false;
+    }
+    bool IsConnected() const override { return _connected; }
     bool Send(const nlohmann::json& message) override {
-        if (!_service->connected) return false;
+        if (!_connected || !Current()) return false;
         _service->sent.push_back(message);
         if (_service->respond) {
             if (std::optional<Json> answer = _service->respond(message)) {
@@ -85,13 +93,18 @@ public:
         return true;
     }
     void Poll(std::vector<backend::LinkEvent>& events) override {
+        if (!Current()) return;
         auto due = std::move(_service->incoming);
         _service->incoming.clear();
         for (auto& e : due) events.push_back(std::move(e));
     }
 
 private:
+    bool Current() const { return _generation == _service->links; }
+
     std::shared_ptr<FakeService> _service;
+    int _generation;
+    bool _connected = false;
 };
 
 // The hub made as its template makes it.
@@ -102,7 +115,7 @@ inline GameSparksManager* MakeHub() {
 }
 
 class OnlineTest : public EngineTest {
-protected:
+public:
     OnlineTest() : folder("online") {
         engine::Application::SetPersistentDataPath(folder.dir.string());
         backend::ServiceSettings settings;

@@ -1,0 +1,270 @@
+// The login flow end to end: against the backend in this process, and against a stand-in
+// service for the answers the real one does not give.
+#include <fstream>
+
+#include "backend/service/LoopbackHttpServer.h"
+#include "content/Content.h"
+#include "engine/core/Application.h"
+#include "engine/core/Settings.h"
+#include "match/LoadingManager.h"
+#include "online/FireBaseInstance.h"
+#include "online/LoginSystem.h"
+#include "tests/online/OnlineFixture.h"
+#include "ui/hud/PopupNotification.h"
+
+using namespace onlinetest;
+
+namespace {
+
+class LoginTest : public OnlineTest {
+public:
+    LoginTest() {
+        engine::Application::SetHeadless(true);
+        content::RegisterAll();
+        engine::Settings::SetString(OnlineSettings::SignInUserId, "g123");
+        engine::Settings::SetString(OnlineSettings::SignInUserName, "Alice");
+    }
+
+    std::string Scene() { return engine.activeScene().name(); }
+    LoginSystem* Login() { return engine::FindObjectOfType<LoginSystem>(); }
+    std::vector<PopupNotification::PopupData>& Popups() { return PopupNotification::Instance()->PopupQuery; }
+
+    // Frames until the menu is up or a popup is queued.
+    void RunLogin(int maxFrames = 600) {
+        RunUntil(
+            [&] {
+                if (pages) pages->Poll();
+                return Scene() == "MainMenu" || (PopupNotification::Instance() && !Popups().empty());
+            },
+            maxFrames);
+    }
+
+    // HTTP pages of our own, for a login against the stand-in service.
+    void ServePages() {
+        pages =
+            std::make_unique<backend::LoopbackHttpServer>("127.0.0.1", 0, backend::LoopbackHttpServer::DefaultRoutes());
+        engine::Settings::SetString(OnlineSettings::NetworkCheckUrl,
+                                    "http://127.0.0.1:" + std::to_string(pages->Port()) + "/");
+    }
+
+    // Answers every step of the login as a working service would, with `overrides` by request.
+    static std::function<std::optional<Json>(const Json&)> Service(
+        std::function<std::optional<Json>(const Json&)> overrides = {}) {
+        return [overrides](const Json& r) -> std::optional<Json> {
+            if (overrides) {
+                if (auto answer = overrides(r)) return answer->is_null() ? std::nullopt : answer;
+            }
+            const std::string type = r.value("type", "");
+            if (type == "register")
+                return Json{
+                    {"userId", "gs1"}, {"displayName", "g123"}, {"newPlayer", true}, {"scriptData", Json::object()}};
+            const std::string key = r.value("eventKey", "");
+            Json data = Json::object();
+            if (key == "ApplicationVersionRequest") data["version"] = {engine::Application::version()};
+            if (key == "AccountInfoGetRequest")
+                data["accountInfo"] = {{"gameSparksId", "gs1"}, {"displayName", "Alice"}};
+            if (key == "StatisticsInfoGetRequest") data["statisticsInfo"] = {{"kills", 1}};
+            return Json{{"scriptData", data}};
+        };
+    }
+
+    std::unique_ptr<backend::LoopbackHttpServer> pages;
+};
+
+TEST_F(LoginTest, NewAccountThenReturningAccountReachTheMenu) {
+    engine.LoadScene("Login");
+    RunLogin();
+    ASSERT_EQ(Scene(), "MainMenu");
+    GameSparksManager* hub = GameSparksManager::Instance();
+    ASSERT_TRUE(hub);
+    const std::string id = hub->GameSparksId();
+    EXPECT_FALSE(id.empty());
+    const auto& account = hub->FullAccountData->AccountInfo();
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->DisplayName, "Alice") << "the platform name, set after registration";
+    EXPECT_EQ(account->GoogleId, "g123");
+    EXPECT_TRUE(hub->FullAccountData->StatisticsInfo());
+    ASSERT_TRUE(FireBaseInstance::Instance());
+    EXPECT_EQ(FireBaseInstance::Instance()->Client()->EventCount(backend::AnalyticsClient::kLogin), 1u);
+
+    FireBaseInstance* analytics = FireBaseInstance::Instance();
+    engine.LoadScene("Login");
+    RunLogin();
+    ASSERT_EQ(Scene(), "MainMenu");
+    EXPECT_NE(GameSparksManager::Instance(), hub) << "each login scene replaces the hub";
+    EXPECT_EQ(GameSparksManager::Instance()->GameSparksId(), id) << "the same account, authenticated";
+    EXPECT_EQ(FireBaseInstance::Instance(), analytics) << "one analytics wrapper for the run";
+    EXPECT_EQ(engine::FindObjectsOfType<GameSparksManager>().size(), 1u);
+}
+
+TEST_F(LoginTest, FailuresShowTheirPopupWithItsButtonAndActions) {
+    struct Case {
+        const char* name;
+        std::function<void(LoginTest&)> arrange;
+        const char* message;
+        const char* button;
+    } cases[] = {
+        {"page missing",
+         [](LoginTest&) { engine::Settings::SetString(OnlineSettings::NetworkCheckUrl, "http://127.0.0.1:1/"); },
+         "Bad network connection.", "RECONNECT"},
+        {"no web address",
+         [](LoginTest&) { engine::Settings::SetString(OnlineSettings::NetworkCheckUrl, "file:///etc/passwd"); },
+         "Bad network connection.", "RECONNECT"},
+        {"version refused", [](LoginTest&) { InProcessBackend::Settings().ApplicationVersions = {"0.1"}; },
+         "New update available. Please update your game.", "Update"},
+        {"backend unreachable",
+         [](LoginTest& t) {
+             t.ServePages();
+             t.UseFake()->refuseConnect = true;
+         },
+         "Game server is offline or bad network connection.", "RECONNECT"},
+        {"registration refused",
+         [](LoginTest& t) {
+             t.ServePages();
+             t.UseFake()->respond = Service([](const Json& r) -> std::optional<Json> {
+                 if (r.value("type", "") != "register") return std::nullopt;
+                 return Json{{"errors", {{"userName", "bad"}}}, {"newPlayer", true}, {"scriptData", Json::object()}};
+             });
+         },
+         "Registration Failed. Please, contact with support.", "Quit"},
+        {"authentication refused",
+         [](LoginTest& t) {
+             t.ServePages();
+             t.UseFake()->respond = Service([](const Json& r) -> std::optional<Json> {
+                 const std::string type = r.value("type", "");
+                 if (type == "register")
+                     return Json{
+                         {"errors", {{"userName", "taken"}}}, {"newPlayer", false}, {"scriptData", Json::object()}};
+                 if (type == "authenticate")
+                     return Json{{"errors", {{"password", "wrong"}}}, {"scriptData", Json::object()}};
+                 return std::nullopt;
+             });
+         },
+         "Authentication Failed. Please, contact with support.", "Quit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The backend in this process goes with the last hub, so each case gets its own.
+        if (GameSparksManager* hub = GameSparksManager::Instance()) engine::Object::Destroy(&hub->gameObject());
+        Frames(1);
+        const backend::ServiceSettings saved = InProcessBackend::Settings();
+        c.arrange(*this);
+        engine.LoadScene("Login");
+        RunLogin();
+        EXPECT_EQ(Scene(), "Login");
+        ASSERT_EQ(Popups().size(), 1u) << Login()->ErrorMessage();
+        EXPECT_EQ(Popups()[0].Message, c.message);
+        EXPECT_EQ(Popups()[0].ButtonText, c.button);
+        EXPECT_TRUE(Popups()[0].OnClick);
+        EXPECT_EQ(Login()->LoginState(), LoginSystem::State::Await) << "the login rests after a failure";
+        Popups().clear();
+        InProcessBackend::Settings() = saved;
+        BackendConnection::LinkOverride() = nullptr;
+        pages.reset();
+        engine::Settings::DeleteKey(OnlineSettings::NetworkCheckUrl);
+    }
+}
+
+TEST_F(LoginTest, ReconnectButtonsReconnectThenLoadTheLoginAgainAndTheStoreButtonOpensTheStore) {
+    ServePages();
+    auto fake = UseFake();
+    fake->refuseConnect = true;
+    engine.LoadScene("Login");
+    RunLogin();
+    ASSERT_EQ(Popups().size(), 1u);
+    GameSparksManager* first = GameSparksManager::Instance();
+    // The service is back: the button's reconnect and reload log in.
+    fake->refuseConnect = false;
+    fake->respond = Service();
+    auto onClick = Popups()[0].OnClick;
+    Popups().clear();
+    onClick();
+    RunLogin();
+    EXPECT_EQ(Scene(), "MainMenu");
+    EXPECT_NE(GameSparksManager::Instance(), first);
+
+    std::vector<std::string> lines;
+    engine::Log::MessageReceived().Subscribe(
+        [&](const std::string& text, const std::string&, engine::LogType) { lines.push_back(text); });
+    fake->respond = Service([](const Json& r) -> std::optional<Json> {
+        if (r.value("eventKey", "") == "ApplicationVersionRequest") return Json{{"scriptData", {{"version", {"0.1"}}}}};
+        return std::nullopt;
+    });
+    engine.LoadScene("Login");
+    RunLogin();
+    ASSERT_EQ(Popups().size(), 1u);
+    Popups()[0].OnClick();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "open link: http://127.0.0.1:3000/store"), lines.end());
+}
+
+TEST_F(LoginTest, StepsGoInOrderAndTheMenuWaitsForBothRecords) {
+    ServePages();
+    auto fake = UseFake();
+    std::optional<Json> heldStatistics;
+    fake->respond = Service([&](const Json& r) -> std::optional<Json> {
+        if (r.value("eventKey", "") == "StatisticsInfoGetRequest") {
+            heldStatistics = r;
+            return Json(nullptr);  // no answer yet
+        }
+        return std::nullopt;
+    });
+    std::vector<bool> cleared;
+    FullAccountData::Asset()->OnDataUpdated.Subscribe(
+        [&](FullAccountData& d) { cleared.push_back(!d.AccountInfo() && !d.StatisticsInfo()); });
+    engine.LoadScene("Login");
+    ASSERT_TRUE(RunUntil([&] {
+        pages->Poll();
+        return heldStatistics.has_value();
+    }));
+    Frames(30);
+    EXPECT_EQ(Scene(), "Login") << "the statistics have not come";
+    fake->Answer(*heldStatistics, {{"statisticsInfo", {{"wins", 2}}}});
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "MainMenu"; }, 60));
+
+    std::vector<std::string> order;
+    for (const Json& r : fake->sent) {
+        const std::string step = r["type"] == "event" ? r["eventKey"].get<std::string>() : r["type"].get<std::string>();
+        if (step != "ServerTimeRequest") order.push_back(step);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"register", "ApplicationVersionRequest", "DisplayNameSetRequest",
+                                               "UniqueConnectionRequest", "AccountInfoGetRequest",
+                                               "StatisticsInfoGetRequest"}));
+    EXPECT_EQ(fake->Events("DisplayNameSetRequest")[0]["attributes"]["displayName"], "Alice");
+    const Json& registration = fake->sent[0];
+    EXPECT_EQ(registration["userName"], "g123") << "the public platform id";
+    EXPECT_NE(registration["password"], "g123") << "the password is this installation's secret";
+    EXPECT_EQ(registration["password"].get<std::string>().size(), 64u);
+    EXPECT_EQ(fake->Events("AccountInfoGetRequest")[0]["attributes"]["gameSparksId"], "gs1");
+    ASSERT_GE(cleared.size(), 2u);
+    EXPECT_TRUE(cleared[1]) << "both records are cleared before they are asked for";
+}
+
+TEST_F(LoginTest, AvailabilityChangesAfterTheBackendStepLeaveTheLoginAlone) {
+    ServePages();
+    auto fake = UseFake();
+    std::optional<Json> heldVersion;
+    fake->respond = Service([&](const Json& r) -> std::optional<Json> {
+        if (r.value("eventKey", "") == "ApplicationVersionRequest") {
+            heldVersion = r;
+            return Json(nullptr);
+        }
+        return std::nullopt;
+    });
+    engine.LoadScene("Login");
+    ASSERT_TRUE(RunUntil([&] {
+        pages->Poll();
+        return heldVersion.has_value();
+    }));
+    // The backend is reported gone and back while the version check waits.
+    backend::BackendClient& client = GameSparksManager::Instance()->GS();
+    backend::BackendClient::AvailabilityChanged().Raise(client, false);
+    backend::BackendClient::AvailabilityChanged().Raise(client, true);
+    Frames(5);
+    EXPECT_TRUE(Popups().empty());
+    int registrations = 0;
+    for (const Json& r : fake->sent) registrations += r["type"] == "register" ? 1 : 0;
+    EXPECT_EQ(registrations, 1) << "no second sign-in";
+    EXPECT_EQ(Login()->LoginState(), LoginSystem::State::Await);
+}
+
+}  // namespace
