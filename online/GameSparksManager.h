@@ -59,6 +59,8 @@ public:
     // Whether the backend client has said whether it is available (a first connection that
     // failed leaves it unavailable with nothing more to come).
     bool AvailabilityReported() const { return _availabilityReported; }
+    // Whether the client talks to the backend in this process (not to a server).
+    bool BackendInProcess() const { return _connection && _connection->InProcess(); }
     // The backend's HTTP pages ("http://host:port").
     const std::string& PagesAddress() const;
 
