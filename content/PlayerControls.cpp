@@ -23,7 +23,9 @@ using engine::Vector2;
 // Canvas units of the 1920 x 1080 reference.
 constexpr float kBaseSize = 240.0f;
 constexpr float kDotSize = 120.0f;
-constexpr float kRestInset = 260.0f;  // the base's rest from the screen's bottom corner
+// The bases' rest: the move stick's clear of the minimap in the bottom-left corner.
+constexpr Vector2 kMoveRest{520.0f, 260.0f};
+constexpr Vector2 kAimRestInset{260.0f, 260.0f};  // from the bottom-right corner
 
 // A white disc (or ring) with a soft edge, made once.
 std::shared_ptr<engine::Sprite> RoundSprite(bool ring) {
@@ -63,7 +65,7 @@ Joystick* MakeStick(engine::ui::CanvasScaler& scaler, const std::string& name, b
     base.SetAnchors(Vector2::zero, Vector2::zero);
     base.SetSizeDelta(Vector2(kBaseSize, kBaseSize));
     const float halfWidth = scaler.referenceResolution().x * 0.5f;
-    base.SetAnchoredPosition(Vector2(right ? halfWidth - kRestInset : kRestInset, kRestInset));
+    base.SetAnchoredPosition(right ? Vector2(halfWidth - kAimRestInset.x, kAimRestInset.y) : kMoveRest);
     auto* baseImage = base.gameObject().AddComponent<engine::ui::Image>();
     baseImage->SetSprite(ring);
     baseImage->SetColor(engine::Color(1.0f, 1.0f, 1.0f, 0.45f));
