@@ -140,7 +140,9 @@ void BuildKillFeed(GameObject& canvas, UIController& hud) {
 }
 
 void BuildMiniMap(GameObject& canvas, GameControllers& hub) {
-    RectTransform* frame = Rect(canvas, "MiniMap", Vector2(0.0f, 0.0f), Vector2(20.0f, 20.0f), Vector2(300.0f, 300.0f));
+    // Under the bars, clear of the move stick.
+    RectTransform* frame =
+        Rect(canvas, "MiniMap", Vector2(0.0f, 1.0f), Vector2(20.0f, -100.0f), Vector2(300.0f, 300.0f));
     frame->gameObject().AddComponent<engine::ui::RectMask2D>();
     auto* back = frame->gameObject().AddComponent<Image>();
     back->SetColor(Color(0.05f, 0.12f, 0.2f, 0.8f));
