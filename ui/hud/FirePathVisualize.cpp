@@ -10,6 +10,7 @@
 #include "engine/render/LineRenderer.h"
 #include "foundation/GameControllers.h"
 #include "match/LootBase.h"
+#include "ui/hud/HudUnit.h"
 #include "units/combat/Module.h"
 #include "units/combat/ModuleController.h"
 #include "units/combat/Projectile.h"
@@ -24,12 +25,6 @@ using engine::Vector3;
 
 namespace {
 
-UnitBase* ActiveUnit() {
-    GameControllers* hub = GameControllers::Instance();
-    UnitsController* registry = hub ? hub->UnitsController.Get() : nullptr;
-    return registry ? registry->ActiveUnit() : nullptr;
-}
-
 void Empty(engine::LineRenderer* line) {
     if (line) line->SetPositionCount(0);
 }
@@ -43,7 +38,7 @@ Quaternion FirePathVisualize::AimRotation(engine::Vector2 axis) {
 
 void FirePathVisualize::Update() {
     InputController* input = InputController::Instance();
-    UnitBase* unit = ActiveUnit();
+    UnitBase* unit = HudActiveUnit();
     if (!input || !unit) return;
     if (dynamic_cast<CharacterUnit*>(unit)) {
         _line = LineCharacter;
@@ -91,7 +86,7 @@ void FirePathVisualize::Update() {
 }
 
 engine::Transform* FirePathVisualize::GetTargetForAim(float maxDst) const {
-    UnitBase* active = ActiveUnit();
+    UnitBase* active = HudActiveUnit();
     if (!active) return nullptr;
     const Vector3 from = active->transform().position();
     const Vector3 forward = active->transform().forward();

@@ -13,6 +13,7 @@
 #include "match/MovingBattleArea.h"
 #include "presentation/LevelCameraController.h"
 #include "ui/hud/HudArrow.h"
+#include "ui/hud/HudUnit.h"
 #include "units/kinds/UnitBase.h"
 #include "units/registry/UnitsController.h"
 
@@ -21,12 +22,6 @@ using engine::Vector2;
 using engine::Vector3;
 
 namespace {
-
-UnitBase* ActiveUnit() {
-    GameControllers* hub = GameControllers::Instance();
-    UnitsController* registry = hub ? hub->UnitsController.Get() : nullptr;
-    return registry ? registry->ActiveUnit() : nullptr;
-}
 
 void SetActiveIfChanged(engine::GameObject* object, bool on) {
     if (object && object->activeSelf() != on) object->SetActive(on);
@@ -56,7 +51,7 @@ engine::Task ShowWhereLoot::CheckLoot() {
 }
 
 void ShowWhereLoot::GetClosetsLoot() {
-    UnitBase* unit = ActiveUnit();
+    UnitBase* unit = HudActiveUnit();
     LootManager* loot = LootManager::Instance();
     if (!unit || !loot || loot->Units().empty()) return;
     const Vector3 p = unit->transform().position();
@@ -74,7 +69,7 @@ void ShowWhereWhiteArea::Start() { _rt = &engine::ui::RequireRectTransform(gameO
 
 void ShowWhereWhiteArea::Update() {
     MovingBattleArea* zone = MovingBattleArea::Instance();
-    UnitBase* unit = ActiveUnit();
+    UnitBase* unit = HudActiveUnit();
     Circle* white = zone ? zone->WhiteCircle.Get() : nullptr;
     if (!white || !unit) return;
     const Vector3 p = unit->transform().position();

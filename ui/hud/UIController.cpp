@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "foundation/GameControllers.h"
 #include "presentation/PresentationHooks.h"
+#include "ui/hud/HudUnit.h"
 #include "ui/hud/KillStreaks.h"
 #include "ui/hud/TimedPopups.h"
 #include "units/combat/HealthUnitController.h"
@@ -144,11 +145,7 @@ void UIController::OnHealthDamage(const engine::Vector3&) {
 
 // ---------------------------------------------------------------- per frame
 
-UnitBase* UIController::Active() const {
-    GameControllers* hub = GameControllers::Instance();
-    UnitsController* registry = hub ? hub->UnitsController.Get() : nullptr;
-    return registry ? registry->ActiveUnit() : nullptr;
-}
+UnitBase* UIController::Active() const { return HudActiveUnit(); }
 
 HealthUnitController* UIController::ActiveHealth() const {
     UnitBase* unit = Active();
