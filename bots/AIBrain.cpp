@@ -107,6 +107,8 @@ void AIBrain::Start() {
 
 void AIBrain::Update() {
     DistanceCompareNetworkBehaviour::Update();
+    // Killed earlier in this frame: a dead bot decides nothing more.
+    if (IsDestroying()) return;
     if (_agent && _agent->isActiveAndEnabled() && !_agent->isOnNavMesh()) engine::Log::Error("NOT OnNavMesh");
     if (UnitBase && UnitBase->IsPlayer() == UnitOwner::Bot) FakePlayer();
 }
@@ -239,12 +241,15 @@ void AIBrain::Sense(engine::Collider& other, bool entered) {
     file(_ammoInRange, object.GetComponent<AmmoLoot>());
     file(_healthInRange, object.GetComponent<HealthLoot>());
     file(_armorInRange, object.GetComponent<ArmorLoot>());
-    if (!_doSortLoots) StartCoroutine(SortLoots());
+    // The physics reports the exits of a brain whose object is being switched off or destroyed;
+    // its lists follow, and the sorting waits until the decision step runs again.
+    const bool running = isActiveAndEnabled() && !IsDestroying();
+    if (!_doSortLoots && running) StartCoroutine(SortLoots());
     if (other.isTrigger()) return;
     ::UnitBase* unit = object.GetComponent<::UnitBase>();
     if (unit && unit != UnitBase.Get()) {
         file(_targetsInRange, unit);
-        if (!_doSortTargets) StartCoroutine(SortTargets());
+        if (!_doSortTargets && running) StartCoroutine(SortTargets());
     }
 }
 

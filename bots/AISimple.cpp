@@ -167,7 +167,7 @@ void AISimple::OnDisable() {
 
 void AISimple::Update() {
     if (UnitBase) UnitBase->UpdateNickName();
-    if (!OwnerOrOffline()) return;
+    if (!OwnerOrOffline() || IsDestroying()) return;
     if (!_agent) _agent = gameObject().GetComponent<engine::NavMeshAgent>();
     const bool onMesh = _agent && _agent->isOnNavMesh();
     if (_agent && !onMesh) engine::Log::Error("NOT OnNavMesh");
@@ -286,7 +286,7 @@ void AISimpleHealth::OnDisable() {
 }
 
 void AISimpleHealth::Update() {
-    if (!OwnerOrOffline()) return;
+    if (!OwnerOrOffline() || IsDestroying()) return;
     if (!_inDangerAreaCheck) StartCoroutine(InDangerArea());
     if (Health <= 0.0f && HealthUnitController && !_dead) {
         _dead = true;

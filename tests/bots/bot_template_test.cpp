@@ -68,6 +68,7 @@ TEST_F(BotTemplate, BeyondThirtyMetresTheSimplifiedBotStandsInWithTheUnitsHealth
     LoadMatch();
     Unit player = scene.Spawn(content::CharacterPlayerUnitPath, Vector3::zero, UnitOwner::Player);
     Bot bot = SpawnBot(Vector3(0.0f, 0.0f, 29.0f), false);
+    bot.brain->TurnOn = false;  // the unit stays where it stands
     const engine::GameObject* visual = bot.unit.unit->Visual.Get();
     ASSERT_TRUE(visual && bot.logic);
     const Vector3 visualOffset = visual->transform().localPosition();

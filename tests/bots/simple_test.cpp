@@ -1,6 +1,7 @@
 // The distant-bot switch, the simplified bot and its health, and the far-unit sleep.
 #include "bots/AISimple.h"
 #include "bots/EnableUnitByDistance.h"
+#include "engine/core/Log.h"
 #include "tests/bots/BotsFixture.h"
 
 namespace botstest {
@@ -75,6 +76,41 @@ TEST_F(SimpleTest, SwitchesAtTheSquaredRangeAndKeepsTheHealthBothWays) {
     ASSERT_TRUE(Full(bot));
     EXPECT_FLOAT_EQ(bot.full.health->CurrentHealth(), 25.0f);
     EXPECT_LT(Vector3::Distance(bot.full.unit->transform().position(), simpleAt), 0.5f);
+}
+
+// The physics reports the exits of a bot whose object is switched off or destroyed, and a bot
+// killed earlier in a frame still gets that frame's update: neither may start a task.
+TEST_F(SimpleTest, ABotWhoseObjectLeavesStartsNoTask) {
+    enum class Leaves { SwitchedOff, KilledInAFrame };
+    for (const Leaves how : {Leaves::SwitchedOff, Leaves::KilledInAFrame}) {
+        SCOPED_TRACE(how == Leaves::SwitchedOff ? "switched off" : "killed");
+        TestUnit player = Player(Vector3(0.0f, 0.0f, -2.0f));
+        // Unarmed at the world origin: without a zone its roaming restarts every frame.
+        SwitchBot bot = Switched("Bot", Vector3::zero, false);
+        StepSeconds(2.0f);  // the sorts that the sensing started are over
+        ASSERT_TRUE(Full(bot));
+        ASSERT_EQ(bot.full.brain->TargetsInRange().size(), 1u);
+        std::vector<std::string> errors;
+        const auto logged = engine::Log::MessageReceived().Subscribe(
+            [&errors](const std::string& message, const std::string&, engine::LogType type) {
+                if (type == engine::LogType::Error) errors.push_back(message);
+            });
+        if (how == Leaves::SwitchedOff) {
+            // 4 m: beyond the switch's range (16 > 10), still inside the brain's 6 m volume.
+            player.unit->transform().SetPosition(Vector3(0.0f, 0.0f, -4.0f));
+            Step(3);
+            EXPECT_TRUE(Simple(bot));
+            EXPECT_TRUE(bot.full.brain->TargetsInRange().empty());
+        } else {
+            InFrame([&] { bot.full.health->ApplyDamage(Vector3::zero, 1000.0f, true, player.unit, false); });
+            Step();
+        }
+        engine::Log::MessageReceived().Unsubscribe(logged);
+        EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
+        engine::Object::Destroy(player.root);
+        if (bot.root && how == Leaves::SwitchedOff) engine::Object::Destroy(bot.root);
+        Step();
+    }
 }
 
 TEST_F(SimpleTest, TheTemplateRangeKeepsTheFullBotWithinThirtyMetres) {
