@@ -4,11 +4,14 @@
 
 #include <algorithm>
 
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/WorldDraw.h"
 #include "match/MatchHooks.h"
 #include "presentation/visual/Shadows.h"
+#include "presentation/visual/SmallVisuals.h"
 #include "presentation/visual/TimeOfDay.h"
 
 namespace matchtest {
@@ -87,6 +90,26 @@ TEST_F(OfflineMatch, AnArmourHitOnACharacterShowsARippleFacingIt) {
     EXPECT_NEAR(facing.x, 1.0f, 1e-3f);
     StepSeconds(1.1f);
     EXPECT_EQ(showing(), 0);
+}
+
+TEST_F(OfflineMatch, DustThickensWhileItsUnitWalks) {
+    content::CurrentTuning().BotsTurnOn = false;
+    LoadMatch();
+    Unit bot = scene.Spawn(content::CharacterBotUnitPath, engine::Vector3(0, 0, 0), UnitOwner::Bot);
+    engine::GameObject* dustObject = engine::GameObject::Create("Dust");
+    dustObject->SetActive(false);
+    auto* ps = dustObject->AddComponent<engine::ParticleSystem>();
+    dustObject->AddComponent<Dust>()->UnitOwner = bot.unit;
+    dustObject->SetActive(true);
+    StepSeconds(0.3f);
+    EXPECT_FLOAT_EQ(ps->main.startColor.a, 0.25f);
+
+    engine::NavMeshAgent* agent = bot.unit->Agent();
+    ASSERT_NE(agent, nullptr);
+    InFrame([&] { agent->SetDestination(engine::Vector3(20, 0, 0)); });
+    StepSeconds(0.5f);
+    ASSERT_GT(agent->velocity().magnitude(), 0.1f);
+    EXPECT_FLOAT_EQ(ps->main.startColor.a, 0.75f);
 }
 
 }  // namespace
