@@ -1,16 +1,23 @@
-// The game. With a display it opens a window; with --headless (or no display) it runs the
-// same frame loop without one for a bounded number of frames and exits.
+// The game. With a display it opens a window; with --headless (or no display) it plays one
+// offline match to its end without one and prints the result (or, with --frames, runs the
+// scene for that many frames).
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "app/EngineSetup.h"
 #include "content/Content.h"
+#include "content/OfflineMatch.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/HeadlessRunner.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
 #include "engine/render/Rendering.h"
 #include "match/RTPacketParsers.h"
 #include "network/ScriptMessageParser.h"
@@ -19,10 +26,51 @@
 
 namespace {
 void PrintUsage() {
-    std::cout << "usage: quorvex [--headless] [--frames N] [--scene NAME]\n"
-                 "  --headless   run without a window (the default when there is no display)\n"
-                 "  --frames N   frames to run (headless default 600, 10 s at 60 fps; a window runs until closed)\n"
-                 "  --scene NAME scene to start in\n";
+    std::cout << "usage: quorvex [--headless] [--seed N] [--input FILE] [--frames N] [--scene NAME]\n"
+                 "  --headless   no window (the default when there is no display): plays one offline match to\n"
+                 "               its end and prints the result\n"
+                 "  --seed N     seed of the match's random source (headless; default 1)\n"
+                 "  --input FILE scripted input for the headless match (lines: <seconds> key <name> down|up,\n"
+                 "               <seconds> mouse <x> <y>, <seconds> button <n> down|up); else the player idles\n"
+                 "  --frames N   run the scene for N frames instead (a window runs until closed)\n"
+                 "  --scene NAME scene to start in (default MainLevelMap)\n";
+}
+
+// The headless match's result, one "key: value" a line.
+void PrintMatchResult(const content::OfflineMatchResult& result, std::uint32_t seed) {
+    std::cout << "seed: " << seed << "\n"
+              << "ended: " << (result.Ended ? "yes" : "no (time up)") << "\n"
+              << "place: " << result.Place << " of " << result.Participants << "\n"
+              << "kills: " << result.Kills << "\n"
+              << "duration: " << std::fixed << std::setprecision(2) << result.Duration << " s\n"
+              << "winner: " << (result.Winner.empty() ? "none" : result.Winner) << "\n";
+}
+
+// One offline match, headless, seeded, with the player idle or scripted; 0 when it ended.
+int RunHeadlessMatch(engine::Engine& engine, std::uint32_t seed, const std::string& inputPath) {
+    content::OfflineMatchOptions options;
+    options.Seed = seed;
+    if (!inputPath.empty()) {
+        std::ifstream file(inputPath);
+        if (!file) {
+            std::cerr << "cannot read " << inputPath << "\n";
+            return 2;
+        }
+        std::stringstream text;
+        text << file.rdbuf();
+        auto* input = engine::InputSystem::Current();
+        if (!input) {
+            std::cerr << "no input system\n";
+            return 2;
+        }
+        if (auto error = content::LoadInputScript(text.str(), options.FrameSeconds, input->script())) {
+            std::cerr << *error << "\n";
+            return 2;
+        }
+    }
+    const content::OfflineMatchResult result = content::PlayOfflineMatch(engine, options);
+    PrintMatchResult(result, seed);
+    return result.Ended ? 0 : 1;
 }
 }  // namespace
 
@@ -30,7 +78,10 @@ int main(int argc, char** argv) {
     bool headless = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
     int frames = 600;
     bool framesGiven = false;
-    std::string scene = "Empty";
+    std::string scene = "MainLevelMap";
+    bool sceneGiven = false;
+    std::uint32_t seed = 1;
+    std::string inputPath;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--headless") {
@@ -40,6 +91,11 @@ int main(int argc, char** argv) {
             framesGiven = true;
         } else if (a == "--scene" && i + 1 < argc) {
             scene = argv[++i];
+            sceneGiven = true;
+        } else if (a == "--seed" && i + 1 < argc) {
+            seed = static_cast<std::uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (a == "--input" && i + 1 < argc) {
+            inputPath = argv[++i];
         } else if (a == "--help" || a == "-h") {
             PrintUsage();
             return 0;
@@ -58,6 +114,13 @@ int main(int argc, char** argv) {
     if (!engine::Engine::HasScene(scene)) {
         std::cerr << "no scene named " << scene << "\n";
         return 2;
+    }
+    if (headless && !framesGiven && !sceneGiven) {
+        RTPacketParsers::PostAwake();
+        GameSparks::NetworkFramework::Parser::ScriptMessageParsers::PostAwake();
+        const int code = RunHeadlessMatch(engine, seed, inputPath);
+        engine.Quit();
+        return code;
     }
     engine.LoadScene(scene);
     // Start-up hooks, once per run after the first scene has loaded.

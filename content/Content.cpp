@@ -16,6 +16,7 @@ void RegisterAll() {
     // The scene the failure paths fall back to: nothing in it.
     engine::Engine::RegisterScene("Empty", [] {});
     RegisterTemplates();
+    RegisterLootTemplates();
     RegisterAudioTemplates();
     RegisterVisualTemplates();
     RegisterScenes();

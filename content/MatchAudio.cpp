@@ -67,6 +67,21 @@ MatchAudio Make() {
     explode->is3D = true;
     explode->Distance = engine::Vector2(2.0f, 40.0f);
     audio.Explode = explode;
+
+    auto tick = std::make_shared<Sound>();
+    tick->clip = {Chord("ZoneTick", {88.0f}, 0.1f, 0.6f)};
+    tick->mixerGroup = audio.Effects;
+    audio.ZoneTick = tick;
+    auto change = std::make_shared<Sound>();
+    change->clip = {Chord("ZoneChange", {220.0f, 330.0f}, 1.0f, 0.5f, 4.0f)};
+    change->mixerGroup = audio.Effects;
+    audio.ZoneChange = change;
+    auto crack = std::make_shared<Sound>();
+    crack->clip = {Burst("Break", 0.4f, 12.0f)};
+    crack->mixerGroup = audio.Effects;
+    crack->is3D = true;
+    crack->Distance = engine::Vector2(1.0f, 8.0f);
+    audio.Break = crack;
     return audio;
 }
 

@@ -22,6 +22,10 @@ struct MatchAudio {
     std::shared_ptr<engine::AudioMixerGroup> Effects;
     std::shared_ptr<engine::AudioMixerGroup> Music;
     std::shared_ptr<const Sound> Explode;
+    // The zone's count-down tick and the start of a shrink; a prop breaking.
+    std::shared_ptr<const Sound> ZoneTick;
+    std::shared_ptr<const Sound> ZoneChange;
+    std::shared_ptr<const Sound> Break;
 };
 
 // Made once, shared by every match of the run.

@@ -1,4 +1,3 @@
-#include <cmath>
 #include <string>
 
 #include "bots/BotPlayer.h"
@@ -6,6 +5,7 @@
 #include "content/EndScreensContent.h"
 #include "content/HudContent.h"
 #include "content/LoginContent.h"
+#include "content/Island.h"
 #include "content/MatchAudio.h"
 #include "content/MatchContent.h"
 #include "content/PlayerControls.h"
@@ -13,9 +13,6 @@
 #include "content/VisualContent.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/math/Mathf.h"
-#include "engine/navigation/NavMeshSource.h"
-#include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
@@ -30,6 +27,7 @@
 #include "match/NetworkEventManagerEvents.h"
 #include "match/SpawnManager.h"
 #include "network/NetworkEventManager.h"
+#include "network/NetworkManager.h"
 #include "units/input/InputController.h"
 #include "units/kinds/UnitBase.h"
 #include "units/registry/UnitsController.h"
@@ -39,6 +37,7 @@ namespace content {
 namespace {
 
 using GameSparks::NetworkFramework::Managers::NetworkEventManager;
+using GameSparks::NetworkFramework::Managers::NetworkManager;
 
 engine::GameObject* MakeChild(engine::GameObject& parent, const std::string& name) {
     engine::GameObject* child = engine::GameObject::Create(name);
@@ -64,6 +63,16 @@ void EnsureLoadingManager() {
     loader->LoadingBg = bg;
     loader->LoadingCircle = circle;
     loader->LoadingText = MakeText(*root, "LoadingText");
+}
+
+// The backend hub brings the replication manager and the framework's event hub from the login
+// scene on. A match started without it plays offline on stand-ins that live with the scene: a
+// manager without a relay session, as the hub's is when no match was found.
+void EnsureOfflineNetwork() {
+    if (NetworkManager::Instance()) return;
+    engine::GameObject* object = engine::GameObject::Create("OfflineNetwork");
+    if (!NetworkEventManager::Instance()) object->AddComponent<NetworkEventManager>();
+    object->AddComponent<NetworkManager>();
 }
 
 // The hand-over and the session drop, once, beside the framework's event hub.
@@ -96,34 +105,10 @@ void BuildLanding(GameSessionManager& session) {
     session.AfterGameStartedEvent.AddListener(*fall, [fall] { fall->StartAnimation(); });
 }
 
-// A flat 120 m island at ground height 0 with a navigation mesh and spawn points on a ring.
-void BuildIsland(MatchScene& scene) {
-    const Tuning& tuning = CurrentTuning();
-    engine::GameObject* ground = engine::GameObject::Create("Ground");
-    ground->transform().SetPosition(engine::Vector3(0.0f, -0.5f, 0.0f));
-    ground->AddComponent<engine::BoxCollider>(engine::Vector3(120.0f, 1.0f, 120.0f));
-    ground->AddComponent<engine::NavMeshSource>()->SetBox(engine::Vector3::zero, engine::Vector3(120.0f, 1.0f, 120.0f));
-    // Its top, as the window draws it.
-    engine::GameObject* top = MakeChild(*ground, "GroundTop");
-    top->transform().SetLocalPosition(engine::Vector3(0.0f, 0.5f, 0.0f));
-    top->transform().SetLocalScale(engine::Vector3(12.0f, 1.0f, 12.0f));
-    top->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Plane, engine::Color(0.36f, 0.55f, 0.30f, 1.0f));
-
-    UnitsController* registry = scene.Hub->UnitsController.Get();
-    engine::GameObject* points = MakeChild(scene.Hub->gameObject(), "SpawnPlayerPoints");
-    for (int i = 0; i < tuning.SpawnPointCount; ++i) {
-        const float angle =
-            2.0f * engine::Mathf::PI * static_cast<float>(i) / static_cast<float>(tuning.SpawnPointCount);
-        engine::GameObject* point = MakeChild(*points, "SpawnPoint" + std::to_string(i));
-        point->transform().SetPosition(engine::Vector3(std::sin(angle), 0.0f, std::cos(angle)) *
-                                       tuning.SpawnRingRadius);
-        registry->SpawnPlayerPoints.emplace_back(point);
-    }
-}
-
 // The match's managers, its hub and its canvas: what every area of the match scene hangs on.
 MatchScene BuildMatchCore() {
     EnsureLoadingManager();
+    EnsureOfflineNetwork();
     EnsureNetworkEvents();
     const Tuning& tuning = CurrentTuning();
     MatchScene scene;
@@ -167,6 +152,7 @@ void BuildMatchScene() {
     BuildEndScreens(scene);
     BuildMatchVisuals(scene);
     BuildHud(scene);
+    AssignSceneInstanceIds();
 }
 
 // The login and menu scenes: the loader, the framework's events and a canvas.

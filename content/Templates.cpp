@@ -36,27 +36,6 @@ using Modules::Core::ProjectileConfig;
 
 namespace {
 
-Tuning DefaultTuning() {
-    Tuning t;
-    t.Rifle = std::make_shared<ModuleConfig>();
-    t.Rifle->ModuleType = ObjectType::Rifle;
-    t.Rifle->Cooldown = 0.11f;
-    t.Rifle->Range = 10.0f;
-    t.Rifle->Damage = engine::Vector2(15.0f, 30.0f);
-    t.Rifle->CritChance = 0;
-    t.RocketLauncher = std::make_shared<ModuleConfig>();
-    t.RocketLauncher->ModuleType = ObjectType::RocketLauncher;
-    t.RocketLauncher->Cooldown = 1.0f;
-    t.RocketLauncher->Range = 8.0f;
-    t.RocketLauncher->Damage = engine::Vector2(100.0f, 100.0f);
-    t.RocketLauncher->CritChance = 0;
-    t.Bullet = std::make_shared<ProjectileConfig>();
-    t.Rocket = std::make_shared<ProjectileConfig>();
-    t.Rocket->DoRangeDamage = true;
-    t.Rocket->Range = 5.0f;
-    return t;
-}
-
 engine::GameObject* MakeChild(engine::GameObject& parent, const std::string& name) {
     engine::GameObject* child = engine::GameObject::Create(name);
     child->transform().SetParent(&parent.transform(), false);
@@ -91,10 +70,12 @@ void BuildModule(engine::GameObject& root, const std::shared_ptr<ModuleConfig>& 
     }
 }
 
+// Every weapon a unit can pick up.
 std::vector<ModuleTemplate> Weapons() {
-    const Tuning& t = CurrentTuning();
-    return {ModuleTemplate{engine::Resources::LoadTemplate(RiflePath), t.Rifle},
-            ModuleTemplate{engine::Resources::LoadTemplate(RocketLauncherPath), t.RocketLauncher}};
+    std::vector<ModuleTemplate> weapons;
+    for (const WeaponTuning& w : CurrentTuning().Weapons)
+        weapons.push_back(ModuleTemplate{engine::Resources::LoadTemplate(ModulePathPrefix + w.Name), w.Config});
+    return weapons;
 }
 
 // Health beside the unit, and a weapon slot whose modules sit 1 m up.
@@ -176,24 +157,23 @@ void BuildVehicle(engine::GameObject& root) {
 
 }  // namespace
 
-Tuning& CurrentTuning() {
-    static Tuning tuning = DefaultTuning();
-    return tuning;
-}
-
-void ResetTuning() { CurrentTuning() = DefaultTuning(); }
-
 void RegisterTemplates() {
     engine::Resources::RegisterTemplate(
         BulletPath, [](engine::GameObject& root) { BuildProjectile(root, CurrentTuning().Bullet); });
     engine::Resources::RegisterTemplate(
         RocketPath, [](engine::GameObject& root) { BuildProjectile(root, CurrentTuning().Rocket); });
-    engine::Resources::RegisterTemplate(RiflePath, [](engine::GameObject& root) {
-        BuildModule(root, CurrentTuning().Rifle, BulletPath, CurrentTuning().RifleFirePoints);
-    });
-    engine::Resources::RegisterTemplate(RocketLauncherPath, [](engine::GameObject& root) {
-        BuildModule(root, CurrentTuning().RocketLauncher, RocketPath, 1);
-    });
+    engine::Resources::RegisterTemplate(ShellPath,
+                                        [](engine::GameObject& root) { BuildProjectile(root, CurrentTuning().Shell); });
+    // Read when built, so a test's change of the tuning reaches the next copy.
+    for (const WeaponTuning& w : CurrentTuning().Weapons) {
+        const ObjectType type = w.Config->ModuleType;
+        engine::Resources::RegisterTemplate(ModulePathPrefix + w.Name, [type](engine::GameObject& root) {
+            const WeaponTuning* weapon = CurrentTuning().Weapon(type);
+            if (!weapon) return;
+            const int firePoints = type == ObjectType::Rifle ? CurrentTuning().RifleFirePoints : weapon->FirePoints;
+            BuildModule(root, weapon->Config, weapon->ProjectilePath.c_str(), firePoints);
+        });
+    }
     engine::Resources::RegisterTemplate(DamageTextPath, BuildDamageText);
     engine::Resources::RegisterTemplate(CharacterPlayerUnitPath, [](engine::GameObject& root) {
         BuildCharacter(root, "CharacterPlayerUnit", UnitOwner::Player, false);
