@@ -1,0 +1,58 @@
+#pragma once
+// Whole offline matches as `quorvex --headless` plays them, each on a fresh headless engine,
+// and the checks every played match must pass.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "app/EngineSetup.h"
+#include "content/Content.h"
+#include "content/MatchContent.h"
+#include "content/OfflineMatch.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "match/RTPacketParsers.h"
+
+namespace contenttest {
+
+inline content::OfflineMatchResult Play(std::uint32_t seed) {
+    engine::Log::SetStderrEnabled(std::getenv("MATCH_LOG") != nullptr);
+    engine::Application::SetHeadless(true);
+    content::RegisterAll();
+    RTPacketParsers::PostAwake();
+    engine::Engine eng;
+    app::InstallEngineModules(eng, true);
+    content::OfflineMatchOptions options;
+    options.Seed = seed;
+    content::OfflineMatchResult result = content::PlayOfflineMatch(eng, options);
+    engine::Log::SetStderrEnabled(true);
+    return result;
+}
+
+// Ended within the zone's time plus the margin, one winner, lists kept right, nothing logged
+// as an error.
+inline void ExpectSound(const content::OfflineMatchResult& r, float margin) {
+    const float zone = content::ZoneSeconds(content::CurrentTuning().Island);
+    EXPECT_TRUE(r.Ended) << "still " << r.Participants << " participants after " << r.Duration << " s";
+    EXPECT_LE(r.Duration, zone + margin);
+    EXPECT_FALSE(r.Winner.empty());
+    EXPECT_EQ(r.Participants, 21) << "the player and 20 bots";
+    EXPECT_GE(r.Place, 1);
+    EXPECT_LE(r.Place, r.Participants);
+    EXPECT_EQ(r.PlayerWon, r.Place == 1);
+    EXPECT_EQ(r.PlayerWon, r.Winner == "Player");
+    for (const std::string& fault : r.ListFaults) ADD_FAILURE() << fault;
+    for (const std::string& error : r.Errors) ADD_FAILURE() << "logged: " << error;
+}
+
+inline void ExpectSame(const content::OfflineMatchResult& a, const content::OfflineMatchResult& b) {
+    EXPECT_EQ(a.Frames, b.Frames);
+    EXPECT_EQ(a.Duration, b.Duration);
+    EXPECT_EQ(a.Winner, b.Winner);
+    EXPECT_EQ(a.Place, b.Place);
+    EXPECT_EQ(a.Kills, b.Kills);
+}
+
+}  // namespace contenttest

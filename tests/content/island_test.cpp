@@ -1,0 +1,261 @@
+// The island and the templates as the match code needs them: every point the spawner, the
+// loot and the parachute use lies on the navigation mesh, the red circle starts round the whole
+// island, each prop action is placed, and every template named by a path carries what its
+// users look for.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/EngineSetup.h"
+#include "content/Content.h"
+#include "content/MatchContent.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/math/Random.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/physics/Collider.h"
+#include "foundation/GameControllers.h"
+#include "match/Level.h"
+#include "match/LootBase.h"
+#include "match/LootFall.h"
+#include "match/LootManager.h"
+#include "match/MovingBattleArea.h"
+#include "match/Parachute.h"
+#include "match/destruction/Destruct.h"
+#include "match/destruction/DestructParent.h"
+#include "match/destruction/RocketAction.h"
+#include "match/destruction/UFOAction.h"
+#include "match/destruction/WindAction.h"
+#include "network/NetworkBehaviour.h"
+#include "network/NetworkManager.h"
+#include "units/combat/HealthUnitController.h"
+#include "units/combat/Module.h"
+#include "units/combat/ModuleController.h"
+#include "units/combat/ModuleLootHelper.h"
+#include "units/kinds/UnitBase.h"
+#include "units/registry/UnitsController.h"
+
+namespace {
+
+using engine::Vector3;
+
+class Island : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetStderrEnabled(false);
+        engine::Application::SetHeadless(true);
+        content::RegisterAll();
+        app::InstallEngineModules(eng, true);
+        scope.emplace(eng);
+        engine::Log::MessageReceived().Subscribe([this](const std::string& m, const std::string&, engine::LogType t) {
+            if (t == engine::LogType::Error || t == engine::LogType::Exception) errors.push_back(m);
+        });
+        eng.LoadScene("MainLevelMap");
+        hub = GameControllers::Instance();
+        ASSERT_NE(hub, nullptr);
+        registry = hub->UnitsController.Get();
+        ASSERT_NE(registry, nullptr);
+    }
+    void TearDown() override {
+        engine::Log::MessageReceived().Clear();
+        engine::Log::SetStderrEnabled(true);
+    }
+
+    static bool OnMesh(const Vector3& p, float within = 0.5f) {
+        engine::NavMeshHit hit;
+        return engine::NavMesh::SamplePosition(p, hit, within, 1) && (hit.position - p).magnitude() < within;
+    }
+
+    engine::Engine eng;
+    std::optional<engine::Engine::Scope> scope;
+    GameControllers* hub = nullptr;
+    UnitsController* registry = nullptr;
+    std::vector<std::string> errors;
+};
+
+TEST_F(Island, TheHubHoldsTheManagersTheMatchReaches) {
+    EXPECT_TRUE(hub->LevelCameraController);
+    EXPECT_TRUE(hub->TouchInputController);
+    EXPECT_TRUE(hub->GameSessionManager);
+    EXPECT_TRUE(hub->SpawnManager);
+    EXPECT_TRUE(hub->SoundManager);
+    EXPECT_TRUE(hub->Level);
+    EXPECT_NE(LootManager::Instance(), nullptr);
+    EXPECT_NE(MovingBattleArea::Instance(), nullptr);
+    // Offline without the backend hub: a replication manager without a relay session.
+    auto* network = GameSparks::NetworkFramework::Managers::NetworkManager::Instance();
+    ASSERT_NE(network, nullptr);
+    EXPECT_EQ(network->NetworkStream(), nullptr);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(Island, SpawnAndLootPointsAreDistinctAndOnTheMesh) {
+    ASSERT_GE(registry->SpawnPlayerPoints.size(), 21u);
+    std::set<std::tuple<int, int>> seen;
+    for (const auto& point : registry->SpawnPlayerPoints) {
+        const Vector3 p = point->transform().position();
+        EXPECT_TRUE(OnMesh(p)) << point->name();
+        EXPECT_TRUE(seen.insert({static_cast<int>(p.x * 10), static_cast<int>(p.z * 10)}).second) << point->name();
+    }
+    const LootManager* loot = LootManager::Instance();
+    ASSERT_NE(loot, nullptr);
+    ASSERT_GE(loot->LootSpawnPoints.size(), 20u);
+    for (const auto& point : loot->LootSpawnPoints) {
+        ASSERT_TRUE(point);
+        EXPECT_TRUE(OnMesh(point->transform().position())) << point->gameObject().name();
+        for (const engine::Template* t : {point->Module, point->SmallArmor, point->BigArmor, point->SmallHealth,
+                                          point->BigHealth, point->SmallAmmo, point->BigAmmo})
+            EXPECT_NE(t, nullptr) << point->gameObject().name();
+    }
+    ASSERT_TRUE(loot->SpawnLootPrefab);
+    // The parachute lands at the world marker, at height 0.86 over the ground.
+    EXPECT_TRUE(OnMesh(Vector3::zero));
+    EXPECT_FLOAT_EQ(hub->Level->GetLevelHeight(), 0.0f);
+}
+
+TEST_F(Island, TheRedCircleStartsRoundTheWholeIsland) {
+    const MovingBattleArea* zone = MovingBattleArea::Instance();
+    ASSERT_NE(zone, nullptr);
+    ASSERT_TRUE(zone->RedCircle && zone->WhiteCircle && zone->TimeBeetwenChangingSize && zone->TimeInChangingSize);
+    EXPECT_TRUE(zone->ResetupAreasOnStart);
+    EXPECT_TRUE(zone->TimerSound && zone->AreaChangeSizeSound);
+    const Vector3 centre = zone->RedCircle->transform().position();
+    const float radius = zone->RedCircle->Radius;
+    const float island = content::CurrentTuning().Island.Radius;
+    EXPECT_GT(radius, island + centre.magnitude());
+    // Nothing walkable lies beyond it: the mesh ends at the shore.
+    for (float a = 0.0f; a < 6.28f; a += 0.5f) {
+        const Vector3 dir(std::sin(a), 0.0f, std::cos(a));
+        EXPECT_TRUE(OnMesh(dir * (island - 2.0f)));
+        EXPECT_FALSE(OnMesh(dir * (island + 2.0f), 1.0f));
+    }
+    // The zone's start points are drawn within its overall radius: all on the island.
+    EXPECT_LE(zone->OverallRadius, island + 2.0f);
+}
+
+TEST_F(Island, PropsCarryTheirPartsAndEachActionIsPlaced) {
+    std::vector<DestructParent*> props = engine::FindObjectsOfType<DestructParent>(true);
+    ASSERT_GE(props.size(), 10u);
+    for (DestructParent* prop : props) {
+        ASSERT_TRUE(prop->Replacement) << prop->gameObject().name();
+        EXPECT_FALSE(prop->Replacement->activeSelf());
+        EXPECT_TRUE(prop->sound);
+        EXPECT_NE(prop->GetComponent<engine::Collider>(), nullptr);
+        EXPECT_NE(prop->Replacement->GetComponent<Destruct>(), nullptr);
+        EXPECT_FALSE(prop->Replacement->GetComponent<Destruct>()->Objects.empty());
+    }
+    EXPECT_NE(engine::FindObjectOfType<UFOAction>(true), nullptr);
+    EXPECT_NE(engine::FindObjectOfType<RocketAction>(true), nullptr);
+    EXPECT_NE(engine::FindObjectOfType<WindAction>(true), nullptr);
+    ASSERT_NE(engine::FindObjectOfType<UFOAction>(true)->PickUpObjects.size(), 0u);
+}
+
+TEST_F(Island, SceneNetworkedComponentsHaveFixedDistinctIds) {
+    const InstanceIdManager* ids = InstanceIdManager::Instance();
+    ASSERT_NE(ids, nullptr);
+    std::vector<int> first;
+    for (const auto& b : ids->NetworkBehaviours()) {
+        ASSERT_TRUE(b);
+        EXPECT_NE(b->InstanceId(), 0);
+        first.push_back(b->InstanceId());
+    }
+    EXPECT_EQ(std::set<int>(first.begin(), first.end()).size(), first.size());
+    // The zone, the loot manager and every prop.
+    EXPECT_GE(first.size(), 2 + engine::FindObjectsOfType<DestructParent>(true).size());
+    // Another client builds the same ids, whatever its random source did before.
+    engine::Random::InitState(99);
+    eng.LoadScene("MainLevelMap");
+    std::vector<int> again;
+    for (const auto& b : InstanceIdManager::Instance()->NetworkBehaviours()) again.push_back(b->InstanceId());
+    EXPECT_EQ(again, first);
+}
+
+// Unit templates: the child with the unit has its health and weapon slot, and the slot can
+// arm every weapon.
+TEST_F(Island, UnitTemplatesCarryUnitHealthAndSlot) {
+    for (const char* path :
+         {content::CharacterPlayerUnitPath, content::CharacterBotUnitPath, content::VehicleFlyPath}) {
+        const engine::Template* t = engine::Resources::LoadTemplate(path);
+        ASSERT_NE(t, nullptr) << path;
+        EXPECT_TRUE(GameSparks::NetworkFramework::Managers::NetworkManager::IsNetworkTemplate(path)) << path;
+        engine::GameObject* made = engine::Instantiate(*t, Vector3(3.0f, 0.0f, 3.0f), engine::Quaternion::identity);
+        UnitBase* unit = made->GetComponentInChildren<UnitBase>(true);
+        ASSERT_NE(unit, nullptr) << path;
+        EXPECT_NE(unit->gameObject().GetComponent<HealthUnitController>(), nullptr) << path;
+        if (std::string(path) == content::VehicleFlyPath) continue;
+        auto* slot = unit->gameObject().GetComponent<Modules::Core::ModuleController>();
+        ASSERT_NE(slot, nullptr) << path;
+        for (int type = 100; type <= 116; ++type) {
+            slot->SpawnModule(static_cast<ObjectType>(type));
+            ASSERT_TRUE(slot->ActiveModule) << path << " " << type;
+            EXPECT_EQ(slot->ActiveModule->ModuleConfig->ModuleType, static_cast<ObjectType>(type));
+        }
+    }
+    const engine::Template* parachute = engine::Resources::LoadTemplate(content::ParachutePath);
+    ASSERT_NE(parachute, nullptr);
+    engine::GameObject* p = engine::Instantiate(*parachute, Vector3(0.0f, 5.0f, 0.0f), engine::Quaternion::identity);
+    EXPECT_NE(p->GetComponent<Parachute>(), nullptr);
+    EXPECT_NE(p->transform().Find("parachute"), nullptr);
+}
+
+TEST_F(Island, EveryWeaponTypeHasItsTuning) {
+    const content::Tuning& tuning = content::CurrentTuning();
+    for (int type = 100; type <= 116; ++type) {
+        const content::WeaponTuning* w = tuning.Weapon(static_cast<ObjectType>(type));
+        ASSERT_NE(w, nullptr) << type;
+        EXPECT_GT(w->Config->Cooldown, 0.0f) << w->Name;
+        EXPECT_GT(w->Config->Range, 0.0f) << w->Name;
+        EXPECT_GT(w->Config->Damage.x, 0.0f) << w->Name;
+        EXPECT_GE(w->Config->Damage.y, w->Config->Damage.x) << w->Name;
+        EXPECT_NE(engine::Resources::LoadTemplate(w->ProjectilePath), nullptr) << w->Name;
+    }
+}
+
+// Loot templates: the manager list each is filed under and the model the module loot shows.
+TEST_F(Island, LootTemplatesAreFiledUnderTheirKind) {
+    using K = LootBase::PickUpType2;
+    const std::vector<std::pair<const char*, K>> cases{
+        {content::SmallArmorLootPath, K::Armour},  {content::BigArmorLootPath, K::Armour},
+        {content::SmallHealthLootPath, K::Health}, {content::BigHealthLootPath, K::Health},
+        {content::SmallAmmoLootPath, K::Ammo},     {content::BigAmmoLootPath, K::Ammo},
+        {content::ModuleLootPath, K::Module},      {content::VehicleFlyLootPath, K::Unit},
+    };
+    for (const auto& [path, kind] : cases) {
+        const engine::Template* t = engine::Resources::LoadTemplate(path);
+        ASSERT_NE(t, nullptr) << path;
+        engine::GameObject* made = engine::Instantiate(*t, Vector3(5.0f, 0.0f, 5.0f), engine::Quaternion::identity);
+        auto* loot = made->GetComponent<LootBase>();
+        ASSERT_NE(loot, nullptr) << path;
+        EXPECT_EQ(loot->CurrentPickUpType, kind) << path;
+        EXPECT_TRUE(loot->FillAmout && loot->VisibleRenderer) << path;
+        auto* trigger = made->GetComponent<engine::Collider>();
+        ASSERT_NE(trigger, nullptr) << path;
+        EXPECT_TRUE(trigger->isTrigger()) << path;
+    }
+    engine::GameObject* module = engine::Instantiate(*engine::Resources::LoadTemplate(content::ModuleLootPath),
+                                                     Vector3(6.0f, 0.0f, 6.0f), engine::Quaternion::identity);
+    auto* moduleLoot = module->GetComponent<ModuleLoot>();
+    EXPECT_NE(module->transform().Find("ObjectLoot/Base"), nullptr);
+    ASSERT_FALSE(moduleLoot->Modules.empty());
+    for (const engine::Template* model : moduleLoot->Modules) {
+        engine::GameObject* shown = engine::Instantiate(*model, Vector3::zero, engine::Quaternion::identity);
+        const ModuleLootHelper* helper = shown->GetComponent<ModuleLootHelper>();
+        ASSERT_NE(helper, nullptr);
+        EXPECT_NE(content::CurrentTuning().Weapon(helper->Type), nullptr);
+    }
+    engine::GameObject* vehicle = engine::Instantiate(*engine::Resources::LoadTemplate(content::VehicleFlyLootPath),
+                                                      Vector3(0.0f, 20.0f, 0.0f), engine::Quaternion::identity);
+    const LootFall* fall = vehicle->GetComponent<LootFall>();
+    ASSERT_NE(fall, nullptr);
+    EXPECT_GT(fall->FallTime, 0.0f);
+}
+
+}  // namespace
