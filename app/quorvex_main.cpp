@@ -43,7 +43,8 @@ void PrintMatchResult(const content::OfflineMatchResult& result, std::uint32_t s
               << "place: " << result.Place << " of " << result.Participants << "\n"
               << "kills: " << result.Kills << "\n"
               << "duration: " << std::fixed << std::setprecision(2) << result.Duration << " s\n"
-              << "winner: " << (result.Winner.empty() ? "none" : result.Winner) << "\n";
+              << "winner: " << (result.Winner.empty() ? "none" : result.Winner) << "\n"
+              << "logged: " << result.Exceptions.size() << " exceptions, " << result.Errors.size() << " errors\n";
 }
 
 // One offline match, headless, seeded, with the player idle or scripted; 0 when it ended.

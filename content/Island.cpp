@@ -335,7 +335,7 @@ void BuildIsland(MatchScene& scene) {
     BuildLoot(scene);
     BuildGrass();
     BuildProps();
-    BuildZone(scene);
+    if (CurrentTuning().Island.Zone) BuildZone(scene);
 }
 
 void AssignSceneInstanceIds() {

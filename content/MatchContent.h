@@ -71,7 +71,9 @@ struct IslandTuning {
     float LootPickUpTime = 1.0f;
     float VehicleLootFallTime = 3.0f;
     float VehicleLootRandomRange = 2.0f;
-    // The zone: radii and steps (the zone's own defaults), the segments of its circles.
+    // The safe zone at the centre (tests that place their own units may leave it out); its radii
+    // and steps (the zone's own defaults) and the segments of its circles.
+    bool Zone = true;
     float ZoneOverallRadius = 50.0f;
     float ZoneStartRadius = 50.0f;
     float ZoneEndRadius = 5.0f;

@@ -137,7 +137,8 @@ OfflineMatchResult PlayOfflineMatch(engine::Engine& engine, const OfflineMatchOp
     engine::Engine::Scope scope(engine);
     const auto logged = engine::Log::MessageReceived().Subscribe(
         [&result](const std::string& message, const std::string&, engine::LogType type) {
-            if (type == engine::LogType::Error || type == engine::LogType::Exception) result.Errors.push_back(message);
+            if (type == engine::LogType::Exception) result.Exceptions.push_back(message);
+            if (type == engine::LogType::Error) result.Errors.push_back(message);
         });
     engine::Random::InitState(options.Seed);
     engine.LoadScene(LoadingManager::BattleScene);

@@ -40,7 +40,8 @@ struct OfflineMatchResult {
     bool PlayerWon = false;
     int Participants = 0;
     long long Frames = 0;
-    // Error and exception lines logged during the match.
+    // Exception and error lines logged during the match.
+    std::vector<std::string> Exceptions;
     std::vector<std::string> Errors;
     // Units found in lists they do not belong to (a player's unit among the enemies, a dead unit
     // still listed), checked every frame.

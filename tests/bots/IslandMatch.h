@@ -48,6 +48,9 @@ protected:
     const IslandResult& Play(uint32_t seed, float maxSeconds) {
         engine::Random::InitState(seed);
         content::CurrentTuning().BotsTurnOn = true;
+        // The island's own loot and zone, which the other match tests leave out.
+        content::CurrentTuning().Island.LootRings = content::IslandTuning{}.LootRings;
+        content::CurrentTuning().Island.Zone = true;
         LoadMatch();
         IslandResult& r = result;
         BotPlayer* spawner = BotPlayer::Instance();

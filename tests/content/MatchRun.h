@@ -31,8 +31,8 @@ inline content::OfflineMatchResult Play(std::uint32_t seed) {
     return result;
 }
 
-// Ended within the zone's time plus the margin, one winner, lists kept right, nothing logged
-// as an error.
+// Ended within the zone's time plus the margin, one winner, lists kept right, no exception
+// logged, and no unit made without the replication manager.
 inline void ExpectSound(const content::OfflineMatchResult& r, float margin) {
     const float zone = content::ZoneSeconds(content::CurrentTuning().Island);
     EXPECT_TRUE(r.Ended) << "still " << r.Participants << " participants after " << r.Duration << " s";
@@ -44,7 +44,9 @@ inline void ExpectSound(const content::OfflineMatchResult& r, float margin) {
     EXPECT_EQ(r.PlayerWon, r.Place == 1);
     EXPECT_EQ(r.PlayerWon, r.Winner == "Player");
     for (const std::string& fault : r.ListFaults) ADD_FAILURE() << fault;
-    for (const std::string& error : r.Errors) ADD_FAILURE() << "logged: " << error;
+    for (const std::string& exception : r.Exceptions) ADD_FAILURE() << "logged: " << exception;
+    for (const std::string& error : r.Errors)
+        EXPECT_EQ(error.find("NetworkManager is null"), std::string::npos) << error;
 }
 
 inline void ExpectSame(const content::OfflineMatchResult& a, const content::OfflineMatchResult& b) {

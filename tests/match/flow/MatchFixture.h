@@ -44,9 +44,11 @@ inline constexpr float kDt = 1.0f / 64.0f;
 inline void StartUp() {
     content::RegisterAll();
     RTPacketParsers::PostAwake();
-    // The tests place their own bots and player.
+    // The tests place their own bots, player and loot, and run without the zone.
     content::CurrentTuning().BotsTurnOn = false;
     content::CurrentTuning().PlayerLands = false;
+    content::CurrentTuning().Island.LootRings.clear();
+    content::CurrentTuning().Island.Zone = false;
 }
 
 using testsupport::FrameActions;

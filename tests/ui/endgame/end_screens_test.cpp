@@ -262,6 +262,9 @@ TEST_F(EndScreens, TheSameRankSavesNoFlagAndTheBarRisesOnce) {
 }
 
 TEST_F(EndScreens, WithoutTheBackendNothingIsSentButTheExperienceAndTheFlagStillCount) {
+    // Started without the backend hub, the scene plays on a manager of its own: take it away.
+    engine::Object::Destroy(GameSparks::NetworkFramework::Managers::NetworkManager::Instance());
+    Step();
     InFrame([&] { scene.after->Show(2, 0, true, 1); });
     EXPECT_EQ(scene.after->Exp->text(), "50");
     EXPECT_EQ(scene.after->CurrentXp(), 50) << "no cached record: from none";
