@@ -119,9 +119,12 @@ void BuildKillFeed(GameObject& canvas, UIController& hud) {
                                               r.SetSizeDelta(Vector2(440.0f, 40.0f));
                                               r.SetPivot(Vector2(1.0f, 1.0f));
                                           }};
+    // A row follows its slot by anchored position, so it is anchored as the layout anchors the
+    // slots (top left), in a parent placed as the slots' parent.
     feed->KillStreak =
         engine::Template{"HUD/KillStreak", [](GameObject& root) {
                              RectTransform& r = engine::ui::RequireRectTransform(root);
+                             r.SetAnchors(Vector2(0.0f, 1.0f), Vector2(0.0f, 1.0f));
                              r.SetSizeDelta(Vector2(440.0f, 40.0f));
                              r.SetPivot(Vector2(1.0f, 1.0f));
                              auto* row = root.AddComponent<KillStreak>();
@@ -150,7 +153,7 @@ void BuildMiniMap(GameObject& canvas, GameControllers& hub) {
     auto* minimap = frame->gameObject().AddComponent<MiniMap>();
     minimap->Controller = hub.UnitsController;
 
-    // The island of 120 m drawn 1200 units wide: 10 units a metre.
+    // The island's ground, 120 m square, drawn 1200 units wide: 10 units a metre.
     GameObject* world = GameObject::Create("WorldMap");
     world->transform().SetLocalScale(engine::Vector3(120.0f, 1.0f, 120.0f));
     minimap->WorldMap = world;
