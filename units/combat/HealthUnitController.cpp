@@ -166,6 +166,8 @@ void HealthUnitController::Start() {
 }
 
 void HealthUnitController::Update() {
+    // Killed earlier in this frame: no tick starts on a unit on its way out.
+    if (IsDestroying()) return;
     if (!_inDangerAreaCheck) StartCoroutine(InDangerArea());
     if (auto* sphere = dynamic_cast<engine::SphereCollider*>(_collider.Get())) {
         const float radius = _startColliderSize * (_shieldMode ? 1.5f : 1.0f);

@@ -285,3 +285,20 @@ TEST_F(Health, APlayerWhoWinsWhileFlyingIsTheWinner) {
     EXPECT_TRUE(log.ends[0].winner);
     EXPECT_EQ(log.ends[0].rank, 1);
 }
+
+// A unit killed in a frame before its health's update (its zone tick restarts once a second)
+// starts no task that frame: one unit is killed in each frame of a whole tick.
+TEST_F(Health, AUnitKilledEarlierInAFrameStartsNoTick) {
+    std::vector<TestUnit> units;
+    for (int i = 0; i < 70; ++i) units.push_back(Enemy("Bot" + std::to_string(i), Vector3(2.0f * i, 0.0f, 0.0f)));
+    Step();
+    std::vector<std::string> errors;
+    const auto logged = engine::Log::MessageReceived().Subscribe(
+        [&errors](const std::string& message, const std::string&, engine::LogType type) {
+            if (type == engine::LogType::Error) errors.push_back(message);
+        });
+    for (const TestUnit& u : units)
+        InFrame([&] { u.health->ApplyDamage(Vector3::zero, 1000.0f, true, nullptr, false); });
+    engine::Log::MessageReceived().Unsubscribe(logged);
+    EXPECT_TRUE(errors.empty()) << errors.size() << " errors, the first: " << (errors.empty() ? "" : errors.front());
+}
