@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
+#include "engine/math/Random.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "foundation/GameControllers.h"
@@ -42,6 +43,8 @@ inline constexpr float kDt = 1.0f / 64.0f;
 
 // What the game does once per run before the first scene.
 inline void StartUp() {
+    // Each run draws the same: the bots' choices do not change from one run to the next.
+    engine::Random::InitState(1);
     content::RegisterAll();
     RTPacketParsers::PostAwake();
     // The tests place their own bots, player and loot, and run without the zone.
