@@ -10,6 +10,7 @@
 #include "network/NetworkEventManager.h"
 #include "network/NetworkManager.h"
 #include "online/GameSparksRequests.h"
+#include "online/OnlinePopups.h"
 #include "ui/hooks/OnlineHooks.h"
 #include "units/hooks/UnitHooks.h"
 #include "units/hooks/VisualHooks.h"
@@ -181,20 +182,19 @@ void GameSparksManager::Subscribe() {
             }
             if (auto* events = Events()) RaiseIfSubscribed(events->OnMatchFound, message);
         }));
-    _subscriptions.push_back(backend::BackendClient::MatchUpdated().Subscribe(
-        [self](backend::BackendClient& client, const backend::MatchUpdatedMessage& message) {
+    // The two that only announce themselves.
+    auto announce = [self](auto& list, const char* line, auto event) {
+        return list.Subscribe([self, line, event](backend::BackendClient& client, const auto& message) {
             if (!self || !self->Mine(client)) return;
-            engine::Log::Info("GSM| Match Info Updated!");
+            engine::Log::Info(line);
             self->DebugJson(message.JsonText);
-            if (auto* events = Events()) RaiseIfSubscribed(events->OnMatchInfoUpdated, message);
-        }));
-    _subscriptions.push_back(backend::BackendClient::MatchNotFound().Subscribe(
-        [self](backend::BackendClient& client, const backend::MatchNotFoundMessage& message) {
-            if (!self || !self->Mine(client)) return;
-            engine::Log::Info("GSM| Match Not Found!");
-            self->DebugJson(message.JsonText);
-            if (auto* events = Events()) RaiseIfSubscribed(events->OnMatchNotFound, message);
-        }));
+            if (auto* events = Events()) RaiseIfSubscribed(events->*event, message);
+        });
+    };
+    _subscriptions.push_back(announce(backend::BackendClient::MatchUpdated(), "GSM| Match Info Updated!",
+                                      &NetworkEventManager::OnMatchInfoUpdated));
+    _subscriptions.push_back(announce(backend::BackendClient::MatchNotFound(), "GSM| Match Not Found!",
+                                      &NetworkEventManager::OnMatchNotFound));
 }
 
 void GameSparksManager::ProvideServices() {
@@ -276,6 +276,7 @@ void GameSparksManager::FindMatch(const std::string& battleShortCode, bool isCan
             if (!isCancel && self->_isSearchingBattle) {
                 self->_isSearchingBattle = false;
                 if (auto* events = Events()) RaiseIfSubscribed(events->OnCancelSearchMatch);
+                OnlinePopups::Add("Match search failed. Please, try again.", "OK", nullptr, nullptr);
             }
             return;
         }

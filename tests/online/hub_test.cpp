@@ -6,6 +6,7 @@
 #include "network/DebugRemotePosition.h"
 #include "network/NetworkManager.h"
 #include "tests/online/OnlineFixture.h"
+#include "ui/hud/PopupNotification.h"
 #include "units/hooks/UnitHooks.h"
 #include "units/hooks/VisualHooks.h"
 
@@ -254,6 +255,7 @@ TEST_F(HubTest, RefusedSearchLeavesSearchingWithAnErrorInsteadOfThrowing) {
         return Json{{"errors", {{"matchShortCode", "unknown"}}}, {"scriptData", Json::object()}};
     };
     GameSparksManager* hub = MakeHub();
+    auto* popups = engine::GameObject::Create("PopupNotification")->AddComponent<PopupNotification>();
     Frames(1);
     int cancelled = 0;
     Events().OnCancelSearchMatch.Subscribe([&] { ++cancelled; });
@@ -261,6 +263,8 @@ TEST_F(HubTest, RefusedSearchLeavesSearchingWithAnErrorInsteadOfThrowing) {
     Frames(1);
     EXPECT_FALSE(hub->IsSearchingBattle());
     EXPECT_EQ(cancelled, 1);
+    ASSERT_EQ(popups->PopupQuery.size(), 1u);
+    EXPECT_EQ(popups->PopupQuery[0].Message, "Match search failed. Please, try again.");
     EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [](const std::string& p) {
         return p.rfind("GSM| MatchMaking Error \n", 0) == 0 && p.find("unknown") != std::string::npos;
     }));
