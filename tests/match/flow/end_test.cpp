@@ -1,4 +1,5 @@
 #include "MatchFixture.h"
+#include "bots/AIBrain.h"
 #include "tests/support/StickWidgets.h"
 #include "units/hooks/CombatHooks.h"
 #include "units/hooks/UnitHooks.h"
@@ -15,6 +16,9 @@ protected:
         player = scene.Spawn(content::CharacterPlayerUnitPath, engine::Vector3(0, 0, 0), UnitOwner::Player);
         bot = scene.Spawn(content::CharacterBotUnitPath, engine::Vector3(5, 0, 0), UnitOwner::Bot);
         other = scene.Spawn(content::CharacterBotUnitPath, engine::Vector3(-5, 0, 5), UnitOwner::Bot);
+        // The deaths are the test's: the bots do not fight each other meanwhile.
+        for (const Unit* u : {&bot, &other})
+            for (AIBrain* brain : u->root->GetComponentsInChildren<AIBrain>(true)) brain->SetEnabled(false);
         StepUntil([&] { return scene.session->GameStarted; }, 8.0f);
     }
 
@@ -24,6 +28,8 @@ protected:
 TEST_F(EndOfMatch, ThePlayersOwnDeathEndsItsMatchAtOnceAndShowsTheLivingKillerWithoutEndingTheSession) {
     int sessionEnds = 0;
     scene.session->GameEndedEvent.AddListener([&] { ++sessionEnds; });
+    // The bots fight on after the player's death: the other one may be gone when it is named.
+    const engine::Ref<UnitBase> otherUnit(other.unit);
     Kill(player, bot.unit);
     EXPECT_TRUE(scene.end->IsFinish);
     EXPECT_FALSE(scene.session->GameEnded);
@@ -41,7 +47,7 @@ TEST_F(EndOfMatch, ThePlayersOwnDeathEndsItsMatchAtOnceAndShowsTheLivingKillerWi
     EXPECT_FALSE(scene.post->gameObject().activeSelf());
     ASSERT_TRUE(scene.observation->gameObject().activeSelf()) << "the killer lives: its camera is shown";
     EXPECT_EQ(scene.observation->Name->text(), bot.unit->PlayerName);
-    Kill(bot, other.unit);
+    Kill(bot, otherUnit.Get());
     Step(6);
     EXPECT_TRUE(scene.observation->IsFinish());
     EXPECT_FALSE(scene.observation->gameObject().activeSelf()) << "the killer died: its camera closes";
