@@ -1,9 +1,11 @@
-// Cost of one frame of 19 bots deciding on the content's island around an idle player: the
-// content's match scene, its spawner and its bot template. The bots stand on a spiral from 6 m
-// to 50 m, so those within 30 m run the full brain (sensing, sorting, aiming, firing at each
-// other and at the player) and the others their simplified bot (switch scan, roaming, dice
-// rolls). Nobody dies, so the fight goes on. The same scene with the brains switched off gives
-// the frame without the full brains' decisions.
+// Cost of one frame of 19 bots deciding on the content's island with an idle player near its
+// shore: the content's match scene (its zone, loot, props and grass), its spawner and its bot
+// template. The bots start on a spiral over the island, so those within 30 m of the player run
+// the full brain (sensing, sorting, aiming, firing at each other and at the player) and the
+// others their simplified bot (switch scan, roaming, dice rolls); as they roam the zone the mix
+// changes, and the counter "simplified" is its mean over the measured frames. Nobody dies, so the fight goes
+// on. The same scene with the brains switched off gives the frame without the full brains'
+// decisions.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -56,12 +58,12 @@ struct Island {
         engine.LoadScene("MainLevelMap");
         GameControllers* hub = GameControllers::Instance();
         SpawnManager* spawner = hub->SpawnManager.Get();
-        const Vector3 player(4.0f, 0.0f, -3.0f);  // off the origin, where an aim point reads as none
+        const Vector3 player(-36.0f, 0.0f, 3.0f);
         Immortal(*spawner->SpawnPlayerUnit(player)->GetComponentInChildren<UnitBase>(true));
         for (int i = 0; i < kBots; ++i) {
             const float a = 2.4f * static_cast<float>(i);
-            const float r = 6.0f + 44.0f * static_cast<float>(i) / (kBots - 1);
-            GameObject* root = spawner->SpawnBotUnit(player + Vector3(r * std::cos(a), 0.0f, r * std::sin(a)));
+            const float r = 4.0f + 40.0f * static_cast<float>(i) / (kBots - 1);
+            GameObject* root = spawner->SpawnBotUnit(Vector3(r * std::cos(a), 0.0f, r * std::sin(a)));
             auto* unit = root->GetComponentInChildren<UnitBase>(true);
             Immortal(*unit);
             dynamic_cast<Modules::Core::ModuleController*>(unit->ModuleController.component())
@@ -83,8 +85,12 @@ struct Island {
 void Run(benchmark::State& state, bool deciding) {
     Island island(deciding);
     for (int i = 0; i < 200; ++i) island.engine.Step(kDt);  // the switch settles, tasks and pools fill
-    for (auto _ : state) island.engine.Step(kDt);
-    state.counters["simplified"] = static_cast<double>(island.SimplifiedCount());
+    double simplified = 0.0;
+    for (auto _ : state) {
+        island.engine.Step(kDt);
+        simplified += island.SimplifiedCount();
+    }
+    state.counters["simplified"] = simplified / static_cast<double>(state.iterations());
     state.counters["objects"] = static_cast<double>(island.engine.objectCount());
 }
 

@@ -1,127 +1,145 @@
 #pragma once
-// An offline match on the content's island: the spawner brings 19 bots from the content's bot
-// template, an idle player stands near the centre, and the match runs on its own, seeded,
-// until it ends for the player or a bound of game time passes. It records the weapon hits
-// (damage taken inside the red circle, where no zone tick falls) on the player and on bots,
-// and the kill feed.
-#include <set>
-#include <string>
-#include <vector>
+// An offline match on the content's island as the game's headless run plays it (seeded, the
+// player idle after its landing), with 19 bots, played until one participant stands or for the
+// zone's schedule and a margin. Beside the result it records the weapon hits (damage taken
+// inside the red circle, where no zone tick falls) on the player and on the bots, and which bots
+// chose a target.
+#include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/EngineSetup.h"
 #include "bots/AIBrain.h"
 #include "bots/BotPlayer.h"
-#include "engine/math/Random.h"
-#include "match/MovingBattleArea.h"
-#include "tests/match/ArenaFixture.h"
-#include "tests/match/flow/MatchFixture.h"
-#include "units/combat/ModuleController.h"
+#include "content/Content.h"
+#include "content/MatchContent.h"
+#include "content/OfflineMatch.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "foundation/GameControllers.h"
+#include "match/RTPacketParsers.h"
+#include "units/combat/HealthUnitController.h"
 #include "units/hooks/CombatHooks.h"
+#include "units/kinds/UnitBase.h"
+#include "units/registry/UnitsController.h"
 
-namespace matchtest {
+namespace bots_island {
 
 struct IslandResult {
-    bool ended = false;
-    float seconds = 0.0f;
-    bool playerDead = false;
-    int botsLeft = 0;
+    content::OfflineMatchResult match;
     int hitsOnPlayer = 0;
     int hitsOnBots = 0;
-    // Bots that took a weapon hit, and bots whose brain chose a target.
     int botsHit = 0;
     int botsThatTargeted = 0;
-    std::vector<std::string> killers;  // kill feed, in order
 
     std::string Summary() const {
-        return "after " + std::to_string(seconds) + " s: player " + (playerDead ? "dead" : "alive") + ", " +
-               std::to_string(botsLeft) + " bots left, " + std::to_string(hitsOnPlayer) + " hits on the player, " +
+        return "after " + std::to_string(match.Duration) + " s: winner \"" + match.Winner + "\", player's place " +
+               std::to_string(match.Place) + ", " + std::to_string(hitsOnPlayer) + " hits on the player, " +
                std::to_string(hitsOnBots) + " on " + std::to_string(botsHit) + " bots, " +
-               std::to_string(botsThatTargeted) + " bots chose a target, " + std::to_string(killers.size()) + " kills";
+               std::to_string(botsThatTargeted) + " bots chose a target";
     }
 };
 
-class IslandMatch : public OfflineMatch {
+class IslandMatch : public ::testing::Test {
 protected:
     static constexpr int kBots = 19;
-    // Off the world origin: an aim point there reads as no aim.
-    static inline const engine::Vector3 kPlayerAt{4.0f, 0.0f, -3.0f};
+    // After the player's death the match can end in a stand-off: offline the distant-bot switch
+    // rests without the player's body, and a full bot and a simplified bot cannot reach each
+    // other; only the zone parts them.
+    static constexpr float kMarginSeconds = 30.0f;
 
-    const IslandResult& Play(uint32_t seed, float maxSeconds) {
-        engine::Random::InitState(seed);
-        content::CurrentTuning().BotsTurnOn = true;
-        // The island's own loot and zone, which the other match tests leave out.
-        content::CurrentTuning().Island.LootRings = content::IslandTuning{}.LootRings;
-        content::CurrentTuning().Island.Zone = true;
-        LoadMatch();
-        IslandResult& r = result;
-        BotPlayer* spawner = BotPlayer::Instance();
-        if (!spawner || !scene.registry) return r;
-        spawner->MaxCountOfUnits = kBots;
-        // What the island does not carry yet the fixture brings: a safe zone over the island
-        // and, without pickups to find, a rifle for each bot as it arrives.
-        if (!MovingBattleArea::Instance()) arenatest::MakeZone(engine::Vector3::zero);
-        const bool armBots = !LootManager::Instance();
-        CombatHooks::Current().AddKillstreak = [&r](const std::string& killer, const std::string&, KillstreakType) {
-            r.killers.push_back(killer);
-        };
-
-        Unit player = scene.Spawn(content::CharacterPlayerUnitPath, kPlayerAt, UnitOwner::Player);
-        const engine::Ref<UnitBase> playerUnit(player.unit);
-        Watch(*player.health, r.hitsOnPlayer, nullptr);
-
-        std::set<const UnitBase*> seen;
-        std::set<const UnitBase*> hit;
-        std::set<const UnitBase*> targeted;
-        const int frames = static_cast<int>(maxSeconds / kDt);
-        for (int i = 0; i < frames && !(scene.end && scene.end->IsFinish); ++i) {
-            Step();
-            for (const auto& bot : scene.registry->BotUnits) {
-                if (!bot) continue;
-                if (seen.insert(bot.Get()).second) {
-                    if (auto* health = dynamic_cast<HealthUnitController*>(bot->Health()))
-                        Watch(*health, r.hitsOnBots, &hit);
-                    if (armBots)
-                        if (auto* slot =
-                                dynamic_cast<Modules::Core::ModuleController*>(bot->ModuleController.component()))
-                            slot->SpawnModule(ObjectType::Rifle);
-                }
-                if (auto* brain = bot->gameObject().GetComponent<AIBrain>(); brain && brain->CurrentTarget())
-                    targeted.insert(bot.Get());
-            }
-        }
-        r.ended = scene.end && scene.end->IsFinish;
-        r.seconds = engine::Time::time();
-        r.playerDead = !playerUnit;
-        for (const auto& bot : scene.registry->BotUnits) r.botsLeft += bot ? 1 : 0;
-        r.botsHit = static_cast<int>(hit.size());
-        r.botsThatTargeted = static_cast<int>(targeted.size());
-        return r;
+    // The match writes the player's settings: into a folder of this test's own, not the user's
+    // that other runs share.
+    void SetUp() override {
+        char pattern[] = "/tmp/quorvex-bot-island-XXXXXX";
+        if (const char* made = mkdtemp(pattern)) _dataDir = made;
+        engine::Application::SetPersistentDataPath(_dataDir);
+    }
+    void TearDown() override {
+        content::ResetTuning();
+        engine::Application::SetPersistentDataPath("");
+        std::error_code ignored;
+        if (!_dataDir.empty()) std::filesystem::remove_all(_dataDir, ignored);
     }
 
-    // Ended for the player, who was shot, with the bots shooting each other on the way.
-    static void ExpectFoughtToTheEnd(const IslandResult& r) {
-        EXPECT_TRUE(r.ended) << r.Summary();
-        EXPECT_TRUE(r.playerDead || r.botsLeft == 0) << r.Summary();
+    const IslandResult& Play(std::uint32_t seed) {
+        engine::Log::SetStderrEnabled(std::getenv("MATCH_LOG") != nullptr);
+        engine::Application::SetHeadless(true);
+        content::RegisterAll();
+        RTPacketParsers::PostAwake();
+        engine::Engine eng;
+        app::InstallEngineModules(eng, true);
+        content::OfflineMatchOptions options;
+        options.Seed = seed;
+        options.MaxGameSeconds = content::ZoneSeconds(content::CurrentTuning().Island) + kMarginSeconds;
+        options.AfterFrame = [this](engine::Engine&) {
+            if (BotPlayer* spawner = BotPlayer::Instance(); spawner && !spawner->AllSpawned())
+                spawner->MaxCountOfUnits = kBots;
+            GameControllers* hub = GameControllers::Instance();
+            UnitsController* registry = hub ? hub->UnitsController.Get() : nullptr;
+            if (!registry) return;
+            for (const UnitsController::UnitList* list : {&registry->PlayerUnits, &registry->BotUnits})
+                for (const auto& unit : *list)
+                    if (unit) Follow(*unit);
+        };
+        result.match = content::PlayOfflineMatch(eng, options);
+        engine::Log::SetStderrEnabled(true);
+        return result;
+    }
+
+    // Ended with the player's death or the last one standing, the bots having shot the player
+    // and each other, nothing logged as an error.
+    void ExpectFoughtToTheEnd(const IslandResult& r) const {
+        EXPECT_EQ(r.match.Participants, kBots + 1) << r.Summary();
+        EXPECT_TRUE(r.match.Place > 1 || r.match.Ended) << r.Summary();
         EXPECT_GT(r.hitsOnPlayer, 0) << r.Summary();
-        EXPECT_GT(r.botsHit, 1) << r.Summary();
-        EXPECT_GT(r.botsThatTargeted, 1) << r.Summary();
+        EXPECT_GT(r.botsHit, kBots / 2) << r.Summary();
+        EXPECT_GT(r.botsThatTargeted, kBots / 2) << r.Summary();
+        for (const std::string& error : r.match.Errors) ADD_FAILURE() << "logged: " << error;
     }
 
     IslandResult result;
 
 private:
-    // Damage inside the red circle is a weapon's: the zone ticks only outside it.
-    static void Watch(HealthUnitController& health, int& count, std::set<const UnitBase*>* units) {
-        auto onHit = [&count, units, h = engine::Ref<HealthUnitController>(&health)](const engine::Vector3&) {
-            const std::optional<RedZoneState> zone = CombatHooks::Current().CurrentRedZone();
-            UnitBase* unit = h ? h->Unit() : nullptr;
-            if (!unit) return;
-            if (zone && engine::Vector3::Distance(unit->transform().position(), zone->Center) > zone->Radius) return;
-            ++count;
-            if (units) units->insert(unit);
-        };
-        health.OnHealthDamage.Subscribe(health, onHit);
-        health.OnArmorDamage.Subscribe(health, onHit);
+    std::string _dataDir;
+
+    // What is known of one unit, on the unit itself.
+    struct Followed : engine::Component {
+        bool hit = false;
+        bool targeted = false;
+    };
+
+    void Follow(UnitBase& unit) {
+        const bool bot = unit.IsPlayer() == UnitOwner::Bot;
+        Followed* followed = unit.gameObject().GetComponent<Followed>();
+        if (!followed) {
+            followed = unit.gameObject().AddComponent<Followed>();
+            if (auto* health = dynamic_cast<HealthUnitController*>(unit.Health())) {
+                auto onHit = [this, bot, f = engine::Ref<Followed>(followed)](const engine::Vector3&) {
+                    if (!f) return;
+                    // Damage inside the red circle is a weapon's: the zone ticks only outside it.
+                    const std::optional<RedZoneState> zone = CombatHooks::Current().CurrentRedZone();
+                    const engine::Vector3 at = f->transform().position();
+                    if (zone && engine::Vector3::Distance(at, zone->Center) > zone->Radius) return;
+                    ++(bot ? result.hitsOnBots : result.hitsOnPlayer);
+                    if (bot && !f->hit) ++result.botsHit;
+                    f->hit = true;
+                };
+                health->OnHealthDamage.Subscribe(*health, onHit);
+                health->OnArmorDamage.Subscribe(*health, onHit);
+            }
+        }
+        const AIBrain* brain = unit.gameObject().GetComponent<AIBrain>();
+        if (bot && brain && brain->CurrentTarget() && !followed->targeted) {
+            followed->targeted = true;
+            ++result.botsThatTargeted;
+        }
     }
 };
 
-}  // namespace matchtest
+}  // namespace bots_island

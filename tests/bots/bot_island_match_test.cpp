@@ -1,11 +1,15 @@
-// An offline match of 19 bots and an idle player on the content's island ends within the
-// zone's time: the bots find, chase and shoot each other and the player.
+// An offline match of 19 bots and an idle player on the content's island, with the zone's
+// quicker schedule, ends with the player's death or the last unit standing: the bots find,
+// chase and shoot each other and the player.
 #include "tests/bots/IslandMatch.h"
 
-namespace matchtest {
+namespace bots_island {
 namespace {
 
-TEST_F(IslandMatch, NineteenBotsAndAnIdlePlayerFightToTheEnd) { ExpectFoughtToTheEnd(Play(2026, 400.0f)); }
+TEST_F(IslandMatch, NineteenBotsAndAnIdlePlayerFightToTheEnd) {
+    content::CurrentTuning().Island.ZoneSteps = 3;
+    ExpectFoughtToTheEnd(Play(2026));
+}
 
 }  // namespace
-}  // namespace matchtest
+}  // namespace bots_island
