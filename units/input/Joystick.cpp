@@ -64,8 +64,20 @@ void Joystick::OnDrag(engine::ui::PointerEventData& data) {
     _newPosition += _delta / CanvasScaleFactor();
 }
 
+void Joystick::OnEnable() {
+    // A switched-off stick hears no release: a press that ended meanwhile ends here.
+    if (!_onDrag) return;
+    engine::ui::EventSystem* events = engine::ui::EventSystem::current();
+    const engine::ui::PointerEventData* pointer = events ? events->pointer(fingerID) : nullptr;
+    if (!pointer || pointer->pointerDrag.Get() != &gameObject()) Release();
+}
+
 void Joystick::OnPointerUp(engine::ui::PointerEventData& data) {
     if (_onDrag && data.pointerId != fingerID) return;
+    Release();
+}
+
+void Joystick::Release() {
     _onDrag = false;
     fingerID = -100;
     _newPosition = Vector2::zero;

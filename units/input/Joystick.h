@@ -45,6 +45,7 @@ public:
 
 protected:
     void Start() override;
+    void OnEnable() override;
     void Update() override;
 
 private:
@@ -54,6 +55,8 @@ private:
     engine::Vector2 CanvasSize() const;
     float CanvasScaleFactor() const;
     engine::ui::RectTransform* ParentTransform() const;
+    // Back to rest: the press is over.
+    void Release();
 
     bool _onDrag = false;
     engine::Vector2 _newPosition;

@@ -262,6 +262,17 @@ TEST_F(Sticks, KeyboardAxesOverrideTheMoveStickWhileHeld) {
     Step(60);  // released, and the smoothed axis back at rest
     EXPECT_TRUE(move->enabled());
     EXPECT_NEAR(move->Axis.y, 1.0f, 1e-4f) << "the drag takes over again";
+
+    // The finger lifts while a key holds the stick off: once the key is let go the stick is
+    // at rest, not stuck at the old drag.
+    keys->script().HoldKey(KeyCode::D, Time::frameCount() + 1, 20);
+    Step(10);
+    Release(0);
+    Step(60);
+    EXPECT_TRUE(move->enabled());
+    EXPECT_FALSE(move->IsDragging());
+    EXPECT_EQ(move->Axis, Vector2::zero);
+    EXPECT_EQ(move->JoystickFolder->anchoredPosition(), Vector2(150, 150));
 }
 #endif
 
