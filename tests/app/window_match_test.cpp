@@ -76,7 +76,7 @@ TEST(GameWindow, AScriptedMatchShowsTheIslandAndItsUnitsInTheirColours) {
 
     std::vector<UnitOnScreen> shown;
     Color background;
-    Vector3 playerStart, playerEnd;
+    Vector3 playerStart, afterKeys, afterMouse;
     float aimPush = 0.0f;
     {
         // The start-up of the game's window run.
@@ -106,15 +106,23 @@ TEST(GameWindow, AScriptedMatchShowsTheIslandAndItsUnitsInTheirColours) {
         RunFrames(engine, 30, kDt);
         playerStart = player()->transform().position();
 
-        // Two seconds of W, then a finger pushes the aim stick on the right half of the screen.
+        // Two seconds of W; once the key's axis has settled, a second of the mouse dragging the
+        // move stick up on the left half of the screen; then a finger pushes the aim stick on
+        // the right half.
         ScriptedInput& script = InputSystem::Current()->script();
         const long long now = Time::frameCount();
         script.HoldKey(KeyCode::W, now + 1, 120);
-        script.TouchDown(0, Vector2(1000, 200), now + 130);
-        script.Drag(0, Vector2(1000, 200), Vector2(1150, 200), now + 131, 10);
-        RunFrames(engine, 130, kDt);
-        playerEnd = player()->transform().position();
-        RunFrames(engine, 8, kDt);
+        script.MoveMouse(Vector2(330, 300), now + 159);
+        script.PressMouseButton(0, now + 160);
+        script.MoveMouse(Vector2(330, 450), now + 162);
+        script.ReleaseMouseButton(0, now + 222);
+        script.TouchDown(0, Vector2(1000, 200), now + 225);
+        script.Drag(0, Vector2(1000, 200), Vector2(1150, 200), now + 226, 10);
+        RunFrames(engine, 160, kDt);
+        afterKeys = player()->transform().position();
+        RunFrames(engine, 62, kDt);
+        afterMouse = player()->transform().position();
+        RunFrames(engine, 12, kDt);
         aimPush = InputController::Instance()->RotationStick->Axis.magnitude();
 
         Camera* camera = Camera::main();
@@ -138,7 +146,8 @@ TEST(GameWindow, AScriptedMatchShowsTheIslandAndItsUnitsInTheirColours) {
     x.Stop();
     Log::SetStderrEnabled(true);
 
-    EXPECT_GT(Vector3::Distance(playerStart, playerEnd), 2.0f) << "the W key walked the player";
+    EXPECT_GT(Vector3::Distance(playerStart, afterKeys), 2.0f) << "the W key walked the player";
+    EXPECT_GT(Vector3::Distance(afterKeys, afterMouse), 1.5f) << "the mouse on the move stick walked the player";
     EXPECT_GT(aimPush, 0.9f) << "the finger pushed the aim stick through the interface";
 
     ASSERT_TRUE(std::filesystem::exists(path));
