@@ -17,6 +17,7 @@ std::string g_dataPath;
 bool g_headless = false;
 bool g_quit = false;
 int g_targetFrameRate = -1;
+ThreadPriority g_backgroundLoadingPriority = ThreadPriority::BelowNormal;
 
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
@@ -87,5 +88,7 @@ bool Application::quitRequested() { return g_quit; }
 
 int Application::targetFrameRate() { return g_targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { g_targetFrameRate = fps; }
+ThreadPriority Application::backgroundLoadingPriority() { return g_backgroundLoadingPriority; }
+void Application::SetBackgroundLoadingPriority(ThreadPriority priority) { g_backgroundLoadingPriority = priority; }
 
 }  // namespace engine

@@ -5,6 +5,7 @@ namespace engine {
 
 enum class SystemLanguage { English, Russian, Ukrainian, Other };
 enum class RuntimePlatform { LinuxPlayer, Android, IPhonePlayer, WindowsPlayer, OSXPlayer };
+enum class ThreadPriority { Low, BelowNormal, Normal, High };
 
 class Application {
 public:
@@ -25,6 +26,10 @@ public:
     static bool quitRequested();
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);
+    // How much of each frame scene loads may take. Loads here run in the frame loop in a set
+    // number of frames, so the value is kept for those who read it and changes nothing else.
+    static ThreadPriority backgroundLoadingPriority();
+    static void SetBackgroundLoadingPriority(ThreadPriority priority);
 };
 
 }  // namespace engine
