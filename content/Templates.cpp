@@ -50,7 +50,12 @@ void BindFollow(UnitBase& unit, SyncTransformXZ& sync) {
 }
 
 void BuildProjectile(engine::GameObject& root, const std::shared_ptr<ProjectileConfig>& config) {
-    MakeChild(root, "Body");
+    // A bright ball, bigger for what explodes, so shots read from the camera high above.
+    engine::GameObject* body = MakeChild(root, "Body");
+    body->transform().SetLocalScale(engine::Vector3::one * (config->DoRangeDamage ? 0.5f : 0.3f));
+    body->AddComponent<engine::MeshRenderer>(
+        engine::PrimitiveShape::Sphere,
+        config->DoRangeDamage ? engine::Color(1.0f, 0.55f, 0.1f, 1.0f) : engine::Color(1.0f, 0.95f, 0.3f, 1.0f));
     root.AddComponent<engine::SphereCollider>(0.1f)->SetIsTrigger(true);
     auto* rb = root.AddComponent<engine::Rigidbody>();
     rb->SetIsKinematic(true);

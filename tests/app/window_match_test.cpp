@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -166,9 +166,9 @@ TEST(GameWindow, AScriptedMatchShowsTheIslandAndItsUnitsInTheirColours) {
                                        [](const auto& a, const auto& b) { return a.second < b.second; });
     const Color ground(Color32(mode->first >> 16 & 0xff, mode->first >> 8 & 0xff, mode->first & 0xff));
     EXPECT_GT(mode->second, static_cast<int>(shot->pixels().size() / 4)) << "one colour covers the ground";
-    EXPECT_GT(std::fabs(ground.r - background.r) + std::fabs(ground.g - background.g) +
-                  std::fabs(ground.b - background.b),
-              0.1f)
+    EXPECT_GT(
+        std::fabs(ground.r - background.r) + std::fabs(ground.g - background.g) + std::fabs(ground.b - background.b),
+        0.1f)
         << "the ground, not the background, fills the frame";
 
     // Every unit in view shows its own colour where the camera puts it, unlike the ground's.
