@@ -3,9 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "content/MatchContent.h"
 #include "content/Scenes.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/AnimationCurve.h"
+#include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
@@ -71,6 +73,32 @@ std::shared_ptr<engine::Sprite> SolidSprite(Color color, int size) {
     return engine::Sprite::Create(texture, engine::Rect(0.0f, 0.0f, static_cast<float>(size), static_cast<float>(size)),
                                   Vector2(0.5f, 0.5f));
 }
+
+// A white disc on a clear square (tinted by the image's colour).
+std::shared_ptr<engine::Sprite> DiscSprite(int size) {
+    auto texture = std::make_shared<engine::Texture2D>(size, size);
+    const float r = static_cast<float>(size) * 0.5f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - r, dy = static_cast<float>(y) + 0.5f - r;
+            texture->SetPixel(x, y, dx * dx + dy * dy <= r * r ? Color::white : Color::clear);
+        }
+    texture->Apply();
+    return engine::Sprite::Create(texture, engine::Rect(0.0f, 0.0f, static_cast<float>(size), static_cast<float>(size)),
+                                  Vector2(0.5f, 0.5f));
+}
+
+// Turns its object as the main camera is turned, so a world canvas on it reads upright.
+class FaceMainCamera : public engine::Component {
+protected:
+    void Start() override { Face(); }
+    void LateUpdate() override { Face(); }
+
+private:
+    void Face() {
+        if (engine::Camera* cam = engine::Camera::main()) transform().SetRotation(cam->transform().rotation());
+    }
+};
 
 // A bar: a dark back, the fill and the flash overlay above it, both centred on the back so the
 // fill keeps its left edge as it narrows.
@@ -153,21 +181,32 @@ void BuildMiniMap(GameObject& canvas, GameControllers& hub) {
     auto* minimap = frame->gameObject().AddComponent<MiniMap>();
     minimap->Controller = hub.UnitsController;
 
-    // The island's ground, 120 m square, drawn 1200 units wide: 10 units a metre.
+    // The world the map covers, 120 m square around the island's centre, drawn 300 units wide
+    // (2.5 units a metre, so the frame holds the whole island): the sea, and the island as a
+    // disc of its radius.
+    constexpr float kWorld = 120.0f, kUnitsPerMetre = 2.5f;
     GameObject* world = GameObject::Create("WorldMap");
-    world->transform().SetLocalScale(engine::Vector3(120.0f, 1.0f, 120.0f));
+    world->transform().SetLocalScale(engine::Vector3(kWorld, 1.0f, kWorld));
     minimap->WorldMap = world;
-    Image* map = Box(frame->gameObject(), "Map", Vector2(0.5f, 0.5f), Vector2::zero, Vector2(1200.0f, 1200.0f),
-                     Color(0.36f, 0.55f, 0.30f, 1.0f));
+    Image* map = Box(frame->gameObject(), "Map", Vector2(0.5f, 0.5f), Vector2::zero,
+                     Vector2(kWorld * kUnitsPerMetre, kWorld * kUnitsPerMetre), Color(0.16f, 0.33f, 0.52f, 1.0f));
     map->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
     minimap->Map = &map->rectTransform();
+    const float island = 2.0f * CurrentTuning().Island.Radius * kUnitsPerMetre;
+    Image* land = Box(map->gameObject(), "Island", Vector2(0.5f, 0.5f), Vector2::zero, Vector2(island, island),
+                      Color(0.36f, 0.55f, 0.30f, 1.0f));
+    land->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
+    land->SetSprite(DiscSprite(128));
 
     auto ring = [&](const std::string& name, Color color) {
         RectTransform* r = Rect(frame->gameObject(), name, Vector2(0.5f, 0.5f), Vector2::zero, Vector2::zero);
         r->SetPivot(Vector2(0.5f, 0.5f));
+        // The minimap lays its rings at twice the zone's radius on the map: drawn at half scale
+        // they sit on the zone.
+        r->SetLocalScale(engine::Vector3(0.5f, 0.5f, 1.0f));
         auto* line = r->gameObject().AddComponent<engine::ui::VectorLine>();
         line->SetColor(color);
-        line->SetLineWidth(3.0f);
+        line->SetLineWidth(6.0f);
         return line;
     };
     minimap->RedZoneOutLine = ring("RedZoneOutLine", Color(0.95f, 0.15f, 0.15f, 1.0f));
@@ -284,11 +323,10 @@ void BuildHud(MatchScene& scene) {
 void BuildDamageText(GameObject& root) {
     root.SetName("DamageText");
     root.AddComponent<DamageTextBehaviour>();
-    // The number faces the match camera, which looks down at 45 degrees turned by 45.
     GameObject* face = GameObject::Create("Face");
     face->transform().SetParent(&root.transform(), false);
     face->transform().SetLocalPosition(engine::Vector3(0.0f, 2.0f, 0.0f));
-    face->transform().SetLocalRotation(engine::Quaternion::Euler(45.0f, 45.0f, 0.0f));
+    face->AddComponent<FaceMainCamera>();
     face->transform().SetLocalScale(engine::Vector3::one * 0.02f);
     auto* canvas = face->AddComponent<engine::ui::Canvas>();
     canvas->SetRenderMode(engine::ui::RenderMode::WorldSpace);

@@ -93,14 +93,16 @@ TEST(HudWindow, TheMatchSceneShowsItsHudOverTheMatch) {
     const float y = back.y + back.height * 0.5f;
     EXPECT_TRUE(Near(at(back.x + back.width * 0.2f, y), Color32(217, 51, 51, 255)));
     EXPECT_FALSE(Near(at(back.x + back.width * 0.8f, y), Color32(217, 51, 51, 255)));
-    // The minimap shows the island's ground over most of its frame, the player's marker at its
-    // centre.
+    // The minimap: the island's ground round the player's marker at its centre, the sea in its
+    // corners (the player stands at the island's centre).
     int ground = 0, samples = 0;
-    for (float py = map.y + 4.0f; py < map.yMax() - 4.0f; py += 4.0f)
-        for (float px = map.x + 4.0f; px < map.xMax() - 4.0f; px += 4.0f, ++samples)
+    const engine::Vector2 c = map.center();
+    for (float py = c.y - 40.0f; py <= c.y + 40.0f; py += 4.0f)
+        for (float px = c.x - 40.0f; px <= c.x + 40.0f; px += 4.0f, ++samples)
             if (Near(at(px, py), Color32(92, 140, 77, 255), 30)) ++ground;
-    EXPECT_GT(ground, samples / 2);
-    EXPECT_TRUE(Near(at(map.center().x, map.center().y), Color32(255, 217, 51, 255)));
+    EXPECT_GT(ground, samples * 8 / 10);
+    EXPECT_TRUE(Near(at(c.x, c.y), Color32(255, 217, 51, 255)));
+    EXPECT_TRUE(Near(at(map.x + 4.0f, map.y + 4.0f), Color32(41, 84, 133, 255), 30));
 }
 
 }  // namespace
