@@ -34,6 +34,8 @@ void LoginSystem::Awake() {
     if (old) engine::Object::Destroy(&old->gameObject());
     if (!_hub) engine::Log::Error("Login: the backend hub's template makes no hub");
     if (!::FireBaseInstance::Instance() && FireBaseInstance) engine::Instantiate(*FireBaseInstance);
+    SignIn.UserId = engine::Settings::GetString(OnlineSettings::SignInUserId);
+    SignIn.UserName = engine::Settings::GetString(OnlineSettings::SignInUserName);
     _loginState = State::CheckNetwork;
 }
 
@@ -164,10 +166,7 @@ void LoginSystem::CheckGameSparks() {
 }
 
 void LoginSystem::LoginPlayer() {
-    backend::SignInSettings settings;
-    settings.UserId = engine::Settings::GetString(OnlineSettings::SignInUserId);
-    settings.UserName = engine::Settings::GetString(OnlineSettings::SignInUserName);
-    _signIn = std::make_unique<backend::GameServicesSignIn>(settings);
+    _signIn = std::make_unique<backend::GameServicesSignIn>(SignIn);
     engine::Ref<GameSparksManager> hub = _hub;
     if (_signIn->CheckAvailability() != 0) {
         // Prepared only: the sign-in still runs, and its outcome sets the state again.

@@ -39,6 +39,8 @@ public:
     const engine::Template* FireBaseInstance = nullptr;
     // Sent in the display-name step: the platform user's name once signed in.
     std::string SetDisplayName;
+    // The platform sign-in's user; from the settings store at creation (empty: the system user).
+    backend::SignInSettings SignIn;
 
     State LoginState() const { return _loginState; }
     GameSparksManager* Hub() const;

@@ -32,7 +32,8 @@ std::string HostName() {
 
 }  // namespace
 
-GameServicesSignIn::GameServicesSignIn(SignInSettings settings) {
+GameServicesSignIn::GameServicesSignIn(SignInSettings settings)
+    : _servicesMissing(settings.ServicesMissing), _refuse(settings.RefuseSignIn) {
     const auto systemName = SystemUserName();
     _candidate.Name = !settings.UserName.empty() ? settings.UserName : systemName;
     if (!settings.UserId.empty()) {
@@ -45,7 +46,7 @@ GameServicesSignIn::GameServicesSignIn(SignInSettings settings) {
     }
 }
 
-int GameServicesSignIn::CheckAvailability() const { return _candidate.Id.empty() ? 1 : 0; }
+int GameServicesSignIn::CheckAvailability() const { return _candidate.Id.empty() || _servicesMissing ? 1 : 0; }
 
 void GameServicesSignIn::Authenticate(std::function<void(bool)> done) { _waiting.push_back(std::move(done)); }
 
@@ -53,7 +54,8 @@ void GameServicesSignIn::Poll() {
     auto waiting = std::move(_waiting);
     _waiting.clear();
     for (auto& done : waiting) {
-        const bool ok = _activated && CheckAvailability() == 0;
+        // Missing services are only reported by the check: the sign-in itself still decides.
+        const bool ok = _activated && !_candidate.Id.empty() && !_refuse;
         if (ok) {
             _user = _candidate;
             _authenticated = true;

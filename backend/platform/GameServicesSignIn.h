@@ -15,6 +15,9 @@ struct SignInSettings {
     // Empty: taken from the system user (id "user@host", name the user name).
     std::string UserId;
     std::string UserName;
+    // A device whose game services are missing or whose player refuses the sign-in.
+    bool ServicesMissing = false;
+    bool RefuseSignIn = false;
 };
 
 // The phone platform's game-services sign-in, on the desktop: the local user is the system user
@@ -23,7 +26,7 @@ class GameServicesSignIn {
 public:
     explicit GameServicesSignIn(SignInSettings settings = {});
 
-    // 0 when sign-in can work here, 1 when no local user can be named.
+    // 0 when sign-in can work here, 1 when no local user can be named or the services are missing.
     int CheckAvailability() const;
     void SetDebugLog(bool enabled) { _debugLog = enabled; }
     void Activate() { _activated = true; }
@@ -39,6 +42,8 @@ public:
 
 private:
     LocalUser _candidate;
+    bool _servicesMissing = false;
+    bool _refuse = false;
     LocalUser _user;
     bool _debugLog = false;
     bool _activated = false;

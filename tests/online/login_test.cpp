@@ -165,6 +165,27 @@ TEST_F(LoginTest, FailuresShowTheirPopupWithItsButtonAndActions) {
     }
 }
 
+TEST_F(LoginTest, PlatformSignInFailures) {
+    // Refused: the popup comes up over "Empty".
+    engine.LoadScene("Login");
+    Login()->SignIn.RefuseSignIn = true;
+    RunLogin();
+    ASSERT_EQ(Popups().size(), 1u);
+    EXPECT_EQ(Popups()[0].Message, "Cannot login, google play games authentication failed.");
+    EXPECT_EQ(Popups()[0].ButtonText, "RECONNECT");
+    Popups()[0].OnShow();
+    EXPECT_EQ(Scene(), "Empty");
+    Popups().clear();
+
+    // Services missing but the sign-in works: the popup is queued and the login goes on.
+    engine.LoadScene("Login");
+    Login()->SignIn.ServicesMissing = true;
+    ASSERT_TRUE(RunUntil([&] { return Scene() == "MainMenu"; }));
+    ASSERT_EQ(Popups().size(), 1u);
+    EXPECT_EQ(Popups()[0].Message, "Cannot login, google play games not available.");
+    EXPECT_EQ(Popups()[0].ButtonText, "RECONNECT");
+}
+
 TEST_F(LoginTest, ReconnectButtonsReconnectThenLoadTheLoginAgainAndTheStoreButtonOpensTheStore) {
     ServePages();
     auto fake = UseFake();

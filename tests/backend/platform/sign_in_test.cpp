@@ -1,4 +1,5 @@
 #include <fstream>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -41,6 +42,28 @@ TEST(PlatformSignIn, AuthenticatesOnlyWhenActivatedAndAnswersInPoll) {
     EXPECT_TRUE(signIn.IsAuthenticated());
     EXPECT_EQ(signIn.User().Id, "player-7");
     EXPECT_EQ(signIn.User().Name, "Alice");
+}
+
+TEST(PlatformSignIn, MissingServicesAndARefusalAreTwoThings) {
+    struct Case {
+        bool servicesMissing;
+        bool refuse;
+        int availability;
+        bool signedIn;
+    } cases[] = {{false, false, 0, true}, {true, false, 1, true}, {false, true, 0, false}, {true, true, 1, false}};
+    for (const Case& c : cases) {
+        SignInSettings settings{"player-7", "Alice"};
+        settings.ServicesMissing = c.servicesMissing;
+        settings.RefuseSignIn = c.refuse;
+        GameServicesSignIn signIn(settings);
+        EXPECT_EQ(signIn.CheckAvailability(), c.availability);
+        signIn.Activate();
+        std::optional<bool> result;
+        signIn.Authenticate([&](bool ok) { result = ok; });
+        signIn.Poll();
+        EXPECT_EQ(result, c.signedIn) << c.servicesMissing << c.refuse;
+        EXPECT_EQ(signIn.IsAuthenticated(), c.signedIn);
+    }
 }
 
 TEST(PlatformSignIn, DesktopUserComesFromTheSystem) {
