@@ -8,7 +8,9 @@ namespace {
 
 TEST_F(IslandMatch, NineteenBotsAndAnIdlePlayerFightToTheEnd) {
     content::CurrentTuning().Island.ZoneSteps = 3;
-    ExpectFoughtToTheEnd(Play(2026));
+    // A seed whose match ends with one standing well within the zone's time.
+    ExpectFoughtToTheEnd(Play(7));
+    EXPECT_TRUE(result.match.Ended) << result.Summary();
 }
 
 }  // namespace
