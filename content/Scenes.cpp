@@ -8,6 +8,7 @@
 #include "content/Island.h"
 #include "content/MatchAudio.h"
 #include "content/MatchContent.h"
+#include "content/MenuContent.h"
 #include "content/PlayerControls.h"
 #include "content/Scenes.h"
 #include "content/VisualContent.h"
@@ -174,7 +175,7 @@ void BuildLoginScene() {
 void BuildMainMenuScene() {
     MenuScene scene = BuildMenuCore();
     // Each area fills its part of the main menu here: one call each.
-    (void)scene;
+    BuildMainMenu(scene);
 }
 
 }  // namespace
