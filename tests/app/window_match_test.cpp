@@ -27,6 +27,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
 #include "foundation/GameControllers.h"
 #include "match/RTPacketParsers.h"
 #include "network/ScriptMessageParser.h"
@@ -128,6 +129,8 @@ TEST(GameWindow, AScriptedMatchShowsTheIslandAndItsUnitsInTheirColours) {
         Camera* camera = Camera::main();
         ASSERT_NE(camera, nullptr);
         background = camera->backgroundColor;
+        // The world alone: the interface (sticks, HUD, banners) would lie over some units.
+        for (ui::Canvas* canvas : FindObjectsOfType<ui::Canvas>()) canvas->SetEnabled(false);
         ScreenCapture::CaptureScreenshot(path);
         RunFrames(engine, 1, kDt);
         // Where the camera put each unit it sees in the captured frame: the top of its body.
@@ -171,17 +174,23 @@ TEST(GameWindow, AScriptedMatchShowsTheIslandAndItsUnitsInTheirColours) {
         0.1f)
         << "the ground, not the background, fills the frame";
 
-    // Every unit in view shows its own colour where the camera puts it, unlike the ground's.
+    // Every unit in view shows its own colour where the camera puts it, unlike the ground's:
+    // most of nine points on the top of its body (a shot flying over it may hide a few).
     int checked = 0;
     bool playerChecked = false;
     for (const UnitOnScreen& u : shown) {
         const int px = static_cast<int>(u.at.x), py = static_cast<int>(u.at.y);
-        if (px < 4 || py < 4 || px >= shot->width() - 4 || py >= shot->height() - 4) continue;
-        // Under the sticks the widgets lie over the world.
-        if (py < 360 && (px < 320 || px > 960)) continue;
-        const Color seen = shot->GetPixel(px, py - 3);
-        EXPECT_LT(ChromaDistance(seen, u.colour), 0.08f) << u.name << " at " << px << ", " << py;
-        EXPECT_GT(ChromaDistance(seen, ground), 0.08f) << u.name << " is not drawn over the ground";
+        if (px < 12 || py < 12 || px >= shot->width() - 12 || py >= shot->height() - 12) continue;
+        int own = 0;
+        std::string seenAt;
+        for (int dy : {-8, 0, 8})
+            for (int dx : {-8, 0, 8}) {
+                const Color seen = shot->GetPixel(px + dx, py + dy);
+                if (ChromaDistance(seen, u.colour) < 0.08f && ChromaDistance(seen, ground) > 0.08f) ++own;
+                seenAt +=
+                    " (" + std::to_string(seen.r) + ", " + std::to_string(seen.g) + ", " + std::to_string(seen.b) + ")";
+            }
+        EXPECT_GE(own, 5) << u.name << " at " << px << ", " << py << " shows" << seenAt;
         ++checked;
         playerChecked = playerChecked || u.isPlayer;
     }
