@@ -149,6 +149,7 @@ OfflineMatchResult PlayOfflineMatch(engine::Engine& engine, const OfflineMatchOp
     engine::Ref<UnitBase> player;
     bool playerSeen = false;
     for (;;) {
+        if (options.BeforeFrame) options.BeforeFrame(engine);
         engine.Step(options.FrameSeconds);
         ++result.Frames;
         if (options.AfterFrame) options.AfterFrame(engine);

@@ -24,7 +24,8 @@ struct OfflineMatchOptions {
     // zone's whole schedule plus ZoneMargin.
     float MaxGameSeconds = 0.0f;
     float ZoneMargin = 120.0f;
-    // Called after every frame (the bench measures in it).
+    // Called before and after every frame (the bench measures between them).
+    std::function<void(engine::Engine&)> BeforeFrame;
     std::function<void(engine::Engine&)> AfterFrame;
 };
 
