@@ -30,7 +30,8 @@ void PrintUsage() {
                  "  --headless   no window (the default when there is no display): plays one offline match to\n"
                  "               its end and prints the result\n"
                  "  --seed N     seed of the match's random source (headless; default 1)\n"
-                 "  --input FILE scripted input for the headless match (lines: <seconds> key <name> down|up,\n"
+                 "  --input FILE scripted input for the headless match (lines: <seconds> key <name> down|up (name: w, "
+                 "left, space, ...),\n"
                  "               <seconds> mouse <x> <y>, <seconds> button <n> down|up); else the player idles\n"
                  "  --frames N   run the scene for N frames instead (a window runs until closed)\n"
                  "  --scene NAME scene to start in (default MainLevelMap)\n";

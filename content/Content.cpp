@@ -15,6 +15,7 @@ void RegisterAll() {
     done = true;
     // The scene the failure paths fall back to: nothing in it.
     engine::Engine::RegisterScene("Empty", [] {});
+    RegisterAnimators();
     RegisterTemplates();
     RegisterLootTemplates();
     RegisterAudioTemplates();

@@ -37,6 +37,8 @@ inline constexpr const char* SpawnLootPath = "Prefabs/Loots/SpawnLoot";
 inline constexpr const char* LootModelPathPrefix = "Prefabs/Loots/Models/";
 inline constexpr const char* DamageTextPath = "Prefabs/UI/DamageText";
 inline constexpr const char* ParachutePath = "Prefabs/Parachute";
+inline constexpr const char* CharacterAnimatorPath = "Animators/Character";
+inline constexpr const char* FallAnimatorPath = "Animators/Fall";
 
 // A weapon: its module template "Prefabs/Modules/<Name>", its loot model
 // "Prefabs/Loots/Models/<Name>" when it lies in module loot, its tuning and what it fires.
@@ -116,6 +118,7 @@ void ResetTuning();
 // Called by RegisterAll.
 void RegisterTemplates();
 void RegisterLootTemplates();
+void RegisterAnimators();
 
 // Gives a loot point the loot template of each kind.
 void FillLootPoint(SpawnLoot& point);

@@ -104,6 +104,7 @@ std::optional<std::string> LoadInputScript(const std::string& text, float frameS
         const long long frame = static_cast<long long>(std::llround(seconds / frameSeconds)) + 1;
         std::string what;
         in >> what;
+        std::function<void()> add;
         if (what == "key" || what == "button") {
             std::string name, state;
             in >> name >> state;
@@ -115,19 +116,23 @@ std::optional<std::string> LoadInputScript(const std::string& text, float frameS
                 key = engine::MouseButtonKey(name[0] - '0');
             }
             if (!key) return bad("unknown " + what + " " + name);
-            if (state == "down")
-                into.PressKey(*key, frame);
-            else
-                into.ReleaseKey(*key, frame);
+            const bool down = state == "down";
+            add = [&into, key = *key, frame, down] {
+                if (down)
+                    into.PressKey(key, frame);
+                else
+                    into.ReleaseKey(key, frame);
+            };
         } else if (what == "mouse") {
             float x = 0.0f, y = 0.0f;
             if (!(in >> x >> y)) return bad("expected mouse x y");
-            into.MoveMouse(engine::Vector2(x, y), frame);
+            add = [&into, x, y, frame] { into.MoveMouse(engine::Vector2(x, y), frame); };
         } else {
             return bad("unknown action " + what);
         }
         std::string rest;
         if (in >> rest) return bad("unexpected " + rest);
+        add();
     }
     return std::nullopt;
 }

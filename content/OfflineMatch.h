@@ -53,7 +53,7 @@ struct OfflineMatchResult {
 float ZoneSeconds(const IslandTuning& island);
 
 // Reads a script of timed input (one action a line, times in game seconds from the first frame):
-//   <seconds> key <name> down|up      a key, by its name ("W", "Space", "LeftArrow", ...)
+//   <seconds> key <name> down|up      a key, by the engine's name for it ("w", "space", "left", ...)
 //   <seconds> mouse <x> <y>           the pointer, in screen pixels
 //   <seconds> button <n> down|up      a mouse button
 // Blank lines and lines starting with # are skipped. Returns the error of the first bad line.

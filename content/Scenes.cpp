@@ -4,14 +4,16 @@
 #include "content/CameraRig.h"
 #include "content/EndScreensContent.h"
 #include "content/HudContent.h"
-#include "content/LoginContent.h"
 #include "content/Island.h"
+#include "content/LoginContent.h"
 #include "content/MatchAudio.h"
 #include "content/MatchContent.h"
 #include "content/MenuContent.h"
 #include "content/PlayerControls.h"
 #include "content/Scenes.h"
 #include "content/VisualContent.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -102,6 +104,7 @@ void BuildLanding(GameSessionManager& session) {
     body->transform().SetLocalScale(engine::Vector3::one * 0.01f);
     body->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Cylinder, engine::Color(0.2f, 0.5f, 0.9f, 1.0f));
     body->AddComponent<Invisble>();
+    body->AddComponent<engine::Animator>(engine::AnimatorController::Load(FallAnimatorPath));
     fall->ParachuteCharacter = engine::Resources::LoadTemplate(ParachutePath);
     session.AfterGameStartedEvent.AddListener(*fall, [fall] { fall->StartAnimation(); });
 }

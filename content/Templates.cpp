@@ -4,6 +4,8 @@
 #include "content/HudContent.h"
 #include "content/MatchContent.h"
 #include "content/VisualContent.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/navigation/NavMeshAgent.h"
@@ -24,6 +26,7 @@
 #include "units/replication/SyncInput.h"
 #include "units/replication/SyncTransformXZ.h"
 #include "units/vehicles/EnterIntoVehicle.h"
+#include "units/visual/CharacterAnimation.h"
 
 namespace content {
 
@@ -101,6 +104,22 @@ HealthUnitController* AddHealth(engine::GameObject& body) {
     return health;
 }
 
+// The skin's animation: walk and stop, the bare-hand strike and its hit, the footsteps at the
+// feet.
+void AddCharacterAnimation(engine::GameObject& visual, engine::GameObject& body, UnitBase& unit) {
+    auto* animator = visual.AddComponent<engine::Animator>(engine::AnimatorController::Load(CharacterAnimatorPath));
+    auto* animation = visual.AddComponent<CharacterAnimation>();
+    animation->Anim = animator;
+    animation->Unit = &unit;
+    animation->ModuleController = body.GetComponent<ModuleController>();
+    if (engine::Transform* point = body.transform().Find("ModulePoint")) animation->ModulePoint = &point->gameObject();
+    for (float side : {-0.15f, 0.15f}) {
+        engine::GameObject* foot = MakeChild(body, side < 0.0f ? "LeftFoot" : "RightFoot");
+        foot->transform().SetLocalPosition(engine::Vector3(side, 0.0f, 0.0f));
+        animation->StepTransforms.emplace_back(foot);
+    }
+}
+
 // The character: a physics body on the layer "Player", health, the weapon slot, and the
 // position and stick synchronisation.
 void BuildCharacter(engine::GameObject& root, const char* name, UnitOwner owner, bool navigates) {
@@ -130,6 +149,7 @@ void BuildCharacter(engine::GameObject& root, const char* name, UnitOwner owner,
         owner == UnitOwner::Player ? engine::Color(0.25f, 0.45f, 0.95f, 1.0f) : engine::Color(0.85f, 0.25f, 0.2f, 1.0f);
     visual->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Cylinder, colour);
     unit->Visual = visual;
+    AddCharacterAnimation(*visual, *body, *unit);
     AddShieldRipples(*body, *health);
     if (owner == UnitOwner::Bot) BuildBotBrain(root, *unit);
 }

@@ -13,11 +13,13 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
 #include "match/RTPacketParsers.h"
 
 namespace contenttest {
 
-inline content::OfflineMatchResult Play(std::uint32_t seed) {
+// `script`: the player's input, as `quorvex --headless --input` reads it.
+inline content::OfflineMatchResult Play(std::uint32_t seed, const std::string& script = "") {
     engine::Log::SetStderrEnabled(std::getenv("MATCH_LOG") != nullptr);
     engine::Application::SetHeadless(true);
     content::RegisterAll();
@@ -26,6 +28,9 @@ inline content::OfflineMatchResult Play(std::uint32_t seed) {
     app::InstallEngineModules(eng, true);
     content::OfflineMatchOptions options;
     options.Seed = seed;
+    if (auto error =
+            content::LoadInputScript(script, options.FrameSeconds, eng.GetSystem<engine::InputSystem>()->script()))
+        ADD_FAILURE() << *error;
     content::OfflineMatchResult result = content::PlayOfflineMatch(eng, options);
     engine::Log::SetStderrEnabled(true);
     return result;

@@ -14,6 +14,8 @@
 #include "app/EngineSetup.h"
 #include "content/Content.h"
 #include "content/MatchContent.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -42,6 +44,7 @@
 #include "units/combat/ModuleLootHelper.h"
 #include "units/kinds/UnitBase.h"
 #include "units/registry/UnitsController.h"
+#include "units/visual/CharacterAnimation.h"
 
 namespace {
 
@@ -191,6 +194,17 @@ TEST_F(Island, UnitTemplatesCarryUnitHealthAndSlot) {
         ASSERT_NE(unit, nullptr) << path;
         EXPECT_NE(unit->gameObject().GetComponent<HealthUnitController>(), nullptr) << path;
         if (std::string(path) == content::VehicleFlyPath) continue;
+        // The skin's animation: the states and parameters the character animation drives.
+        ASSERT_TRUE(unit->Visual) << path;
+        const auto* animation = unit->Visual->GetComponent<CharacterAnimation>();
+        ASSERT_NE(animation, nullptr) << path;
+        ASSERT_TRUE(animation->Anim && animation->Unit && animation->ModuleController) << path;
+        const auto& controller = animation->Anim->runtimeAnimatorController();
+        ASSERT_TRUE(controller) << path;
+        EXPECT_GE(controller->LayerIndex("Hand"), 1);
+        for (const char* p : {"Speed", "Blend", "HasGun", "Vertical", "Horizontal", "IsWalk", "IsFire"})
+            EXPECT_GE(controller->ParameterIndex(p), 0) << p;
+        EXPECT_EQ(animation->StepTransforms.size(), 2u);
         auto* slot = unit->gameObject().GetComponent<Modules::Core::ModuleController>();
         ASSERT_NE(slot, nullptr) << path;
         for (int type = 100; type <= 116; ++type) {
