@@ -1,25 +1,25 @@
 // Cost of one frame of 19 bots deciding on the content's island with an idle player near its
 // shore: the content's match scene (its zone, loot, props and grass), its spawner and its bot
-// template. The bots start on a spiral over the island, so those within 30 m of the player run
-// the full brain (sensing, sorting, aiming, firing at each other and at the player) and the
-// others their simplified bot (switch scan, roaming, dice rolls); as they roam the zone the mix
-// changes, and the counter "simplified" is its mean over the measured frames. Nobody dies, so the fight goes
-// on. The same scene with the brains switched off gives the frame without the full brains'
-// decisions.
+// template, on the engine modules the game's headless run installs. The bots start on a spiral
+// over the island, so those within 30 m of the player run the full brain (sensing, sorting,
+// aiming, firing at each other and at the player) and the others their simplified bot (switch
+// scan, roaming, dice rolls); as they roam the zone the mix changes, and the counter
+// "simplified" is its mean over the measured frames. Nobody dies, so the fight goes on. The same
+// scene with the brains switched off gives the frame without the full brains' decisions.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "app/EngineSetup.h"
 #include "bots/AIBrain.h"
 #include "bots/AISimple.h"
 #include "content/Content.h"
 #include "content/MatchContent.h"
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/navigation/NavigationSystem.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "foundation/GameControllers.h"
 #include "match/RTPacketParsers.h"
 #include "match/SpawnManager.h"
@@ -53,8 +53,8 @@ struct Island {
         RTPacketParsers::PostAwake();
         content::CurrentTuning().BotsTurnOn = false;
         content::CurrentTuning().PlayerLands = false;
-        engine.AddSystem<NavigationSystem>();
-        PhysicsWorld::Of(engine);
+        Application::SetHeadless(true);
+        app::InstallEngineModules(engine, true);  // as the game's headless run
         engine.LoadScene("MainLevelMap");
         GameControllers* hub = GameControllers::Instance();
         SpawnManager* spawner = hub->SpawnManager.Get();
