@@ -13,6 +13,7 @@
 #include "app/EngineSetup.h"
 #include "content/Content.h"
 #include "content/OfflineMatch.h"
+#include "devtools/DeveloperTools.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/HeadlessRunner.h"
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
     RTPacketParsers::PostAwake();
     GameSparks::NetworkFramework::Parser::ScriptMessageParsers::PostAwake();
     PingControlLogic::PostAwake();
+    InstallDeveloperTools();  // F1 opens them in the window
     engine::Log::Info("quorvex: running scene " + scene + (headless ? " headless" : ""));
 
     const float frameSeconds = 1.0f / 60.0f;

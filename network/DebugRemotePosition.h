@@ -7,11 +7,12 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
+#include "engine/render/RenderSystem.h"
 #include "network/NetworkBehaviour.h"
 
 namespace GameSparks::NetworkFramework::Extention {
 
-class DebugRemotePosition : public NetworkBehaviour {
+class DebugRemotePosition : public NetworkBehaviour, public engine::IDrawGizmos {
 public:
     engine::Color Color = engine::Color::green;
     float Radius = 0.5f;
@@ -22,7 +23,7 @@ public:
     static std::function<std::optional<int>()>& BackendPing();
     // BackendPing's answer; nothing while it is unset or the hub is absent.
     static std::optional<int> CurrentPing();
-    // Draws a wire sphere in the scene view; set by whatever draws the editor's gizmos.
+    // Draws a wire sphere; set by the developer tools' debug drawing.
     static std::function<void(const engine::Color&, const engine::Vector3&, float radius)>& WireSphereDrawer();
 
     // Where the owner last said the object is.
@@ -30,8 +31,8 @@ public:
 
     void Update() override;
     void OnNetworkPackage(NetworkPackage& package, int index) override;
-    // Called when the scene view draws gizmos.
-    void OnDrawGizmos();
+    // Called in the engine's gizmo step.
+    void OnDrawGizmos() override;
 
 private:
     engine::Vector3 _remotePosition;

@@ -138,6 +138,7 @@ void RenderSystem::OnRender() {
         clear.a = 1.0f;
     }
     _backend->BeginFrame(clear);
+    if (_drawGizmos) DrawGizmos();
     if (camera) DrawWorld(*camera, light);
 
     // Debug shapes are drawn at least once, then kept while their time lasts.
@@ -168,6 +169,19 @@ void RenderSystem::OnRender() {
 
     _backend->Present();
     _stats.draw = _backend->counts();
+}
+
+void RenderSystem::DrawGizmos() {
+    // Collected first: a gizmo call may create or destroy objects.
+    std::vector<Ref<Component>> drawers;
+    for (const auto& object : Engine::Current().objects()) {
+        if (!object->activeInHierarchy()) continue;
+        for (const auto& component : object->components())
+            if (dynamic_cast<IDrawGizmos*>(component.get()) && component->isActiveAndEnabled())
+                drawers.emplace_back(component.get());
+    }
+    for (const Ref<Component>& drawer : drawers)
+        if (Component* component = drawer.Get()) dynamic_cast<IDrawGizmos*>(component)->OnDrawGizmos();
 }
 
 void RenderSystem::DrawWorld(const Camera& camera, const WorldLighting& lighting) {

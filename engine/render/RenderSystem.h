@@ -59,6 +59,14 @@ struct FrameStats {
     DrawCounts draw;
 };
 
+// A component that draws gizmos (through Gizmos and Debug): called in the render step, before
+// the debug shapes are drawn, while it is active and enabled and the gizmo step is on.
+class IDrawGizmos {
+public:
+    virtual ~IDrawGizmos() = default;
+    virtual void OnDrawGizmos() = 0;
+};
+
 class RenderSystem : public EngineSystem {
 public:
     explicit RenderSystem(std::unique_ptr<RenderBackend> backend);
@@ -99,6 +107,16 @@ public:
     // Raised inside the Dear ImGui frame of the window backend; never headless.
     Event<> imGui;
 
+    // The gizmo step: off until the developer tools ask for it, and absent from builds
+    // without them.
+#ifdef QUORVEX_DEVELOPER_BUILD
+    static constexpr bool kGizmosBuilt = true;
+#else
+    static constexpr bool kGizmosBuilt = false;
+#endif
+    bool drawGizmos() const { return _drawGizmos; }
+    void SetDrawGizmos(bool on) { _drawGizmos = kGizmosBuilt && on; }
+
     // --- immediate work for this frame ---
     void QueueInstanced(PrimitiveShape shape, const Color& color, std::shared_ptr<Texture2D> texture, int renderQueue,
                         std::span<const Matrix4x4> matrices, bool castShadows = true);
@@ -132,6 +150,7 @@ private:
     static void Remove(std::vector<T*>& list, T& item);
     void UpdateVisibility();
     void DrawWorld(const Camera& camera, const WorldLighting& lighting);
+    void DrawGizmos();
 
     std::unique_ptr<RenderBackend> _backend;
     std::vector<Camera*> _cameras;
@@ -150,6 +169,7 @@ private:
     std::vector<std::string> _captured;
     FrameStats _stats;
     long long _framesRendered = 0;
+    bool _drawGizmos = false;
 };
 
 }  // namespace engine
