@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "content/Scenes.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Camera.h"
@@ -24,6 +26,7 @@
 #include "network/NetworkEventManager.h"
 #include "presentation/PresentationHooks.h"
 #include "presentation/TouchInputController.h"
+#include "presentation/audio/MenuSounds.h"
 #include "ui/menu/AnimateButton.h"
 #include "ui/menu/CardsChoosing.h"
 #include "ui/menu/InterfaceComponents.h"
@@ -109,8 +112,8 @@ RichText* Rich(GameObject& parent, const std::string& name, Vector2 position, Ve
 }
 
 // A button with a localized label that pops when pressed.
-engine::ui::Button* MenuButton(GameObject& parent, const std::string& name, const std::string& key,
-                               Vector2 position, Vector2 size, Color color, int fontSize = 36) {
+engine::ui::Button* MenuButton(GameObject& parent, const std::string& name, const std::string& key, Vector2 position,
+                               Vector2 size, Color color, int fontSize = 36) {
     Image* face = Box(parent, name, position, size, color, true);
     GameObject& go = face->gameObject();
     auto* button = go.AddComponent<engine::ui::Button>();
@@ -166,7 +169,8 @@ void RegisterMenuTemplates() {
         root.AddComponent<MainMenu::SkinButton>();
         Image* picture = Box(root, "Skin", Vector2::zero, Vector2(240.0f, 240.0f), Color::white);
         (void)picture;
-        RichText* rank = Rich(root, "RankText", Vector2::zero, Vector2(240.0f, 120.0f), 80.0f, TextAnchor::MiddleCenter);
+        RichText* rank =
+            Rich(root, "RankText", Vector2::zero, Vector2(240.0f, 120.0f), 80.0f, TextAnchor::MiddleCenter);
         rank->SetColor(Color(1.0f, 1.0f, 1.0f, 0.9f));
         Box(root, "CheckMark", Vector2(100.0f, 100.0f), Vector2(40.0f, 40.0f), kAccent);
     });
@@ -199,7 +203,8 @@ void BuildProfilePage(GameObject& page) {
     float y = 80.0f;
     for (const Stat& s : stats) {
         Localized(page, s.key, s.key, Vector2(-680.0f, y), Vector2(400.0f, 44.0f), 30, TextAnchor::MiddleLeft);
-        profile->*s.label = Rich(page, std::string(s.key) + "_value", Vector2(-330.0f, y), Vector2(200.0f, 44.0f), 32.0f);
+        profile->*s.label =
+            Rich(page, std::string(s.key) + "_value", Vector2(-330.0f, y), Vector2(200.0f, 44.0f), 32.0f);
         y -= 52.0f;
     }
 
@@ -208,7 +213,8 @@ void BuildProfilePage(GameObject& page) {
     Image* chosen = Box(page, "MenuSkinImage", Vector2(450.0f, 200.0f), Vector2(220.0f, 220.0f), Color::white);
     // The slots rise with their world x (screen pixels here), so the carousel sits low in a
     // clipped strip and shows its first slots.
-    GameObject& strip = Rect(page, "SkinStrip", kCentre, Vector2(450.0f, -240.0f), Vector2(900.0f, 360.0f))->gameObject();
+    GameObject& strip =
+        Rect(page, "SkinStrip", kCentre, Vector2(450.0f, -240.0f), Vector2(900.0f, 360.0f))->gameObject();
     strip.AddComponent<engine::ui::RectMask2D>();
     GameObject& carouselObject =
         Rect(strip, "SkinScroll", Vector2(0.0f, 0.5f), Vector2(0.0f, -274.0f), Vector2(3200.0f, 300.0f))->gameObject();
@@ -261,12 +267,15 @@ void BuildPlayPage(GameObject& page) {
     menu->_findMatchBtn = find;
     menu->_cancelMatchBtn = cancel;
     menu->_loadingSlider = slider;
-    menu->_nickname = Rich(page, "Nickname", Vector2(0.0f, -95.0f), Vector2(600.0f, 50.0f), 32.0f, TextAnchor::MiddleCenter);
+    menu->_nickname =
+        Rich(page, "Nickname", Vector2(0.0f, -95.0f), Vector2(600.0f, 50.0f), 32.0f, TextAnchor::MiddleCenter);
 
     // Shown while a search runs.
-    GameObject& search = Rect(page, "SearchPanel", kCentre, Vector2(0.0f, -210.0f), Vector2(600.0f, 60.0f))->gameObject();
+    GameObject& search =
+        Rect(page, "SearchPanel", kCentre, Vector2(0.0f, -210.0f), Vector2(600.0f, 60.0f))->gameObject();
     auto* info = search.AddComponent<MainMenu::SearchbattleInfoController>();
-    info->Timer = Rich(search, "Timer", Vector2(-150.0f, 0.0f), Vector2(280.0f, 50.0f), 30.0f, TextAnchor::MiddleCenter);
+    info->Timer =
+        Rich(search, "Timer", Vector2(-150.0f, 0.0f), Vector2(280.0f, 50.0f), 30.0f, TextAnchor::MiddleCenter);
     info->PlayersCount =
         Rich(search, "PlayersCount", Vector2(150.0f, 0.0f), Vector2(280.0f, 50.0f), 30.0f, TextAnchor::MiddleCenter);
     search.SetActive(false);
@@ -316,7 +325,8 @@ MainMenu::CardsContent* BuildCardsPage(GameObject& page) {
 
     // The collection scrolls in its viewport; its origin sits near the screen's left edge
     // while this page is shown, as the list requires.
-    GameObject& viewport = Rect(page, "CollectionView", kCentre, Vector2(-480.0f, -30.0f), Vector2(760.0f, 760.0f))->gameObject();
+    GameObject& viewport =
+        Rect(page, "CollectionView", kCentre, Vector2(-480.0f, -30.0f), Vector2(760.0f, 760.0f))->gameObject();
     viewport.AddComponent<engine::ui::RectMask2D>();
     RectTransform* list = Rect(viewport, "AllCards", Vector2(0.0f, 1.0f), Vector2(40.0f, 0.0f), Vector2(680.0f, 0.0f));
     auto* grid = list->gameObject().AddComponent<engine::ui::GridLayoutGroup>();
@@ -366,6 +376,13 @@ void BuildMainMenu(MenuScene& scene) {
     auto* camera = cameraObject->AddComponent<engine::Camera>();
     camera->backgroundColor = kBackground;
 
+    // The buttons' clicks: two short tones, the menu having no recorded sounds.
+    GameObject* soundsObject = GameObject::Create("MenuSounds");
+    soundsObject->AddComponent<engine::AudioSource>();
+    auto* sounds = soundsObject->AddComponent<MenuSounds>();
+    sounds->ButtonSimple = engine::AudioClip::Tone("MenuClick", 880.0f, 0.05f, 0.3f);
+    sounds->ButtonBack = engine::AudioClip::Tone("MenuBack", 520.0f, 0.06f, 0.3f);
+
     // The hub the swipers reach the touch service through.
     GameObject* hubObject = GameObject::Create("GameControllers");
     auto* hub = hubObject->AddComponent<GameControllers>();
@@ -382,7 +399,8 @@ void BuildMainMenu(MenuScene& scene) {
     scaler->SetReferenceResolution(Vector2(1920.0f, 1080.0f));
     scaler->SetMatchWidthOrHeight(0.5f);
     // The swipers read pixels in this canvas's units while the menu is shown.
-    PresentationHooks::Current().Hud = [canvasRef = engine::Ref<engine::ui::Canvas>(canvas)]() -> std::optional<HudCanvas> {
+    PresentationHooks::Current().Hud = [canvasRef =
+                                            engine::Ref<engine::ui::Canvas>(canvas)]() -> std::optional<HudCanvas> {
         engine::ui::Canvas* c = canvasRef.Get();
         if (!c) return std::nullopt;
         return HudCanvas{c, c->GetComponent<engine::ui::CanvasScaler>(), c->scaleFactor()};
@@ -407,12 +425,15 @@ void BuildMainMenu(MenuScene& scene) {
     MainMenu::CardsContent* cardsList = BuildCardsPage(*page[2]);
 
     // The tabs: each turns to its page; the current one's label grows and brightens.
-    GameObject& bar = Rect(*canvasObject, "TopBar", Vector2(0.5f, 1.0f), Vector2(0.0f, -10.0f), Vector2(1920.0f, 110.0f))->gameObject();
+    GameObject& bar =
+        Rect(*canvasObject, "TopBar", Vector2(0.5f, 1.0f), Vector2(0.0f, -10.0f), Vector2(1920.0f, 110.0f))
+            ->gameObject();
     bar.AddComponent<Image>()->SetColor(kPanel);
     const char* tabs[] = {"menu_profile", "menu_play", "menu_cards"};
     for (int i = 0; i < 3; ++i) {
-        engine::ui::Button* tab = MenuButton(bar, tabs[i], tabs[i], Vector2(-420.0f + 420.0f * static_cast<float>(i), 0.0f),
-                                             Vector2(360.0f, 84.0f), kButton, 38);
+        engine::ui::Button* tab =
+            MenuButton(bar, tabs[i], tabs[i], Vector2(-420.0f + 420.0f * static_cast<float>(i), 0.0f),
+                       Vector2(360.0f, 84.0f), kButton, 38);
         tab->onClick.AddListener(*pages, [pages, i] { pages->ChangePageTo(i); });
         pages->_menuLabels.emplace_back(&tab->transform().GetChild(0)->gameObject());
     }

@@ -3,29 +3,11 @@
 #include "engine/core/Engine.h"
 #include "engine/math/Random.h"
 #include "engine/ui/RectTransform.h"
+#include "match/SpawnManager.h"
 
 namespace MainMenu {
 
 std::vector<InGameDeck::CardInDeck> InGameDeck::Cards;
-
-std::string ObjectTypeName(ObjectType type) {
-    switch (type) {
-        case ObjectType::Laser: return "Laser";
-        case ObjectType::AirMissiles: return "AirMissiles";
-        case ObjectType::EmmiExplosion: return "EmmiExplosion";
-        case ObjectType::MachineGun: return "MachineGun";
-        case ObjectType::MicrowaveGun: return "MicrowaveGun";
-        case ObjectType::Shield: return "Shield";
-        case ObjectType::Healing: return "Healing";
-        case ObjectType::Miner: return "Miner";
-        case ObjectType::TeslaCoil: return "TeslaCoil";
-        case ObjectType::Mortar: return "Mortar";
-        case ObjectType::Teleport: return "Teleport";
-        case ObjectType::Cannon: return "Cannon";
-        case ObjectType::Null: return "Null";
-        default: return std::to_string(static_cast<int>(type));
-    }
-}
 
 // CardForChoosing.
 
@@ -37,7 +19,7 @@ void CardForChoosing::OnEnable() {
 }
 
 void CardForChoosing::Update() {
-    if (NameText) NameText->SetText(ObjectTypeName(CardName) + " x" + std::to_string(Count));
+    if (NameText) NameText->SetText(SpawnManager::ObjectTypeName(CardName) + " x" + std::to_string(Count));
     const engine::Color outline(Available() ? _outlineColor : UnavailableOutline);
     const engine::Color image(Available() ? _imageColor : UnavailableImage);
     if (Outline && !(Outline->effectColor() == outline)) Outline->SetEffectColor(outline);
@@ -88,13 +70,13 @@ CardForChoosing* CardsChoosing::SpawnCard(engine::GameObject* parent) {
     if (!CardPrefabForSpawn || !*CardPrefabForSpawn || !parent) return nullptr;
     engine::GameObject* view = engine::Instantiate(*CardPrefabForSpawn, &parent->transform());
     if (!view) return nullptr;
-    if (auto* rect = view->GetComponent<engine::ui::RectTransform>()) rect->SetAnchoredPosition(rect->anchoredPosition());
+    if (auto* rect = view->GetComponent<engine::ui::RectTransform>())
+        rect->SetAnchoredPosition(rect->anchoredPosition());
     view->transform().SetLocalScale(engine::Vector3::one);
     return view->GetComponent<CardForChoosing>();
 }
 
-void CardsChoosing::SpawnNewCardIntoAll(ObjectType cardName, CardForChoosing::CardType type, bool oppened,
-                                        int count) {
+void CardsChoosing::SpawnNewCardIntoAll(ObjectType cardName, CardForChoosing::CardType type, bool oppened, int count) {
     CardForChoosing* card = SpawnCard(AllCardsParent.Get());
     if (!card) return;
     card->Setup(false, cardName, oppened, count, type);
@@ -181,7 +163,8 @@ void CardsChoosing::AddFromBox(CardForChoosing::CardType type, ObjectType kind) 
 void CardsChoosing::OpenBoxWithRandomCards() {
     for (int draw = 0; draw < 10; ++draw) {
         const CardForChoosing::CardType type = CheckProcentOfType(engine::Random::value());
-        const ObjectType kind = BoxKinds[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(BoxKinds.size())))];
+        const ObjectType kind =
+            BoxKinds[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(BoxKinds.size())))];
         AddFromBox(type, kind);
     }
 }

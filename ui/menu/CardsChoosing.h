@@ -20,9 +20,6 @@
 
 namespace MainMenu {
 
-// The member name of a weapon kind ("Laser"); other values in decimal.
-std::string ObjectTypeName(ObjectType type);
-
 // One card on screen, in the collection or in the deck.
 class CardForChoosing : public engine::Component {
 public:
@@ -81,9 +78,9 @@ public:
     };
     // The kinds a box can draw.
     static constexpr std::array<ObjectType, 11> BoxKinds{
-        ObjectType::Laser,  ObjectType::AirMissiles, ObjectType::EmmiExplosion, ObjectType::MachineGun,
-        ObjectType::MicrowaveGun, ObjectType::Shield, ObjectType::Healing, ObjectType::Miner,
-        ObjectType::TeslaCoil, ObjectType::Mortar, ObjectType::Cannon};
+        ObjectType::Laser,        ObjectType::AirMissiles, ObjectType::EmmiExplosion, ObjectType::MachineGun,
+        ObjectType::MicrowaveGun, ObjectType::Shield,      ObjectType::Healing,       ObjectType::Miner,
+        ObjectType::TeslaCoil,    ObjectType::Mortar,      ObjectType::Cannon};
 
     std::vector<engine::Ref<CardForChoosing>> DeckCards;
     std::vector<engine::Ref<CardForChoosing>> AllCards;
@@ -115,10 +112,8 @@ private:
     void UpdateCardsCountByTypeValues(CardForChoosing::CardType type);
     void SendAllCardsToClass();
 
-    std::array<CardTypeConditionValues, 4> _conditionValues{{{3, 14, 0, 4, 0.45f},
-                                                             {1, 7, 0, 3, 0.35f},
-                                                             {1, 4, 0, 2, 0.15f},
-                                                             {0, 1, 0, 1, 0.05f}}};
+    std::array<CardTypeConditionValues, 4> _conditionValues{
+        {{3, 14, 0, 4, 0.45f}, {1, 7, 0, 3, 0.35f}, {1, 4, 0, 2, 0.15f}, {0, 1, 0, 1, 0.05f}}};
     int _minCardsForPlay = 10;
     int _maxCardsForPlay = 10;
     int _curCardsCount = 10;

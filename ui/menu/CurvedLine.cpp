@@ -8,8 +8,7 @@
 
 namespace MainMenu {
 
-std::vector<engine::Vector3> LineSmoother::SmoothLine(std::span<const engine::Vector3> inputPoints,
-                                                      float segmentSize) {
+std::vector<engine::Vector3> LineSmoother::SmoothLine(std::span<const engine::Vector3> inputPoints, float segmentSize) {
     engine::AnimationCurve x, y, z;
     for (std::size_t i = 0; i < inputPoints.size(); ++i) {
         const float t = static_cast<float>(i);

@@ -23,15 +23,9 @@ void CopyUIPosition::Update() {
     const engine::Vector2 from = CopyFrom->anchoredPosition();
     const engine::Vector2 own = _transform->anchoredPosition();
     switch (CurrentAxis) {
-        case Axis::XY:
-            _transform->SetAnchoredPosition(from);
-            break;
-        case Axis::X:
-            _transform->SetAnchoredPosition(engine::Vector2(from.x, own.y));
-            break;
-        case Axis::Y:
-            _transform->SetAnchoredPosition(engine::Vector2(own.x, from.y));
-            break;
+        case Axis::XY: _transform->SetAnchoredPosition(from); break;
+        case Axis::X: _transform->SetAnchoredPosition(engine::Vector2(from.x, own.y)); break;
+        case Axis::Y: _transform->SetAnchoredPosition(engine::Vector2(own.x, from.y)); break;
     }
 }
 

@@ -10,12 +10,9 @@ namespace MainMenu {
 
 LanguageChoice LanguageChoiceFor(engine::SystemLanguage language) {
     switch (language) {
-        case engine::SystemLanguage::Russian:
-            return {"RU_TEXT", true, 0.8f};
-        case engine::SystemLanguage::Ukrainian:
-            return {"UKR_TEXT", true, 0.8f};
-        default:
-            return {"EN_TEXT", false, 0.5f};
+        case engine::SystemLanguage::Russian: return {"RU_TEXT", true, 0.8f};
+        case engine::SystemLanguage::Ukrainian: return {"UKR_TEXT", true, 0.8f};
+        default: return {"EN_TEXT", false, 0.5f};
     }
 }
 

@@ -74,13 +74,20 @@ engine::Task MainMenuShowcase::LevelPulse() {
 
 void MainMenuShowcase::PlaySounds(std::string_view isName) {
     const std::shared_ptr<engine::AudioClip>* clip = nullptr;
-    if (isName == "Click") clip = &ClickSound;
-    else if (isName == "Play") clip = &PlaySound;
-    else if (isName == "ChangeSubMenu") clip = &ChangeSubMenuSound;
-    else if (isName == "LevelUp") clip = &LevelUpSound;
-    else if (isName == "RoomFounded") clip = &RoomFoundedSound;
-    else if (isName == "AddMoney") clip = &AddMoneySound;
-    else if (isName == "NotWorking") clip = &NotWorkingSound;
+    if (isName == "Click")
+        clip = &ClickSound;
+    else if (isName == "Play")
+        clip = &PlaySound;
+    else if (isName == "ChangeSubMenu")
+        clip = &ChangeSubMenuSound;
+    else if (isName == "LevelUp")
+        clip = &LevelUpSound;
+    else if (isName == "RoomFounded")
+        clip = &RoomFoundedSound;
+    else if (isName == "AddMoney")
+        clip = &AddMoneySound;
+    else if (isName == "NotWorking")
+        clip = &NotWorkingSound;
     if (clip && *clip && SoundsSource) SoundsSource->PlayOneShot(*clip);
 }
 

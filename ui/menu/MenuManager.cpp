@@ -26,12 +26,10 @@ void MenuManager::Awake() {
     if (NetworkEventManager* events = NetworkEventManager::Instance()) {
         _onStart = events->OnStartSearchMatch.Subscribe(*this, [this] { ShowButtons(false, true); });
         _onCancel = events->OnCancelSearchMatch.Subscribe(*this, [this] { ShowButtons(true, false); });
-        _onFound = events->OnMatchFound.Subscribe(*this, [this](const backend::MatchFoundMessage&) {
-            ShowButtons(false, false);
-        });
-        _onNotFound = events->OnMatchNotFound.Subscribe(*this, [this](const backend::MatchNotFoundMessage&) {
-            ShowButtons(true, false);
-        });
+        _onFound = events->OnMatchFound.Subscribe(
+            *this, [this](const backend::MatchFoundMessage&) { ShowButtons(false, false); });
+        _onNotFound = events->OnMatchNotFound.Subscribe(
+            *this, [this](const backend::MatchNotFoundMessage&) { ShowButtons(true, false); });
         _onConnected = events->OnRuntimeConnected.Subscribe(*this, [this](bool isSuccess) {
             if (isSuccess)
                 StartCoroutine(LoadLevel());

@@ -111,9 +111,11 @@ void MovableContentBase::Stay() {
     engine::Vector2 pos;
     if (!TouchOnCanvas(pos)) return;
     _movePos = pos;
-    if (IsEnabled && !_onDragX && std::fabs(_movePos.x - _startPos.x) > static_cast<float>(engine::Screen::width() / 10))
+    if (IsEnabled && !_onDragX &&
+        std::fabs(_movePos.x - _startPos.x) > static_cast<float>(engine::Screen::width() / 10))
         _onDragX = true;
-    if (IsEnabled && !_onDragY && std::fabs(_movePos.y - _startPos.y) > static_cast<float>(engine::Screen::height() / 6))
+    if (IsEnabled && !_onDragY &&
+        std::fabs(_movePos.y - _startPos.y) > static_cast<float>(engine::Screen::height() / 6))
         _onDragY = true;
 }
 
@@ -129,8 +131,7 @@ void MoveContent::ChangePageTo(int numberOfPage) {
 }
 
 void MoveContent::SetRoundedValue(float value) {
-    if (!engine::Mathf::Approximately(value, _roundedValue) && OnPageChanged)
-        OnPageChanged(static_cast<int>(value));
+    if (!engine::Mathf::Approximately(value, _roundedValue) && OnPageChanged) OnPageChanged(static_cast<int>(value));
     _roundedValue = value;
 }
 
@@ -144,8 +145,8 @@ void MoveContent::Step() {
     if (!_transform) return;
     if (!_alreadyMoved && std::fabs(_deltaPos.x) >= static_cast<float>(engine::Screen::width() / 10))
         _alreadyMoved = true;
-    _deltaLerp = engine::Vector2::Lerp(_deltaLerp, IsEnabled && _alreadyMoved ? -_deltaPos : engine::Vector2::zero,
-                                       dt * 25.0f);
+    _deltaLerp =
+        engine::Vector2::Lerp(_deltaLerp, IsEnabled && _alreadyMoved ? -_deltaPos : engine::Vector2::zero, dt * 25.0f);
     _currentValueLerp = engine::Spring::Step(_currentValueLerp, _currentValue, _refCurrentValue, 25.0f, dt);
     _transform->SetAnchoredPosition(engine::Vector2(_currentValueLerp - _deltaLerp.x, 0.0f));
     if (_scrollBarVisuals) _scrollBarVisuals->SetValue(std::fabs(_transform->anchoredPosition().x) / 3840.0f);
@@ -154,13 +155,12 @@ void MoveContent::Step() {
         engine::GameObject* label = _menuLabels[i].Get();
         if (!label) continue;
         const bool isCurrent = static_cast<float>(i) == current;
-        label->transform().SetLocalScale(engine::Vector3::Lerp(
-            label->transform().localScale(), isCurrent ? engine::Vector3::one : engine::Vector3::one * 0.75f,
-            dt * 3.0f));
+        label->transform().SetLocalScale(
+            engine::Vector3::Lerp(label->transform().localScale(),
+                                  isCurrent ? engine::Vector3::one : engine::Vector3::one * 0.75f, dt * 3.0f));
         if (auto* text = label->GetComponent<engine::ui::Text>())
-            text->SetColor(engine::Color::Lerp(text->color(),
-                                               isCurrent ? engine::Color::white : engine::Color(1.0f, 1.0f, 1.0f, 0.5f),
-                                               dt * 3.0f));
+            text->SetColor(engine::Color::Lerp(
+                text->color(), isCurrent ? engine::Color::white : engine::Color(1.0f, 1.0f, 1.0f, 0.5f), dt * 3.0f));
     }
 }
 
@@ -204,7 +204,7 @@ void IslandsContent::ShowOn(float positionY, int currentIslandIndex) {
     for (std::size_t i = 0; i < _levelsGlow.size(); ++i)
         if (engine::ui::Image* glow = _levelsGlow[i].Get())
             glow->SetColor(static_cast<int>(i) == currentIslandIndex ? engine::Color::white
-                                                                      : engine::Color(1.0f, 1.0f, 1.0f, 0.0f));
+                                                                     : engine::Color(1.0f, 1.0f, 1.0f, 0.0f));
 }
 
 void IslandsContent::Step() {
@@ -220,10 +220,10 @@ void IslandsContent::Step() {
     const float current = engine::Mathf::Round(_roundedValue);
     for (std::size_t i = 0; i < _levelsGlow.size(); ++i)
         if (engine::ui::Image* glow = _levelsGlow[i].Get())
-            glow->SetColor(engine::Color::Lerp(glow->color(),
-                                               static_cast<float>(i) == current ? engine::Color::white
-                                                                                : engine::Color(1.0f, 1.0f, 1.0f, 0.0f),
-                                               dt * 3.0f));
+            glow->SetColor(engine::Color::Lerp(
+                glow->color(),
+                static_cast<float>(i) == current ? engine::Color::white : engine::Color(1.0f, 1.0f, 1.0f, 0.0f),
+                dt * 3.0f));
 }
 
 void IslandsContent::Stay() {
@@ -285,10 +285,11 @@ void CardsContent::Step() {
     _localyEnabled = dst <= static_cast<float>(width / 4);
 
     const engine::Vector2 anchored = _transform->anchoredPosition();
-    _transform->SetAnchoredPosition(engine::Spring::Step(anchored, engine::Vector2(anchored.x, _currentValueLerp),
-                                                         _refCurrentValues, 65.0f, dt));
+    _transform->SetAnchoredPosition(
+        engine::Spring::Step(anchored, engine::Vector2(anchored.x, _currentValueLerp), _refCurrentValues, 65.0f, dt));
     const float h = _transform->sizeDelta().y;
-    _deltaLerp = engine::Vector2::Lerp(_deltaLerp, _stay ? _delta : engine::Vector2::zero, _stay ? dt * 35.0f : dt * 5.0f);
+    _deltaLerp =
+        engine::Vector2::Lerp(_deltaLerp, _stay ? _delta : engine::Vector2::zero, _stay ? dt * 35.0f : dt * 5.0f);
     if (!_alreadyMoved && std::fabs(_deltaPos.y) >= static_cast<float>(engine::Screen::height() / 6))
         _alreadyMoved = true;
     if (IsEnabled && _localyEnabled && _alreadyMoved) {

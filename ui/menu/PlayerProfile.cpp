@@ -228,7 +228,8 @@ void SkinScroll::Update() {
         slot->SetSizeDelta(engine::Vector2::Lerp(
             slot->sizeDelta(), isSelected ? skin.ParentOriginalSize * 1.2f : skin.ParentOriginalSize, dt * 5.0f));
         if (skin.SlotImage)
-            skin.SlotImage->SetColor(engine::Color::Lerp(skin.SlotImage->color(), isSelected ? selected : other, dt * 5.0f));
+            skin.SlotImage->SetColor(
+                engine::Color::Lerp(skin.SlotImage->color(), isSelected ? selected : other, dt * 5.0f));
     }
 }
 

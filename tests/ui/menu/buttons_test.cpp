@@ -53,7 +53,7 @@ TEST_F(MenuButtonsTest, CustomButtonClicksOnlyForAShortTapInPlace) {
         input.Release(-1);
         Frame();
         EXPECT_EQ(clicks, 0) << c.heldSeconds << " " << c.movedPixels;  // not at once
-        Frames(6, kDt);                                                  // 0.1 s
+        Frames(6, kDt);                                                 // 0.1 s
         EXPECT_EQ(clicks, 0) << c.heldSeconds << " " << c.movedPixels;
         Frames(6, kDt);  // 0.2 s
         EXPECT_EQ(clicks, c.fires ? 1 : 0) << c.heldSeconds << " " << c.movedPixels;

@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "match/SpawnManager.h"
 #include "tests/support/EngineTest.h"
 #include "ui/menu/CardsChoosing.h"
 
@@ -86,16 +87,17 @@ TEST_F(CardsTest, AutomaticDeckTakesAboutHalfOfEachCardWithinTheLimits) {
         ObjectType kind;
         int inDeck, inCollection;
     };
-    const Row rows[] = {{ObjectType::Laser, 2, 1},       {ObjectType::MicrowaveGun, 2, 1}, {ObjectType::MachineGun, 2, 1},
-                        {ObjectType::AirMissiles, 1, 1}, {ObjectType::Mortar, 1, 1},       {ObjectType::TeslaCoil, 1, 1},
-                        {ObjectType::Miner, 1, 0},       {ObjectType::Healing, 1, 0},      {ObjectType::EmmiExplosion, 1, 0},
-                        {ObjectType::Cannon, 1, 4},      {ObjectType::Shield, 1, 0}};
+    const Row rows[] = {
+        {ObjectType::Laser, 2, 1},       {ObjectType::MicrowaveGun, 2, 1}, {ObjectType::MachineGun, 2, 1},
+        {ObjectType::AirMissiles, 1, 1}, {ObjectType::Mortar, 1, 1},       {ObjectType::TeslaCoil, 1, 1},
+        {ObjectType::Miner, 1, 0},       {ObjectType::Healing, 1, 0},      {ObjectType::EmmiExplosion, 1, 0},
+        {ObjectType::Cannon, 1, 4},      {ObjectType::Shield, 1, 0}};
     ASSERT_EQ(deck->AllCards.size(), 11u);
     ASSERT_EQ(deck->DeckCards.size(), 11u);
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         EXPECT_EQ(deck->DeckCards[i]->CardName, rows[i].kind) << i;  // deck order follows the collection
-        EXPECT_EQ(DeckCount(rows[i].kind), rows[i].inDeck) << MainMenu::ObjectTypeName(rows[i].kind);
-        EXPECT_EQ(Collection(rows[i].kind)->Count, rows[i].inCollection) << MainMenu::ObjectTypeName(rows[i].kind);
+        EXPECT_EQ(DeckCount(rows[i].kind), rows[i].inDeck) << SpawnManager::ObjectTypeName(rows[i].kind);
+        EXPECT_EQ(Collection(rows[i].kind)->Count, rows[i].inCollection) << SpawnManager::ObjectTypeName(rows[i].kind);
         EXPECT_TRUE(InDeck(rows[i].kind)->IsEquiped);
         EXPECT_FALSE(Collection(rows[i].kind)->IsEquiped);
     }
@@ -180,7 +182,8 @@ TEST_F(CardsTest, RandomPressesAndBoxesKeepEveryCopyAndEveryLimit) {
         }
         Frames(1);
         for (const auto& [kind, n] : copies)
-            ASSERT_EQ(Collection(kind)->Count + DeckCount(kind), n) << MainMenu::ObjectTypeName(kind) << " step " << step;
+            ASSERT_EQ(Collection(kind)->Count + DeckCount(kind), n)
+                << SpawnManager::ObjectTypeName(kind) << " step " << step;
         for (Rarity r : {Rarity::Common, Rarity::Rare, Rarity::Epic, Rarity::Legendary})
             ASSERT_LE(Total(r), deck->ConditionValues(r).MaxCardsForPlay) << step;
         for (const auto& r : deck->DeckCards) {
@@ -254,10 +257,12 @@ TEST(UpgradeCardInfo, ValuesAlongTheCurveFromTheRange) {
     EXPECT_FLOAT_EQ(info.GetUpgradeCurrentPropertyValueByLevel(0, 0), 10.0f);
     EXPECT_FLOAT_EQ(info.GetUpgradeCurrentPropertyValueByLevel(15, 0), 110.0f);
     for (int level = 1; level < 16; ++level)
-        EXPECT_GT(info.GetUpgradeCurrentPropertyValueByLevel(level, 0), info.GetUpgradeCurrentPropertyValueByLevel(level - 1, 0));
+        EXPECT_GT(info.GetUpgradeCurrentPropertyValueByLevel(level, 0),
+                  info.GetUpgradeCurrentPropertyValueByLevel(level - 1, 0));
     EXPECT_FLOAT_EQ(info.GetUpgradeAdditivePropertyValueByLevel(0, 0), 0.0f);
-    EXPECT_FLOAT_EQ(info.GetUpgradeAdditivePropertyValueByLevel(5, 0),
-                    info.GetUpgradeCurrentPropertyValueByLevel(5, 0) - info.GetUpgradeCurrentPropertyValueByLevel(4, 0));
+    EXPECT_FLOAT_EQ(
+        info.GetUpgradeAdditivePropertyValueByLevel(5, 0),
+        info.GetUpgradeCurrentPropertyValueByLevel(5, 0) - info.GetUpgradeCurrentPropertyValueByLevel(4, 0));
     info.UpgradeTimeByLevel = {1.0f, 2.0f};
     info.UpgradeResourceCountByLevel = {5.0f, 7.0f};
     EXPECT_FLOAT_EQ(info.GetUpgradeCurrentTimeByLevel(1), 2.0f);

@@ -211,11 +211,12 @@ TEST(LineSmoother, KeepsThePointsAndFillsSegmentsBetween) {
         EXPECT_TRUE(out.back() == c.points.back());
     }
     // Through every point at its index: the third input sits after the first segment's fill.
-    const std::vector<Vector3> three = MainMenu::LineSmoother::SmoothLine(
-        std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, 0.25f);
+    const std::vector<Vector3> three =
+        MainMenu::LineSmoother::SmoothLine(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, 0.25f);
     EXPECT_TRUE(three[4] == Vector3(1, 0, 0));
     // Between two points the filled ones lie on the segment, in order.
-    const std::vector<Vector3> two = MainMenu::LineSmoother::SmoothLine(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}}, 0.15f);
+    const std::vector<Vector3> two =
+        MainMenu::LineSmoother::SmoothLine(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}}, 0.15f);
     for (std::size_t i = 1; i < two.size(); ++i) EXPECT_GT(two[i].x, two[i - 1].x) << i;
 }
 

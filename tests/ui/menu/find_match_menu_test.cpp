@@ -49,7 +49,9 @@ protected:
         engine.EndBuild(*object);
         return menu;
     }
-    std::pair<bool, bool> Buttons() const { return {find->gameObject().activeSelf(), cancel->gameObject().activeSelf()}; }
+    std::pair<bool, bool> Buttons() const {
+        return {find->gameObject().activeSelf(), cancel->gameObject().activeSelf()};
+    }
 
     FakeOnline online;
     NetworkEventManager* events = nullptr;
@@ -65,8 +67,8 @@ TEST_F(FindMatchMenuTest, ButtonsFollowTheSearch) {
         const char* event;
         std::pair<bool, bool> want;  // find, cancel shown
     };
-    const Step steps[] = {{"start", {false, true}},     {"cancel", {true, false}},     {"start", {false, true}},
-                          {"not found", {true, false}}, {"start", {false, true}},      {"found", {false, false}},
+    const Step steps[] = {{"start", {false, true}},          {"cancel", {true, false}}, {"start", {false, true}},
+                          {"not found", {true, false}},      {"start", {false, true}},  {"found", {false, false}},
                           {"connected false", {true, false}}};
     for (const Step& s : steps) {
         const std::string e = s.event;

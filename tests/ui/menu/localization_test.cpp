@@ -69,10 +69,9 @@ TEST(LanguageTable, PicksAssetFontAndSpacing) {
         bool cyrillic;
         float spacing;
     };
-    for (const Case& c : {Case{SystemLanguage::Russian, "RU_TEXT", true, 0.8f},
-                          Case{SystemLanguage::Ukrainian, "UKR_TEXT", true, 0.8f},
-                          Case{SystemLanguage::English, "EN_TEXT", false, 0.5f},
-                          Case{SystemLanguage::Other, "EN_TEXT", false, 0.5f}}) {
+    for (const Case& c :
+         {Case{SystemLanguage::Russian, "RU_TEXT", true, 0.8f}, Case{SystemLanguage::Ukrainian, "UKR_TEXT", true, 0.8f},
+          Case{SystemLanguage::English, "EN_TEXT", false, 0.5f}, Case{SystemLanguage::Other, "EN_TEXT", false, 0.5f}}) {
         const MainMenu::LanguageChoice choice = MainMenu::LanguageChoiceFor(c.language);
         EXPECT_EQ(choice.Asset, c.asset);
         EXPECT_EQ(choice.Cyrillic, c.cyrillic) << c.asset;

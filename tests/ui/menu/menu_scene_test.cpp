@@ -9,6 +9,7 @@
 #include "app/EngineSetup.h"
 #include "content/Content.h"
 #include "content/MatchContent.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
@@ -17,6 +18,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "presentation/audio/MenuSounds.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/TempSettingsFolder.h"
 #include "ui/menu/CardsChoosing.h"
@@ -61,7 +63,8 @@ TEST_F(MenuSceneTest, OpensOnThePlayPageWithItsTextsAndDeck) {
     EXPECT_TRUE(manager->IsReady());
     engine::GameObject* offline = engine::FindGameObject("OfflineMatch");
     ASSERT_NE(offline, nullptr);
-    EXPECT_EQ(offline->transform().GetChild(0)->gameObject().GetComponent<engine::ui::Text>()->text(), "Play with bots");
+    EXPECT_EQ(offline->transform().GetChild(0)->gameObject().GetComponent<engine::ui::Text>()->text(),
+              "Play with bots");
     for (const auto* label : engine::FindObjectsOfType<engine::ui::Text>())
         EXPECT_NE(label->text(), MainMenu::LocalizationManager::MissingText) << label->gameObject().name();
     auto* cards = MainMenu::CardsChoosing::Instance();
@@ -83,6 +86,26 @@ TEST_F(MenuSceneTest, TabsAndSwipesTurnThePages) {
     script.Drag(0, engine::Vector2(1500, 600), engine::Vector2(1000, 600), f, 8);
     Frames(100);
     EXPECT_NEAR(pages->content()->anchoredPosition().x, -1920.0f, 1.0f);
+}
+
+TEST_F(MenuSceneTest, TappedTabClicksPopsAndTurnsThePage) {
+    engine::GameObject* tab = engine::FindGameObject("menu_cards");
+    ASSERT_NE(tab, nullptr);
+    auto* sounds = engine::FindObjectOfType<MenuSounds>();
+    ASSERT_NE(sounds, nullptr);
+    auto* source = sounds->GetComponent<engine::AudioSource>();
+    const engine::Vector2 size = engine::ui::RequireRectTransform(*tab).sizeDelta();
+    // The cards tab: 420 right of the centre in the bar at the top.
+    const long long f = engine::Time::frameCount() + 1;
+    engine::ScriptedInput& script = engine.GetSystem<engine::InputSystem>()->script();
+    script.TouchDown(0, engine::Vector2(1380, 1015), f);
+    script.TouchUp(0, engine::Vector2(1380, 1015), f + 2);
+    Frames(1);  // pressed: the click and the pop
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_GT(engine::ui::RequireRectTransform(*tab).sizeDelta().x, size.x);
+    Frames(90);
+    EXPECT_TRUE(engine::ui::RequireRectTransform(*tab).sizeDelta() == size);
+    EXPECT_NEAR(pages->content()->anchoredPosition().x, -3840.0f, 1.0f);
 }
 
 TEST_F(MenuSceneTest, SettingButtonFlipsItsSetting) {

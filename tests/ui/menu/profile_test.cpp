@@ -93,7 +93,8 @@ protected:
     }
 
     engine::Sprite* Picture(int slot) const {
-        auto* image = carousel->skins[static_cast<std::size_t>(slot)].SkinRect->gameObject().GetComponent<engine::ui::Image>();
+        auto* image =
+            carousel->skins[static_cast<std::size_t>(slot)].SkinRect->gameObject().GetComponent<engine::ui::Image>();
         return image->sprite().get();
     }
 
@@ -143,9 +144,8 @@ TEST_F(ProfileTest, SelectionSendsNewChoicesOnly) {
         int selected;
         std::vector<int> sent;
     };
-    const Step steps[] = {{2, true, 2, {2}},   {2, true, 2, {2}},      {1, false, 1, {2}},
-                          {6, true, 0, {2, 0}}, {6, true, 0, {2, 0}},   {12, true, 0, {2, 0}},
-                          {-3, true, 0, {2, 0}}, {1, true, 1, {2, 0, 1}}};
+    const Step steps[] = {{2, true, 2, {2}},    {2, true, 2, {2}},     {1, false, 1, {2}},    {6, true, 0, {2, 0}},
+                          {6, true, 0, {2, 0}}, {12, true, 0, {2, 0}}, {-3, true, 0, {2, 0}}, {1, true, 1, {2, 0, 1}}};
     for (const Step& s : steps) {
         carousel->SelectSkin(s.index, s.invokeNet);
         EXPECT_EQ(carousel->CurrentSkin(), s.selected) << s.index;
@@ -203,7 +203,8 @@ TEST_F(ProfileTest, TapSelectsADragDoesNot) {
         int selected;
     };
     for (const Case& c : {Case{1, 6.0f, 1}, Case{2, 7.0f, 1}, Case{2, 0.0f, 2}}) {
-        auto* button = carousel->skins[static_cast<std::size_t>(c.slot)].ParentTransform->GetComponent<MainMenu::SkinButton>();
+        auto* button =
+            carousel->skins[static_cast<std::size_t>(c.slot)].ParentTransform->GetComponent<MainMenu::SkinButton>();
         EXPECT_EQ(button->SkinIndex, c.slot);
         engine::ui::PointerEventData data;
         data.position = engine::Vector2(500, 300);
@@ -234,9 +235,9 @@ TEST_F(ProfileTest, PanelShowsTheAccountAndFollowsItsUpdates) {
     Frames(1);
     EXPECT_EQ(panel->PlayerNameInMainMenu->text(), "Bob<color=orange>#1234</color>");
     const std::pair<engine::ui::RichText*, std::string> stats[] = {
-        {panel->TotalKills.Get(), "11"},    {panel->DoubleKills.Get(), "2"}, {panel->TripleKills.Get(), "7"},
-        {panel->TotalWins.Get(), "3"},      {panel->TotalBattles.Get(), "20"}, {panel->ItemsCollected.Get(), "40"},
-        {panel->GunsCollected.Get(), "9"},  {panel->SupplyDrops.Get(), "5"}};
+        {panel->TotalKills.Get(), "11"},   {panel->DoubleKills.Get(), "2"},   {panel->TripleKills.Get(), "7"},
+        {panel->TotalWins.Get(), "3"},     {panel->TotalBattles.Get(), "20"}, {panel->ItemsCollected.Get(), "40"},
+        {panel->GunsCollected.Get(), "9"}, {panel->SupplyDrops.Get(), "5"}};
     for (const auto& [label, want] : stats) EXPECT_EQ(label->text(), want) << label->gameObject().name();
     EXPECT_EQ(carousel->skins.size(), 8u);
 

@@ -75,7 +75,7 @@ TEST_F(ShowcaseTest, FirstLevelUpAfterEightSeconds) {
     EXPECT_EQ(show->Level(), 2);
     EXPECT_EQ(level->text(), "2");
     EXPECT_EQ(max->text(), "330");
-    EXPECT_EQ(source->playingOneShots(), 1);  // "LevelUp"
+    EXPECT_EQ(source->playingOneShots(), 1);             // "LevelUp"
     EXPECT_GT(level->transform().localScale().x, 1.0f);  // the pulse
 }
 

@@ -27,8 +27,8 @@ namespace {
 using engine::Vector2;
 using MainMenu::CardsContent;
 using MainMenu::IslandsContent;
-using MainMenu::MoveContent;
 using MainMenu::MovableContentManager;
+using MainMenu::MoveContent;
 
 constexpr float kDt = 1.0f / 60.0f;
 
@@ -173,7 +173,8 @@ TEST_F(SwipersTest, IslandsSnapPageByPageAndLightTheirGlow) {
     }
     islands->ShowOn(2160.0f, 2);
     EXPECT_FLOAT_EQ(islands->content()->anchoredPosition().y, 2160.0f);
-    for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(glows[static_cast<std::size_t>(i)]->color().a, i == 2 ? 1.0f : 0.0f) << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FLOAT_EQ(glows[static_cast<std::size_t>(i)]->color().a, i == 2 ? 1.0f : 0.0f) << i;
     islands->ShowOn(0.0f, 7);  // no such glow: they stay
     EXPECT_FLOAT_EQ(glows[2]->color().a, 1.0f);
 }
