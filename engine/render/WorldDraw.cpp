@@ -74,7 +74,9 @@ Color WorldDraw::Shade(const Color& base, const Vector3& normal, bool lit) const
             rgb = Color(base.r * k, base.g * k, base.b * k, base.a);
         }
     }
-    rgb = Color(rgb.r * _light.tint.r, rgb.g * _light.tint.g, rgb.b * _light.tint.b, rgb.a);
+    // A sun and the ambient colours already carry the day's colour; tinting those surfaces
+    // again would darken the night twice over.
+    if (!lit || !_light.hasSun) rgb = Color(rgb.r * _light.tint.r, rgb.g * _light.tint.g, rgb.b * _light.tint.b, rgb.a);
     return Clamp01(rgb);
 }
 

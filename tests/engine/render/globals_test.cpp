@@ -88,7 +88,16 @@ TEST_F(RecordingFixture, TheSunAndAmbientShadeSurfaces) {
     sun->intensity = 0.3f;
     Frames(1);
     EXPECT_NEAR(FirstTriangleColour(*recorder).r, 0.5f, 0.01f);
-    sun->SetEnabled(false);  // no sun: the soft default light
+    // The day's colour reaches a sunlit surface through the sun and ambient colours only: the
+    // global tint is not laid on top a second time.
+    Shader::SetGlobalColor("_TimeOfDayColor", Color(0.5f, 0.5f, 0.5f, 1.0f));
+    Frames(1);
+    EXPECT_NEAR(FirstTriangleColour(*recorder).r, 0.5f, 0.01f);
+    sun->SetEnabled(false);  // no sun: the soft default light, tinted
+    Frames(1);
+    EXPECT_GT(FirstTriangleColour(*recorder).r, 0.3f);
+    EXPECT_LT(FirstTriangleColour(*recorder).r, 0.5f);
+    Shader::SetGlobalColor("_TimeOfDayColor", Color::white);
     Frames(1);
     EXPECT_GT(FirstTriangleColour(*recorder).r, 0.6f);
 }
