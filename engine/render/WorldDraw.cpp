@@ -63,9 +63,11 @@ Color WorldDraw::Shade(const Color& base, const Vector3& normal, bool lit) const
                                     : Color::Lerp(_light.equator, _light.ground, -n.y);
             amb = amb * _light.ambientIntensity;
             const float diffuse = std::max(0.0f, Vector3::Dot(n, -_light.sunDirection));
-            // A little light everywhere keeps faces turned from the sun readable.
+            // Some light everywhere keeps faces turned from the sun, and the night, readable, and no more
+            // than full light keeps a surface's own colour from washing out.
             Color light = amb + _light.sunColor * diffuse;
-            light = Color(std::max(light.r, 0.2f), std::max(light.g, 0.2f), std::max(light.b, 0.2f), 1.0f);
+            light = Color(std::clamp(light.r, 0.4f, 1.0f), std::clamp(light.g, 0.4f, 1.0f),
+                          std::clamp(light.b, 0.4f, 1.0f), 1.0f);
             rgb = Color(base.r * light.r, base.g * light.g, base.b * light.b, base.a);
         } else {
             // No sun: a fixed soft light from above keeps faces apart.
