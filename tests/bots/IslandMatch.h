@@ -12,17 +12,14 @@
 #include <optional>
 #include <string>
 
-#include "app/EngineSetup.h"
 #include "bots/AIBrain.h"
 #include "bots/BotPlayer.h"
-#include "content/Content.h"
 #include "content/MatchContent.h"
 #include "content/OfflineMatch.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "foundation/GameControllers.h"
-#include "match/RTPacketParsers.h"
+#include "tests/content/MatchRun.h"
 #include "units/combat/HealthUnitController.h"
 #include "units/hooks/CombatHooks.h"
 #include "units/kinds/UnitBase.h"
@@ -68,12 +65,6 @@ protected:
     }
 
     const IslandResult& Play(std::uint32_t seed) {
-        engine::Log::SetStderrEnabled(std::getenv("MATCH_LOG") != nullptr);
-        engine::Application::SetHeadless(true);
-        content::RegisterAll();
-        RTPacketParsers::PostAwake();
-        engine::Engine eng;
-        app::InstallEngineModules(eng, true);
         content::OfflineMatchOptions options;
         options.Seed = seed;
         options.MaxGameSeconds = content::ZoneSeconds(content::CurrentTuning().Island) + kMarginSeconds;
@@ -87,8 +78,7 @@ protected:
                 for (const auto& unit : *list)
                     if (unit) Follow(*unit);
         };
-        result.match = content::PlayOfflineMatch(eng, options);
-        engine::Log::SetStderrEnabled(true);
+        result.match = contenttest::Play(options);
         return result;
     }
 

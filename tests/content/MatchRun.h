@@ -19,21 +19,25 @@
 namespace contenttest {
 
 // `script`: the player's input, as `quorvex --headless --input` reads it.
-inline content::OfflineMatchResult Play(std::uint32_t seed, const std::string& script = "") {
+inline content::OfflineMatchResult Play(const content::OfflineMatchOptions& options, const std::string& script = "") {
     engine::Log::SetStderrEnabled(std::getenv("MATCH_LOG") != nullptr);
     engine::Application::SetHeadless(true);
     content::RegisterAll();
     RTPacketParsers::PostAwake();
     engine::Engine eng;
     app::InstallEngineModules(eng, true);
-    content::OfflineMatchOptions options;
-    options.Seed = seed;
     if (auto error =
             content::LoadInputScript(script, options.FrameSeconds, eng.GetSystem<engine::InputSystem>()->script()))
         ADD_FAILURE() << *error;
     content::OfflineMatchResult result = content::PlayOfflineMatch(eng, options);
     engine::Log::SetStderrEnabled(true);
     return result;
+}
+
+inline content::OfflineMatchResult Play(std::uint32_t seed, const std::string& script = "") {
+    content::OfflineMatchOptions options;
+    options.Seed = seed;
+    return Play(options, script);
 }
 
 // Ended within the zone's time plus the margin, one winner, lists kept right, no exception
