@@ -138,6 +138,38 @@ TEST_F(CardsTest, PressesMoveCopiesUnderTheLimits) {
     }
 }
 
+TEST_F(CardsTest, EachRarityCapsCopiesPerCardAndInTheDeck) {
+    // A collection card of a kind the deck lacks, with copies to spare, pressed until it stops;
+    // some rows first take copies of that rarity back out of the deck.
+    struct Case {
+        Rarity rarity;
+        std::vector<ObjectType> takenBack;
+        int wantInDeck;  // the per-card cap, or what room the rarity's cap leaves
+        int wantTotal;
+    };
+    const Case cases[] = {
+        {Rarity::Common, {}, 4, 10},                                     // 4 of one card
+        {Rarity::Rare, {}, 3, 6},                                        // 3 of one card
+        {Rarity::Epic, {}, 0, 4},                                        // the deck holds 4 Epic
+        {Rarity::Epic, {ObjectType::Miner, ObjectType::Healing}, 2, 4},  // room for 2, 2 per card
+        {Rarity::Legendary, {}, 0, 1},                                   // 1 Legendary in the deck
+        {Rarity::Legendary, {ObjectType::Shield}, 1, 1},                 // 1 per card
+    };
+    for (const Case& c : cases) {
+        if (&c != cases) SetUp();  // a fresh deck builder each row
+        for (ObjectType kind : c.takenBack) InDeck(kind)->Press();
+        Frames(1);
+        auto* extra = engine::GameObject::Create("Extra")->AddComponent<CardForChoosing>();
+        extra->Setup(false, ObjectType::Teleport, true, 20, c.rarity);
+        for (int i = 0; i < 20; ++i) deck->AddCardToDeck(extra);
+        EXPECT_EQ(DeckCount(ObjectType::Teleport), c.wantInDeck) << static_cast<int>(c.rarity);
+        EXPECT_EQ(extra->Count, 20 - c.wantInDeck) << static_cast<int>(c.rarity);
+        EXPECT_EQ(Total(c.rarity), c.wantTotal) << static_cast<int>(c.rarity);
+        engine::Object::Destroy(&deck->gameObject());
+        Frames(1);
+    }
+}
+
 TEST_F(CardsTest, DeckCardWithItsLastCopyBackIsDestroyed) {
     engine::Ref<CardForChoosing> shield(InDeck(ObjectType::Shield));
     shield->Press();
