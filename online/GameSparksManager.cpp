@@ -212,6 +212,28 @@ void GameSparksManager::ProvideServices() {
         GameSparksManager* hub = GameSparksManager::Instance();
         return hub ? std::optional<int>(hub->Ping()) : std::nullopt;
     };
+    // The menus' seams.
+    _accountView = std::make_unique<AccountView>(*this);
+    FullAccountData->OnDataUpdated.Subscribe(*this, [this](::FullAccountData&) { _accountView->Updated.Invoke(); });
+    OnlineHooks& online = OnlineHooks::Current();
+    online.Account.Provide(*this, [this]() -> OnlineHooksData::IAccountData* { return _accountView.get(); });
+    online.SkinSetRequest.Provide(*this, [this](int skinId, OnlineHooksData::SkinAnswer onAnswer) {
+        GameSparksProfiles::SkinSetRequest(*this, skinId, std::move(onAnswer));
+    });
+    online.FindMatch.Provide(*this, [this](const std::string& code, bool isCancel) { FindMatch(code, isCancel); });
+    online.SendEventRequest.Provide(*this, [this](const backend::EventRequest& request, AnswerCallback onAnswer) {
+        Send(request, [onAnswer](const backend::Answer& answer) {
+            if (answer.HasErrors()) engine::Log::Error(answer.Errors().JsonText());
+            if (onAnswer) onAnswer(answer);
+        });
+    });
+    online.StoreStatistics.Provide(*this, [this](const backend::DataObject& statistics) {
+        try {
+            FullAccountData->SetStatisticsInfo(statistics.Json().get<StatisticsInfo>());
+        } catch (const nlohmann::json::exception& e) {
+            engine::Log::Error(std::string("GSM| Statistics that do not read are not stored: ") + e.what());
+        }
+    });
     GameSparks::NetworkFramework::Parser::ScriptMessageParserCore::ScriptMessageHooks::Current()
         .SendEventRequest.Provide(*this, [this](const backend::EventRequest& request, AnswerCallback onAnswer) {
             Send(request, std::move(onAnswer));

@@ -5,7 +5,9 @@
 
 #include "network/DebugRemotePosition.h"
 #include "network/NetworkManager.h"
+#include "online/GameSparksRequests.h"
 #include "tests/online/OnlineFixture.h"
+#include "ui/hooks/OnlineHooks.h"
 #include "ui/hud/PopupNotification.h"
 #include "units/hooks/UnitHooks.h"
 #include "units/hooks/VisualHooks.h"
@@ -358,6 +360,62 @@ TEST_F(HubTest, SeamsReadTheCachedAccountAndThePingOfTheHub) {
     Frames(1);
     EXPECT_FALSE(units.AccountDisplayName.Available());
     EXPECT_EQ(DebugRemotePosition::CurrentPing(), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+class MenuSeams : public OnlineTest {};
+
+TEST_F(MenuSeams, ReachTheBackendAndTheAccountCache) {
+    GameSparksManager* hub = MakeHub();
+    Frames(1);
+    hub->LoginUser("menu-player", "pw", {}, {});
+    ASSERT_TRUE(RunUntil([&] { return !hub->GameSparksId().empty(); }));
+    OnlineHooks& online = OnlineHooks::Current();
+    OnlineHooksData::IAccountData* account = online.AccountData();
+    ASSERT_TRUE(account);
+    int updates = 0;
+    account->OnDataUpdated().Subscribe([&] { ++updates; });
+    GameSparksProfiles::AccountInfoGetRequest(
+        *hub, "", [&](const std::optional<AccountInfo>& a) { hub->FullAccountData->SetAccountInfo(a); });
+    ASSERT_TRUE(RunUntil([&] { return hub->FullAccountData->AccountInfo().has_value(); }));
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(account->Snapshot().DisplayName, "menu-player");
+
+    // A skin chosen in the menu goes to the backend and back into the record the unit wears.
+    std::vector<std::pair<int, bool>> skins;
+    online.SkinSetRequest(3, [&](int id, bool failed) {
+        skins.emplace_back(id, failed);
+        if (!failed) {
+            account->SetCurrentSkinIndex(id);
+            account->ForceUpdate();
+        }
+    });
+    online.SkinSetRequest(999, [&](int id, bool failed) { skins.emplace_back(id, failed); });
+    Frames(2);
+    ASSERT_EQ(skins.size(), 2u);
+    EXPECT_EQ(skins[0], (std::pair<int, bool>{3, false}));
+    EXPECT_TRUE(skins[1].second);
+    EXPECT_EQ(VisualHooks::Current().AccountSkinIndex(), 3);
+    EXPECT_EQ(updates, 2);
+
+    online.StoreStatistics(backend::DataObject(Json{{"kills", 5}, {"tripleKills", 1}}));
+    EXPECT_EQ(account->Snapshot().Kills, 5);
+    EXPECT_EQ(account->Snapshot().TrippleKills, 1);
+
+    std::optional<bool> posted;
+    backend::EventRequest post = GameSparksManager::CreateRequest("MatchPostDataRequest");
+    post.SetInt("kills", 1).SetInt("usersLeft", 1).SetInt("lootPickUps", 0).SetInt("gunsPickUps", 0);
+    post.SetInt("vehiclePickUps", 0).SetInt("isWinner", 1);
+    online.SendEventRequest(post, [&](const backend::Answer& answer) { posted = answer.HasErrors(); });
+    Frames(1);
+    ASSERT_TRUE(posted);
+    EXPECT_TRUE(*posted) << "no match was played: the backend refuses the result and the caller still hears";
+
+    online.FindMatch("QuorvexClassic", false);
+    EXPECT_TRUE(hub->IsSearchingBattle());
 }
 
 }  // namespace
