@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/Scenes.h"
+#include "content/SocialContent.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -249,26 +250,12 @@ void BuildPlayPage(GameObject& page) {
     sweep->Speed = 400.0f;
     sweep->TimeForWait = 2.5f;
 
-    // The match search: the menu follows the search events and loads Level_2 once connected.
+    // The match search (the social canvas's): a found match plays on the relay, none found offline.
     engine::ui::Button* find =
         MenuButton(page, "FindMatch", "find_match", Vector2(0.0f, 10.0f), Vector2(600.0f, 100.0f), kButton);
     engine::ui::Button* cancel =
         MenuButton(page, "CancelMatch", "cancel_search", Vector2(0.0f, 10.0f), Vector2(600.0f, 100.0f), kPanel);
     cancel->gameObject().SetActive(false);
-    GameObject& sliderObject =
-        Box(page, "LoadingSlider", Vector2(0.0f, -160.0f), Vector2(600.0f, 24.0f), kPanel)->gameObject();
-    auto* slider = sliderObject.AddComponent<engine::ui::Slider>();
-    RectTransform* fill = Stretch(sliderObject, "Fill");
-    fill->gameObject().AddComponent<Image>()->SetColor(kAccent);
-    slider->SetFillRect(fill);
-    sliderObject.SetActive(false);
-    GameObject& menuObject = Rect(page, "MenuManager", kCentre, Vector2::zero, Vector2::zero)->gameObject();
-    auto* menu = menuObject.AddComponent<MainMenu::MenuManager>();
-    menu->_findMatchBtn = find;
-    menu->_cancelMatchBtn = cancel;
-    menu->_loadingSlider = slider;
-    menu->_nickname =
-        Rich(page, "Nickname", Vector2(0.0f, -95.0f), Vector2(600.0f, 50.0f), 32.0f, TextAnchor::MiddleCenter);
 
     // Shown while a search runs.
     GameObject& search =
@@ -279,6 +266,7 @@ void BuildPlayPage(GameObject& page) {
     info->PlayersCount =
         Rich(search, "PlayersCount", Vector2(150.0f, 0.0f), Vector2(280.0f, 50.0f), 30.0f, TextAnchor::MiddleCenter);
     search.SetActive(false);
+    BuildMatchSearch(page, *find, *cancel, search);
     if (NetworkEventManager* events = NetworkEventManager::Instance()) {
         engine::Ref<GameObject> panel(&search);
         auto show = [panel](bool on) {

@@ -10,6 +10,7 @@
 #include "content/MatchContent.h"
 #include "content/MenuContent.h"
 #include "content/PlayerControls.h"
+#include "content/SocialContent.h"
 #include "content/Scenes.h"
 #include "content/VisualContent.h"
 #include "engine/animation/Animator.h"
@@ -179,6 +180,7 @@ void BuildMainMenuScene() {
     MenuScene scene = BuildMenuCore();
     // Each area fills its part of the main menu here: one call each.
     BuildMainMenu(scene);
+    BuildSocialMenu(scene);
 }
 
 }  // namespace

@@ -10,33 +10,7 @@
 
 #include "backend/service/DataObject.h"
 #include "engine/core/Event.h"
-
-// One player's public account.
-struct AccountInfo {
-    std::string GameSparksId;
-    std::string GoogleId;
-    std::string GoogleAvatarUrl;
-    std::string DisplayName;
-    int Tag = 0;
-    bool IsOnline = false;
-    int Currency1 = 0;
-    int Currency2 = 0;
-    int CurrentSkinIndex = 0;
-
-    bool operator==(const AccountInfo&) const = default;
-};
-
-// The player's friend table.
-struct FriendsInfo {
-    static constexpr const char* ExtCode = "FriendTableUpdate";
-
-    std::vector<std::string> Friends;
-    std::vector<std::string> OutRequest;
-    std::vector<std::string> InRequest;
-    std::vector<std::string> BlackList;
-
-    bool operator==(const FriendsInfo&) const = default;
-};
+#include "network/AccountRecordTypes.h"
 
 // The player's totals.
 struct StatisticsInfo {

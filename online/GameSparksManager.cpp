@@ -9,6 +9,7 @@
 #include "network/DebugRemotePosition.h"
 #include "network/NetworkEventManager.h"
 #include "network/NetworkManager.h"
+#include "online/FireBaseInstance.h"
 #include "online/GameSparksRequests.h"
 #include "online/OnlinePopups.h"
 #include "ui/hooks/OnlineHooks.h"
@@ -46,7 +47,10 @@ NetworkEventManager* Events() { return NetworkEventManager::Instance(); }
 
 class GameSparksManager::AccountView : public OnlineHooksData::IAccountData {
 public:
-    explicit AccountView(GameSparksManager& hub) : _hub(hub) {}
+    explicit AccountView(GameSparksManager& hub) : _hub(hub) { Follow(); }
+    ~AccountView() override {
+        if (_followed) _followed->OnDataUpdated.Unsubscribe(_subscription);
+    }
 
     OnlineHooksData::AccountSnapshot Snapshot() const override {
         OnlineHooksData::AccountSnapshot s;
@@ -68,14 +72,30 @@ public:
         }
         return s;
     }
-    engine::Event<>& OnDataUpdated() override { return Updated; }
+    engine::Event<>& OnDataUpdated() override {
+        Follow();
+        return _updated;
+    }
     void SetCurrentSkinIndex(int skinIndex) override { _hub.FullAccountData->StoreSkinIndex(skinIndex); }
-    void ForceUpdate() override { _hub.FullAccountData->ForceUpdate(); }
-
-    engine::Event<> Updated;
+    void ForceUpdate() override {
+        Follow();
+        _hub.FullAccountData->ForceUpdate();
+    }
 
 private:
+    // The cache's updates become this view's; a hub given another cache is followed there.
+    void Follow() {
+        if (_followed == _hub.FullAccountData) return;
+        if (_followed) _followed->OnDataUpdated.Unsubscribe(_subscription);
+        _followed = _hub.FullAccountData;
+        if (_followed)
+            _subscription = _followed->OnDataUpdated.Subscribe(_hub, [this](::FullAccountData&) { _updated.Invoke(); });
+    }
+
     GameSparksManager& _hub;
+    std::shared_ptr<::FullAccountData> _followed;
+    engine::SubscriptionId _subscription = 0;
+    engine::Event<> _updated;
 };
 
 GameSparksManager::GameSparksManager() : ClockMs(SystemClockMs) {}
@@ -109,7 +129,10 @@ void GameSparksManager::Awake() {
     ProvideServices();
 }
 
-void GameSparksManager::OnDestroy() { _subscriptions.clear(); }
+void GameSparksManager::OnDestroy() {
+    _subscriptions.clear();
+    _accountView.reset();
+}
 
 backend::BackendClient& GameSparksManager::GS() {
     if (!_connection || !_connection->Connected()) throw std::logic_error("GSM| the backend client is gone");
@@ -159,7 +182,10 @@ void GameSparksManager::Subscribe() {
             if (!self || !self->Mine(client)) return;
             engine::Log::Info("GSM| Get Server Message");
             self->DebugJson(message.JsonText);
-            if (message.ExtCode == TeamCreateRequest::ExtCode) {
+            if (message.ExtCode == ::FriendsInfo::ExtCode) {
+                // Only the service's own message (no sender) is the player's table.
+                if (message.SenderId.empty()) self->OnFriendsTable(message);
+            } else if (message.ExtCode == TeamCreateRequest::ExtCode) {
                 self->TeamCreateLogic.OnRequestMessage(message);
             } else if (message.ExtCode == TeamCreateResponse::ExtCode) {
                 self->TeamCreateLogic.OnResponseMessage(message);
@@ -198,6 +224,49 @@ void GameSparksManager::Subscribe() {
 }
 
 void GameSparksManager::ProvideServices() {
+    _accountView = std::make_unique<AccountView>(*this);
+    OnlineHooks& online = OnlineHooks::Current();
+    online.Account.Provide(*this, [this]() -> OnlineHooksData::IAccountData* { return _accountView.get(); });
+    online.SkinSetRequest.Provide(*this, [this](int skinId, OnlineHooksData::SkinAnswer onAnswer) {
+        GameSparksProfiles::SkinSetRequest(*this, skinId, std::move(onAnswer));
+    });
+    online.FindMatch.Provide(*this, [this](const std::string& code, bool isCancel) { FindMatch(code, isCancel); });
+    online.SendEventRequest.Provide(*this, [this](const backend::EventRequest& request, AnswerCallback onAnswer) {
+        Send(request, std::move(onAnswer));
+    });
+    online.StoreStatistics.Provide(*this, [this](const backend::DataObject& statistics) {
+        try {
+            FullAccountData->SetStatisticsInfo(statistics.Json().get<::StatisticsInfo>());
+        } catch (const nlohmann::json::exception& e) {
+            engine::Log::Error(std::string("GSM| statistics that do not read: ") + e.what());
+        }
+    });
+    online.FriendAddByName.Provide(*this, [this](const std::string& fullName) {
+        GameSparksFriends::FriendAddByName(*this, fullName);
+    });
+    online.FriendAdd.Provide(*this, [this](const std::string& id, bool isInRequest) {
+        GameSparksFriends::FriendAdd(*this, id, isInRequest, {});
+    });
+    online.FriendRemove.Provide(*this, [this](const std::string& id, bool isInRequest, bool blockUser) {
+        GameSparksFriends::FriendRemove(*this, id, isInRequest, blockUser, {});
+    });
+    online.RemoveFromBlackList.Provide(
+        *this, [this](const std::string& id) { GameSparksFriends::RemoveFromBlackList(*this, id, {}); });
+    online.AccountInfoGetRequest.Provide(*this, [this](const std::string& id, OnlineHooksData::AccountAnswer onGet) {
+        GameSparksProfiles::AccountInfoGetRequest(*this, id, std::move(onGet));
+    });
+    online.LoadProfiles.Provide(*this,
+                                [this](const std::vector<std::string>& ids, OnlineHooksData::AccountsAnswer onGet) {
+                                    GameSparksProfiles::LoadProfiles(*this, ids, std::move(onGet));
+                                });
+    online.CachedFriendsTable.Provide(*this, [this] { return FullAccountData->FriendsInfo(); });
+    online.StoreFriendsTable.Provide(*this,
+                                     [this](const ::FriendsInfo& table) { FullAccountData->SetFriendsInfo(table); });
+    online.CreateTeamRequest.Provide(*this, [this](const AccountInfo& target) { TeamCreateLogic.CreateRequest(target); });
+    online.EventShareShow.Provide(*this, [] {
+        if (::FireBaseInstance* analytics = ::FireBaseInstance::Instance()) analytics->EventShareShow();
+    });
+    online.StartOnHub.Provide(*this, [this](engine::Task task) { return StartCoroutine(std::move(task)); });
     UnitHooks::Current().AccountDisplayName.Provide(*this, [this]() -> std::optional<std::string> {
         if (const auto& account = FullAccountData->AccountInfo()) return account->DisplayName;
         return std::nullopt;
@@ -238,6 +307,18 @@ void GameSparksManager::ProvideServices() {
         .SendEventRequest.Provide(*this, [this](const backend::EventRequest& request, AnswerCallback onAnswer) {
             Send(request, std::move(onAnswer));
         });
+}
+
+void GameSparksManager::OnFriendsTable(const backend::ScriptMessage& message) {
+    ::FriendsInfo table;
+    try {
+        table = message.Data.get<::FriendsInfo>();
+    } catch (const nlohmann::json::exception& e) {
+        engine::Log::Error(std::string("GSM| a friend table that does not read: ") + e.what());
+        return;
+    }
+    FullAccountData->SetFriendsInfo(table);
+    if (auto* events = Events()) RaiseIfSubscribed(events->OnGetFriendsTableUpdate, table);
 }
 
 void GameSparksManager::Send(const backend::EventRequest& request, AnswerCallback onAnswer) {

@@ -93,6 +93,8 @@ private:
     void OnAuthenticated(const backend::AuthAnswer& answer);
     void OnRegOrAuth(const std::string& gsId, const std::string& userName);
     void OnServerTime(const backend::Answer& answer);
+    // The friend table the service pushed: into the cache, then to the event hub.
+    void OnFriendsTable(const backend::ScriptMessage& message);
     void Subscribe();
     void ProvideServices();
     bool Mine(const backend::BackendClient& client) const;

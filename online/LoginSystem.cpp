@@ -265,6 +265,7 @@ engine::Task LoginSystem::LoadUserProfile() {
     std::shared_ptr<FullAccountData> data = _hub->FullAccountData;
     data->SetAccountInfo(std::nullopt);
     data->SetStatisticsInfo(std::nullopt);
+    data->SetFriendsInfo(std::nullopt);
     engine::Ref<LoginSystem> self(this);
     // A record the backend cannot give is a backend failure, not a wait without end.
     auto missing = [self] {
@@ -284,6 +285,12 @@ engine::Task LoginSystem::LoadUserProfile() {
                                                      else
                                                          missing();
                                                  });
+    // The friend screens follow the table; the menu does not wait for it. Later tables the
+    // backend pushes.
+    GameSparksFriends::FriendsInfoGetRequest(*_hub, _hub->GameSparksId(),
+                                             [data](const std::optional<FriendsInfo>& table) {
+                                                 if (table) data->SetFriendsInfo(table);
+                                             });
     std::function<bool()> loaded = [data] { return data->AccountInfo() && data->StatisticsInfo(); };
     std::function<bool()> failed = [self] { return !self || self->_loginState != State::Await; };
     std::function<bool()> done = [loaded, failed] { return loaded() || failed(); };

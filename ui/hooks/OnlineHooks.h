@@ -5,13 +5,17 @@
 // providers' lives through Provide, or for the run with operator=); an empty service reads as "not there" and the screens fall back to showing
 // nothing or sending nothing.
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "backend/service/BackendTypes.h"
 #include "backend/service/DataObject.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Event.h"
+#include "engine/core/Task.h"
 #include "foundation/Service.h"
+#include "network/AccountRecordTypes.h"
 
 namespace OnlineHooksData {
 
@@ -46,6 +50,10 @@ public:
 // The skin request's answer: the stored skin id, or failed when the answer carried errors
 // (the id is then meaningless).
 using SkinAnswer = std::function<void(int skinId, bool failed)>;
+// A player's account, or nothing when the answer had none.
+using AccountAnswer = std::function<void(const std::optional<AccountInfo>&)>;
+// The accounts found, in the order asked.
+using AccountsAnswer = std::function<void(const std::vector<AccountInfo>&)>;
 
 }  // namespace OnlineHooksData
 
@@ -68,6 +76,30 @@ struct OnlineHooks {
     // data's updated event.
     Extentions::Patterns::Service<void(const backend::DataObject& statistics)> StoreStatistics{
         "the statistics cache"};
+
+    // The friend requests; none waits for its answer (the backend pushes the new friend table).
+    // "name#tag" with a four-digit tag; throws std::invalid_argument("Wow, wow, wow, add more
+    // check") and sends nothing for any other text.
+    Extentions::Patterns::Service<void(const std::string& fullName)> FriendAddByName{"the friend request by name"};
+    Extentions::Patterns::Service<void(const std::string& friendGsId, bool isInRequest)> FriendAdd{
+        "the friend request"};
+    Extentions::Patterns::Service<void(const std::string& friendGsId, bool isInRequest, bool blockUser)>
+        FriendRemove{"the friend removal"};
+    Extentions::Patterns::Service<void(const std::string& removeId)> RemoveFromBlackList{"the black-list removal"};
+    // "AccountInfoGetRequest" for one player, "AccountsInfoGetRequest" for several.
+    Extentions::Patterns::Service<void(const std::string& gameSparksId, OnlineHooksData::AccountAnswer onGet)>
+        AccountInfoGetRequest{"the account request"};
+    Extentions::Patterns::Service<void(const std::vector<std::string>& ids, OnlineHooksData::AccountsAnswer onGet)>
+        LoadProfiles{"the accounts request"};
+    // The friend table of the account cache (nothing before one arrived), and storing one there.
+    Extentions::Patterns::Service<std::optional<FriendsInfo>()> CachedFriendsTable{"the cached friend table"};
+    Extentions::Patterns::Service<void(const FriendsInfo& table)> StoreFriendsTable{"the friend table cache"};
+    // A team invitation to a friend.
+    Extentions::Patterns::Service<void(const AccountInfo& target)> CreateTeamRequest{"the team invitation"};
+    // The analytics event of the share offer being shown.
+    Extentions::Patterns::Service<void()> EventShareShow{"the share analytics"};
+    // Runs a task on the backend hub's object, which stays active across scene loads.
+    Extentions::Patterns::Service<engine::TaskHandle(engine::Task task)> StartOnHub{"the backend hub's tasks"};
 
     static OnlineHooks& Current() { return engine::Engine::Current().SingletonSlot<OnlineHooks>(); }
 

@@ -1,0 +1,264 @@
+#include "content/SocialContent.h"
+
+#include <string>
+#include <vector>
+
+#include "content/Scenes.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/math/AnimationCurve.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "ui/menu/AnimateButton.h"
+#include "ui/menu/UITweens.h"
+#include "ui/social/FriendList.h"
+#include "ui/social/FriendsTab.h"
+#include "ui/social/Notifications.h"
+#include "ui/social/SocialCanvases.h"
+
+namespace content {
+
+namespace {
+
+using engine::Color;
+using engine::Vector2;
+
+engine::GameObject* Rect(engine::GameObject& parent, const std::string& name, Vector2 at, Vector2 size) {
+    engine::GameObject* object = engine::GameObject::Create(name);
+    object->transform().SetParent(&parent.transform(), false);
+    auto* rect = object->AddComponent<engine::ui::RectTransform>();
+    rect->SetAnchors(Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f));
+    rect->SetSizeDelta(size);
+    rect->SetAnchoredPosition(at);
+    return object;
+}
+
+engine::ui::RichText* Label(engine::GameObject& parent, const std::string& name, Vector2 at, Vector2 size,
+                            float fontSize, const std::string& text = "") {
+    auto* label = Rect(parent, name, at, size)->AddComponent<engine::ui::RichText>();
+    label->SetFontSize(fontSize);
+    label->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
+    label->SetText(text);
+    return label;
+}
+
+engine::ui::Image* Panel(engine::GameObject& object, Color color) {
+    auto* image = object.AddComponent<engine::ui::Image>();
+    image->SetColor(color);
+    return image;
+}
+
+engine::ui::Button* Button(engine::GameObject& parent, const std::string& name, Vector2 at, Vector2 size,
+                           const std::string& caption, Color color = Color(0.95f, 0.75f, 0.1f, 1.0f)) {
+    engine::GameObject* object = Rect(parent, name, at, size);
+    Panel(*object, color);
+    Label(*object, "Text", Vector2::zero, size, size.y * 0.45f, caption);
+    return object->AddComponent<engine::ui::Button>();
+}
+
+MainMenu::AnimateButton* AnimatedButton(engine::GameObject& parent, const std::string& name, Vector2 at,
+                                        Vector2 size, const std::string& caption) {
+    engine::GameObject* object = Rect(parent, name, at, size);
+    Panel(*object, Color(0.95f, 0.75f, 0.1f, 1.0f));
+    Label(*object, "Text", Vector2::zero, size, size.y * 0.45f, caption);
+    return object->AddComponent<MainMenu::AnimateButton>();
+}
+
+engine::ui::InputField* Input(engine::GameObject& parent, const std::string& name, Vector2 at, Vector2 size,
+                              const std::string& hint) {
+    engine::GameObject* object = Rect(parent, name, at, size);
+    Panel(*object, Color(1.0f, 1.0f, 1.0f, 0.9f));
+    auto* text = Label(*object, "Text", Vector2::zero, size, size.y * 0.5f);
+    text->SetColor(Color::black);
+    auto* placeholder = Label(*object, "Placeholder", Vector2::zero, size, size.y * 0.5f, hint);
+    placeholder->SetColor(Color(0.4f, 0.4f, 0.4f, 1.0f));
+    auto* input = object->AddComponent<engine::ui::InputField>();
+    input->SetTextComponent(text);
+    input->SetPlaceholder(placeholder);
+    return input;
+}
+
+void RegisterSocialTemplates() {
+    if (!engine::Resources::LoadTemplate(FriendCardPath))
+        engine::Resources::RegisterTemplate(FriendCardPath, [](engine::GameObject& root) {
+            root.SetName("UserProfileUiSmall");
+            auto* rect = root.AddComponent<engine::ui::RectTransform>();
+            rect->SetSizeDelta(Vector2(560.0f, 90.0f));
+            Panel(root, Color(0.12f, 0.14f, 0.2f, 0.95f));
+            auto* card = root.AddComponent<UserProfileUiSmall>();
+            card->Avatar = Rect(root, "Avatar", Vector2(-230.0f, 0.0f), Vector2(80.0f, 80.0f))
+                               ->AddComponent<engine::ui::Image>();
+            card->FullName = Label(root, "FullName", Vector2(20.0f, 18.0f), Vector2(400.0f, 40.0f), 28.0f);
+            card->OnlineStatus = Label(root, "OnlineStatus", Vector2(20.0f, -22.0f), Vector2(400.0f, 32.0f), 22.0f);
+            card->Level = Label(root, "Level", Vector2(240.0f, 0.0f), Vector2(80.0f, 40.0f), 24.0f);
+            card->Button = root.AddComponent<engine::ui::Button>();
+        });
+    if (!engine::Resources::LoadTemplate(FriendRowPath))
+        engine::Resources::RegisterTemplate(FriendRowPath, [](engine::GameObject& root) {
+            root.SetName("UserProfileUi");
+            auto* rect = root.AddComponent<engine::ui::RectTransform>();
+            rect->SetSizeDelta(Vector2(560.0f, 60.0f));
+            Panel(root, Color(0.12f, 0.14f, 0.2f, 0.95f));
+            auto* row = root.AddComponent<UserProfileUi>();
+            row->Name = Label(root, "Name", Vector2(-80.0f, 0.0f), Vector2(380.0f, 50.0f), 26.0f);
+            row->OkBtn = Button(root, "OkBtn", Vector2(170.0f, 0.0f), Vector2(90.0f, 50.0f), "OK",
+                                Color(0.3f, 0.8f, 0.3f, 1.0f));
+            row->CancelBtn = Button(root, "CancelBtn", Vector2(230.0f, 0.0f), Vector2(50.0f, 50.0f), "X",
+                                    Color(0.85f, 0.25f, 0.2f, 1.0f));
+        });
+}
+
+// The friend-request notice, above everything else of the menu.
+void BuildNotifications(engine::GameObject& canvas) {
+    engine::BuildObject(
+        "NotificationCanvas",
+        [](engine::GameObject& object) {
+            object.AddComponent<engine::ui::RectTransform>();
+            engine::GameObject* root = Rect(object, "NotificationRoot", Vector2(0.0f, 380.0f), Vector2(900.0f, 200.0f));
+            Panel(*root, Color(0.05f, 0.05f, 0.1f, 0.95f));
+            auto* notices = object.AddComponent<NotificationCanvasController>();
+            notices->NotificationRoot = root;
+            notices->MessageText = Label(*root, "MessageText", Vector2(0.0f, 40.0f), Vector2(860.0f, 80.0f), 30.0f);
+            notices->AcceptButton = Button(*root, "AcceptButton", Vector2(-150.0f, -55.0f), Vector2(240.0f, 64.0f),
+                                           "Accept", Color(0.3f, 0.8f, 0.3f, 1.0f));
+            notices->DeclineButton = Button(*root, "DeclineButton", Vector2(150.0f, -55.0f), Vector2(240.0f, 64.0f),
+                                            "Decline", Color(0.85f, 0.25f, 0.2f, 1.0f));
+            root->SetActive(false);
+        },
+        &canvas.transform());
+}
+
+void BuildFriendsTab(engine::GameObject& root, FriendsTabController& tab) {
+    tab.AddFriendFullName = Input(root, "AddFriendFullName", Vector2(-560.0f, 330.0f), Vector2(420.0f, 64.0f),
+                                  "Name#0000");
+    tab.AddFriendBtn = Button(root, "AddFriendBtn", Vector2(-260.0f, 330.0f), Vector2(160.0f, 64.0f), "Add");
+    tab.ShowOfflineBtn = Button(root, "ShowOfflineBtn", Vector2(-560.0f, 250.0f), Vector2(420.0f, 56.0f),
+                                "Show offline", Color(0.2f, 0.25f, 0.35f, 1.0f));
+    engine::GameObject* check =
+        Rect(tab.ShowOfflineBtn->gameObject(), "ShowOfflineCheck", Vector2(-180.0f, 0.0f), Vector2(40.0f, 40.0f));
+    tab.ShowOfflineCheck = Panel(*check, Color(0.3f, 0.9f, 0.3f, 1.0f));
+    tab.OnlineFriendsCounter = Label(root, "OnlineFriendsCounter", Vector2(-560.0f, 190.0f), Vector2(420.0f, 40.0f), 24.0f);
+    // The tab sets the content's height from its own children after each card.
+    engine::GameObject* content = Rect(root, "ScrollContent", Vector2(-460.0f, -145.0f), Vector2(600.0f, 500.0f));
+    content->AddComponent<engine::ui::VerticalLayoutGroup>()->SetSpacing(8.0f);
+    tab.ScrollContentParent = content->GetComponent<engine::ui::RectTransform>();
+    tab.UiProfileSmall = engine::Resources::LoadTemplate(FriendCardPath);
+
+    engine::GameObject* detail = Rect(root, "Detail", Vector2(380.0f, 0.0f), Vector2(700.0f, 640.0f));
+    Panel(*detail, Color(0.1f, 0.12f, 0.18f, 0.95f));
+    tab.Avatar = Rect(*detail, "Avatar", Vector2(0.0f, 180.0f), Vector2(200.0f, 200.0f))->AddComponent<engine::ui::Image>();
+    tab.Name = Label(*detail, "Name", Vector2(0.0f, 40.0f), Vector2(640.0f, 50.0f), 36.0f);
+    tab.OnlineStatus = Label(*detail, "OnlineStatus", Vector2(0.0f, -10.0f), Vector2(640.0f, 40.0f), 28.0f);
+    tab.Level = Label(*detail, "Level", Vector2(0.0f, -60.0f), Vector2(640.0f, 40.0f), 28.0f);
+    tab.CreateTeamBtn = Button(*detail, "CreateTeamBtn", Vector2(-160.0f, -220.0f), Vector2(280.0f, 70.0f), "Team up");
+    tab.RemoveFriendBtn = Button(*detail, "RemoveFriendBtn", Vector2(160.0f, -220.0f), Vector2(280.0f, 70.0f), "Remove",
+                                 Color(0.85f, 0.25f, 0.2f, 1.0f));
+    detail->SetActive(false);
+    tab.GroupsToEnable.emplace_back(detail);
+}
+
+void BuildTeamTab(engine::GameObject& root, TeamTabController& team) {
+    team.TeamBoostStatusText = Label(root, "TeamBoostStatusText", Vector2(0.0f, 300.0f), Vector2(800.0f, 50.0f), 30.0f);
+    team.InviteByNameInput = Input(root, "InviteByNameInput", Vector2(-120.0f, 200.0f), Vector2(420.0f, 64.0f),
+                                   "Name#0000");
+    team.InviteByNameBtn = Button(root, "InviteByNameBtn", Vector2(200.0f, 200.0f), Vector2(180.0f, 64.0f), "Invite");
+    team.GreenInviteBtn = Button(root, "GreenInviteBtn", Vector2(0.0f, 100.0f), Vector2(300.0f, 64.0f), "Invite",
+                                 Color(0.3f, 0.8f, 0.3f, 1.0f));
+}
+
+void BuildFriendList(engine::GameObject& root, FriendListController& list) {
+    list.UserProfileUiPrefab = engine::Resources::LoadTemplate(FriendRowPath);
+    list.AddFriendName = Input(root, "AddFriendName", Vector2(-120.0f, 360.0f), Vector2(420.0f, 60.0f), "Name#0000");
+    list.AddFriendButton = Button(root, "AddFriendButton", Vector2(200.0f, 360.0f), Vector2(180.0f, 60.0f), "Add");
+    const char* titles[] = {"Friends", "Blocked", "Requests", "Sent"};
+    engine::Ref<engine::ui::RectTransform>* containers[] = {&list.FriendsList, &list.BlackList, &list.IncommingList,
+                                                            &list.OutgoingList};
+    for (int i = 0; i < 4; ++i) {
+        const float x = -690.0f + 460.0f * static_cast<float>(i);
+        Label(root, std::string(titles[i]) + "Title", Vector2(x, 280.0f), Vector2(440.0f, 50.0f), 30.0f, titles[i]);
+        engine::GameObject* container = Rect(root, std::string(titles[i]) + "List", Vector2(x, -40.0f),
+                                             Vector2(440.0f, 580.0f));
+        auto* layout = container->AddComponent<engine::ui::VerticalLayoutGroup>();
+        layout->SetSpacing(8.0f);
+        *containers[i] = container->GetComponent<engine::ui::RectTransform>();
+    }
+}
+
+}  // namespace
+
+void BuildMatchSearch(engine::GameObject& page, engine::ui::Button& find, engine::ui::Button& cancel,
+                      engine::GameObject& searching) {
+    engine::BuildObject(
+        "MainCanvasController",
+        [&](engine::GameObject& object) {
+            object.AddComponent<engine::ui::RectTransform>();
+            auto* main = object.AddComponent<MainCanvasController>();
+            main->_findMatchBtn = find.gameObject().AddComponent<MainMenu::AnimateButton>();
+            main->_cancelMatchBtn = cancel.gameObject().AddComponent<MainMenu::AnimateButton>();
+            main->_searchBattleInfo = &searching;
+            engine::GameObject* popup = Rect(object, "InviteFriendsPopup", Vector2::zero, Vector2(760.0f, 300.0f));
+            Panel(*popup, Color(0.05f, 0.05f, 0.1f, 0.95f));
+            Label(*popup, "Text", Vector2::zero, Vector2(720.0f, 200.0f), 36.0f, "New rank! Invite your friends");
+            auto* tween = popup->AddComponent<MainMenu::EventUIScaleAnimation>();
+            tween->ShowAnimationCurve = engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
+            tween->HideAnimationCurve = engine::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 0.0f);
+            tween->TimeToHide = 4.0f;
+            popup->SetActive(false);
+            main->_inviteFriendsPopup = tween;
+        },
+        &page.transform());
+}
+
+void BuildSocialMenu(MenuScene& scene) {
+    RegisterSocialTemplates();
+    engine::GameObject& canvas = *scene.Canvas;
+    BuildNotifications(canvas);
+    engine::GameObject* mainRoot = engine::FindGameObject("MainMenuCanvas");
+    std::vector<engine::GameObject*> hidden;
+    engine::BuildObject(
+        "SocialMenu",
+        [mainRoot, &hidden](engine::GameObject& object) {
+            object.AddComponent<engine::ui::RectTransform>();
+            engine::GameObject* socialRoot =
+                Rect(object, "SocialCanvasRoot", Vector2::zero, Vector2(1920.0f, 1080.0f));
+            Panel(*socialRoot, Color(0.06f, 0.07f, 0.1f, 0.97f));
+
+            auto* canvases = object.AddComponent<MainMenuCanvasManager>();
+            if (mainRoot) canvases->MainCanvasRoot = mainRoot->GetComponent<engine::ui::RectTransform>();
+            canvases->SocialCanvasRoot = socialRoot->GetComponent<engine::ui::RectTransform>();
+            canvases->SocialOpen = Button(mainRoot ? *mainRoot : object, "SocialOpen", Vector2(780.0f, 470.0f),
+                                          Vector2(260.0f, 84.0f), "Friends");
+            canvases->SocialClose = Button(*socialRoot, "SocialClose", Vector2(820.0f, 470.0f), Vector2(180.0f, 70.0f),
+                                           "Back");
+
+            auto* tabs = socialRoot->AddComponent<SocialCanvasController>();
+            tabs->TeamBtn = Button(*socialRoot, "TeamBtn", Vector2(-400.0f, 470.0f), Vector2(260.0f, 70.0f), "Team");
+            tabs->FriendsBtn =
+                Button(*socialRoot, "FriendsBtn", Vector2(-120.0f, 470.0f), Vector2(260.0f, 70.0f), "Friends");
+            tabs->InvitesBtn =
+                Button(*socialRoot, "InvitesBtn", Vector2(160.0f, 470.0f), Vector2(260.0f, 70.0f), "Invites");
+            engine::GameObject* teamRoot =
+                Rect(*socialRoot, "TeamRootObject", Vector2(0.0f, -40.0f), Vector2(1840.0f, 900.0f));
+            engine::GameObject* friendsRoot =
+                Rect(*socialRoot, "FriendsRootObject", Vector2(0.0f, -40.0f), Vector2(1840.0f, 900.0f));
+            engine::GameObject* invitesRoot =
+                Rect(*socialRoot, "InvitesRootObject", Vector2(0.0f, -40.0f), Vector2(1840.0f, 900.0f));
+            tabs->TeamRootObject = teamRoot->GetComponent<engine::ui::RectTransform>();
+            tabs->FriendsRootObject = friendsRoot->GetComponent<engine::ui::RectTransform>();
+            tabs->InvitesRootObject = invitesRoot->GetComponent<engine::ui::RectTransform>();
+
+            BuildTeamTab(*teamRoot, *teamRoot->AddComponent<TeamTabController>());
+            BuildFriendsTab(*friendsRoot, *friendsRoot->AddComponent<FriendsTabController>());
+            // The invites tab holds the four-list friends screen: requests, sent, blocked.
+            BuildFriendList(*invitesRoot, *invitesRoot->AddComponent<FriendListController>());
+            hidden = {teamRoot, invitesRoot, socialRoot};
+        },
+        &canvas.transform());
+    // Hidden once made: the tabs hear the friend tables from the start.
+    for (engine::GameObject* object : hidden) object->SetActive(false);
+}
+
+}  // namespace content
