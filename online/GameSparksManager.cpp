@@ -318,6 +318,8 @@ void GameSparksManager::OnFriendsTable(const backend::ScriptMessage& message) {
         return;
     }
     FullAccountData->SetFriendsInfo(table);
+    // Only the hub the menus talk to speaks for the player.
+    if (Instance() != this) return;
     if (auto* events = Events()) RaiseIfSubscribed(events->OnGetFriendsTableUpdate, table);
 }
 

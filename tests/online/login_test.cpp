@@ -249,7 +249,8 @@ TEST_F(LoginTest, StepsGoInOrderAndTheMenuWaitsForBothRecords) {
     }
     EXPECT_EQ(order, (std::vector<std::string>{"register", "ApplicationVersionRequest", "DisplayNameSetRequest",
                                                "UniqueConnectionRequest", "AccountInfoGetRequest",
-                                               "StatisticsInfoGetRequest"}));
+                                               "StatisticsInfoGetRequest", "FriendsInfoGetRequest"}))
+        << "the friend table is asked for too, but not waited for";
     EXPECT_EQ(fake->Events("DisplayNameSetRequest")[0]["attributes"]["displayName"], "Alice");
     const Json& registration = fake->sent[0];
     EXPECT_EQ(registration["userName"], "g123") << "the public platform id";
