@@ -59,14 +59,6 @@ engine::ui::Button* Button(engine::GameObject& parent, const std::string& name, 
     return object->AddComponent<engine::ui::Button>();
 }
 
-MainMenu::AnimateButton* AnimatedButton(engine::GameObject& parent, const std::string& name, Vector2 at,
-                                        Vector2 size, const std::string& caption) {
-    engine::GameObject* object = Rect(parent, name, at, size);
-    Panel(*object, Color(0.95f, 0.75f, 0.1f, 1.0f));
-    Label(*object, "Text", Vector2::zero, size, size.y * 0.45f, caption);
-    return object->AddComponent<MainMenu::AnimateButton>();
-}
-
 engine::ui::InputField* Input(engine::GameObject& parent, const std::string& name, Vector2 at, Vector2 size,
                               const std::string& hint) {
     engine::GameObject* object = Rect(parent, name, at, size);
