@@ -224,6 +224,21 @@ void GameSparksManager::Subscribe() {
 }
 
 void GameSparksManager::ProvideServices() {
+    UnitHooks::Current().AccountDisplayName.Provide(*this, [this]() -> std::optional<std::string> {
+        if (const auto& account = FullAccountData->AccountInfo()) return account->DisplayName;
+        return std::nullopt;
+    });
+    VisualHooks::Current().AccountSkinIndex.Provide(*this, [this]() -> std::optional<int> {
+        if (const auto& account = FullAccountData->AccountInfo()) return account->CurrentSkinIndex;
+        return std::nullopt;
+    });
+    // Process-wide: it asks for whichever hub the current engine has.
+    GameSparks::NetworkFramework::Extention::DebugRemotePosition::BackendPing() = []() -> std::optional<int> {
+        if (!engine::Engine::HasCurrent()) return std::nullopt;
+        GameSparksManager* hub = GameSparksManager::Instance();
+        return hub ? std::optional<int>(hub->Ping()) : std::nullopt;
+    };
+    // The menus' seams.
     _accountView = std::make_unique<AccountView>(*this);
     OnlineHooks& online = OnlineHooks::Current();
     online.Account.Provide(*this, [this]() -> OnlineHooksData::IAccountData* { return _accountView.get(); });
@@ -232,13 +247,16 @@ void GameSparksManager::ProvideServices() {
     });
     online.FindMatch.Provide(*this, [this](const std::string& code, bool isCancel) { FindMatch(code, isCancel); });
     online.SendEventRequest.Provide(*this, [this](const backend::EventRequest& request, AnswerCallback onAnswer) {
-        Send(request, std::move(onAnswer));
+        Send(request, [onAnswer](const backend::Answer& answer) {
+            if (answer.HasErrors()) engine::Log::Error(answer.Errors().JsonText());
+            if (onAnswer) onAnswer(answer);
+        });
     });
     online.StoreStatistics.Provide(*this, [this](const backend::DataObject& statistics) {
         try {
-            FullAccountData->SetStatisticsInfo(statistics.Json().get<::StatisticsInfo>());
+            FullAccountData->SetStatisticsInfo(statistics.Json().get<StatisticsInfo>());
         } catch (const nlohmann::json::exception& e) {
-            engine::Log::Error(std::string("GSM| statistics that do not read: ") + e.what());
+            engine::Log::Error(std::string("GSM| Statistics that do not read are not stored: ") + e.what());
         }
     });
     online.FriendAddByName.Provide(*this, [this](const std::string& fullName) {
@@ -267,42 +285,6 @@ void GameSparksManager::ProvideServices() {
         if (::FireBaseInstance* analytics = ::FireBaseInstance::Instance()) analytics->EventShareShow();
     });
     online.StartOnHub.Provide(*this, [this](engine::Task task) { return StartCoroutine(std::move(task)); });
-    UnitHooks::Current().AccountDisplayName.Provide(*this, [this]() -> std::optional<std::string> {
-        if (const auto& account = FullAccountData->AccountInfo()) return account->DisplayName;
-        return std::nullopt;
-    });
-    VisualHooks::Current().AccountSkinIndex.Provide(*this, [this]() -> std::optional<int> {
-        if (const auto& account = FullAccountData->AccountInfo()) return account->CurrentSkinIndex;
-        return std::nullopt;
-    });
-    // Process-wide: it asks for whichever hub the current engine has.
-    GameSparks::NetworkFramework::Extention::DebugRemotePosition::BackendPing() = []() -> std::optional<int> {
-        if (!engine::Engine::HasCurrent()) return std::nullopt;
-        GameSparksManager* hub = GameSparksManager::Instance();
-        return hub ? std::optional<int>(hub->Ping()) : std::nullopt;
-    };
-    // The menus' seams.
-    _accountView = std::make_unique<AccountView>(*this);
-    FullAccountData->OnDataUpdated.Subscribe(*this, [this](::FullAccountData&) { _accountView->Updated.Invoke(); });
-    OnlineHooks& online = OnlineHooks::Current();
-    online.Account.Provide(*this, [this]() -> OnlineHooksData::IAccountData* { return _accountView.get(); });
-    online.SkinSetRequest.Provide(*this, [this](int skinId, OnlineHooksData::SkinAnswer onAnswer) {
-        GameSparksProfiles::SkinSetRequest(*this, skinId, std::move(onAnswer));
-    });
-    online.FindMatch.Provide(*this, [this](const std::string& code, bool isCancel) { FindMatch(code, isCancel); });
-    online.SendEventRequest.Provide(*this, [this](const backend::EventRequest& request, AnswerCallback onAnswer) {
-        Send(request, [onAnswer](const backend::Answer& answer) {
-            if (answer.HasErrors()) engine::Log::Error(answer.Errors().JsonText());
-            if (onAnswer) onAnswer(answer);
-        });
-    });
-    online.StoreStatistics.Provide(*this, [this](const backend::DataObject& statistics) {
-        try {
-            FullAccountData->SetStatisticsInfo(statistics.Json().get<StatisticsInfo>());
-        } catch (const nlohmann::json::exception& e) {
-            engine::Log::Error(std::string("GSM| Statistics that do not read are not stored: ") + e.what());
-        }
-    });
     GameSparks::NetworkFramework::Parser::ScriptMessageParserCore::ScriptMessageHooks::Current()
         .SendEventRequest.Provide(*this, [this](const backend::EventRequest& request, AnswerCallback onAnswer) {
             Send(request, std::move(onAnswer));
