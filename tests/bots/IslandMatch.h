@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -50,19 +48,7 @@ protected:
     // other; only the zone parts them.
     static constexpr float kMarginSeconds = 30.0f;
 
-    // The match writes the player's settings: into a folder of this test's own, not the user's
-    // that other runs share.
-    void SetUp() override {
-        char pattern[] = "/tmp/quorvex-bot-island-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) _dataDir = made;
-        engine::Application::SetPersistentDataPath(_dataDir);
-    }
-    void TearDown() override {
-        content::ResetTuning();
-        engine::Application::SetPersistentDataPath("");
-        std::error_code ignored;
-        if (!_dataDir.empty()) std::filesystem::remove_all(_dataDir, ignored);
-    }
+    void TearDown() override { content::ResetTuning(); }
 
     const IslandResult& Play(std::uint32_t seed) {
         content::OfflineMatchOptions options;
@@ -96,8 +82,6 @@ protected:
     IslandResult result;
 
 private:
-    std::string _dataDir;
-
     // What is known of one unit, on the unit itself.
     struct Followed : engine::Component {
         bool hit = false;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/EngineSetup.h"
@@ -13,13 +15,39 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Settings.h"
 #include "engine/input/InputSystem.h"
 #include "match/RTPacketParsers.h"
 
 namespace contenttest {
 
+// The match writes the player's settings: into a fresh folder of its own while it plays, not
+// the user's, which test runs in parallel would share (and race on).
+class OwnDataFolder {
+public:
+    OwnDataFolder() {
+        char pattern[] = "/tmp/quorvex-match-XXXXXX";
+        if (const char* made = mkdtemp(pattern)) _dir = made;
+        engine::Application::SetPersistentDataPath(_dir);
+        engine::Settings::SetStoragePath(_dir + "/settings.json");
+    }
+    ~OwnDataFolder() {
+        // The settings store keeps its path for the process: it is pointed back at the default.
+        engine::Settings::SetStoragePath("");
+        engine::Application::SetPersistentDataPath("");
+        std::error_code ignored;
+        if (!_dir.empty()) std::filesystem::remove_all(_dir, ignored);
+    }
+    OwnDataFolder(const OwnDataFolder&) = delete;
+    OwnDataFolder& operator=(const OwnDataFolder&) = delete;
+
+private:
+    std::string _dir;
+};
+
 // `script`: the player's input, as `quorvex --headless --input` reads it.
 inline content::OfflineMatchResult Play(const content::OfflineMatchOptions& options, const std::string& script = "") {
+    const OwnDataFolder data;
     engine::Log::SetStderrEnabled(std::getenv("MATCH_LOG") != nullptr);
     engine::Application::SetHeadless(true);
     content::RegisterAll();
