@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/Scenes.h"
+#include "content/WidgetRects.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
@@ -33,18 +34,8 @@ private:
     engine::EventList<> _none;
 };
 
-engine::GameObject* MakeRect(engine::GameObject& parent, const std::string& name, Vector2 at, Vector2 size) {
-    engine::GameObject* object = engine::GameObject::Create(name);
-    object->transform().SetParent(&parent.transform(), false);
-    auto* rect = object->AddComponent<engine::ui::RectTransform>();
-    rect->SetAnchors(Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f));
-    rect->SetSizeDelta(size);
-    rect->SetAnchoredPosition(at);
-    return object;
-}
-
 TextLabel* MakeLabel(engine::GameObject& parent, const std::string& name, Vector2 at, Vector2 size, int fontSize) {
-    auto* text = MakeRect(parent, name, at, size)->AddComponent<TextLabel>();
+    auto* text = CentredRect(parent, name, at, size)->AddComponent<TextLabel>();
     text->SetFontSize(fontSize);
     text->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
     return text;
@@ -56,7 +47,7 @@ void EnsurePopupNotification() {
     if (PopupNotification::Instance() || engine::FindObjectOfType<PopupNotification>(true)) return;
     engine::GameObject* root = engine::GameObject::Create("PopupNotification");
     root->AddComponent<engine::ui::RectTransform>();
-    engine::GameObject* panel = MakeRect(*root, "PopupParent", Vector2::zero, Vector2(700.0f, 360.0f));
+    engine::GameObject* panel = CentredRect(*root, "PopupParent", Vector2::zero, Vector2(700.0f, 360.0f));
     panel->AddComponent<engine::ui::Image>()->SetColor(engine::Color(0.05f, 0.05f, 0.1f, 0.9f));
     auto* scale = panel->AddComponent<MainMenu::EventUIScaleAnimation>();
     scale->ShowAnimationCurve = engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
@@ -64,7 +55,7 @@ void EnsurePopupNotification() {
     // The queue moves on only through the button.
     scale->HideByTime = false;
     TextLabel* message = MakeLabel(*panel, "PopupText", Vector2(0.0f, 50.0f), Vector2(640.0f, 200.0f), 32);
-    engine::GameObject* buttonObject = MakeRect(*panel, "PopupButton", Vector2(0.0f, -120.0f), Vector2(280.0f, 70.0f));
+    engine::GameObject* buttonObject = CentredRect(*panel, "PopupButton", Vector2(0.0f, -120.0f), Vector2(280.0f, 70.0f));
     buttonObject->AddComponent<engine::ui::Image>()->SetColor(engine::Color(0.95f, 0.75f, 0.1f, 1.0f));
     TextLabel* caption = MakeLabel(*buttonObject, "ButtonText", Vector2::zero, Vector2(280.0f, 70.0f), 30);
     auto* button = buttonObject->AddComponent<MainMenu::AnimateButton>();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "content/Scenes.h"
+#include "content/WidgetRects.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/math/AnimationCurve.h"
@@ -26,19 +27,9 @@ namespace {
 using engine::Color;
 using engine::Vector2;
 
-engine::GameObject* Rect(engine::GameObject& parent, const std::string& name, Vector2 at, Vector2 size) {
-    engine::GameObject* object = engine::GameObject::Create(name);
-    object->transform().SetParent(&parent.transform(), false);
-    auto* rect = object->AddComponent<engine::ui::RectTransform>();
-    rect->SetAnchors(Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f));
-    rect->SetSizeDelta(size);
-    rect->SetAnchoredPosition(at);
-    return object;
-}
-
 engine::ui::RichText* Label(engine::GameObject& parent, const std::string& name, Vector2 at, Vector2 size,
                             float fontSize, const std::string& text = "") {
-    auto* label = Rect(parent, name, at, size)->AddComponent<engine::ui::RichText>();
+    auto* label = CentredRect(parent, name, at, size)->AddComponent<engine::ui::RichText>();
     label->SetFontSize(fontSize);
     label->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
     label->SetText(text);
@@ -53,7 +44,7 @@ engine::ui::Image* Panel(engine::GameObject& object, Color color) {
 
 engine::ui::Button* Button(engine::GameObject& parent, const std::string& name, Vector2 at, Vector2 size,
                            const std::string& caption, Color color = Color(0.95f, 0.75f, 0.1f, 1.0f)) {
-    engine::GameObject* object = Rect(parent, name, at, size);
+    engine::GameObject* object = CentredRect(parent, name, at, size);
     Panel(*object, color);
     Label(*object, "Text", Vector2::zero, size, size.y * 0.45f, caption);
     return object->AddComponent<engine::ui::Button>();
@@ -61,7 +52,7 @@ engine::ui::Button* Button(engine::GameObject& parent, const std::string& name, 
 
 engine::ui::InputField* Input(engine::GameObject& parent, const std::string& name, Vector2 at, Vector2 size,
                               const std::string& hint) {
-    engine::GameObject* object = Rect(parent, name, at, size);
+    engine::GameObject* object = CentredRect(parent, name, at, size);
     Panel(*object, Color(1.0f, 1.0f, 1.0f, 0.9f));
     auto* text = Label(*object, "Text", Vector2::zero, size, size.y * 0.5f);
     text->SetColor(Color::black);
@@ -81,7 +72,7 @@ void RegisterSocialTemplates() {
             rect->SetSizeDelta(Vector2(560.0f, 90.0f));
             Panel(root, Color(0.12f, 0.14f, 0.2f, 0.95f));
             auto* card = root.AddComponent<UserProfileUiSmall>();
-            card->Avatar = Rect(root, "Avatar", Vector2(-230.0f, 0.0f), Vector2(80.0f, 80.0f))
+            card->Avatar = CentredRect(root, "Avatar", Vector2(-230.0f, 0.0f), Vector2(80.0f, 80.0f))
                                ->AddComponent<engine::ui::Image>();
             card->FullName = Label(root, "FullName", Vector2(20.0f, 18.0f), Vector2(400.0f, 40.0f), 28.0f);
             card->OnlineStatus = Label(root, "OnlineStatus", Vector2(20.0f, -22.0f), Vector2(400.0f, 32.0f), 22.0f);
@@ -109,7 +100,7 @@ void BuildNotifications(engine::GameObject& canvas) {
         "NotificationCanvas",
         [](engine::GameObject& object) {
             object.AddComponent<engine::ui::RectTransform>();
-            engine::GameObject* root = Rect(object, "NotificationRoot", Vector2(0.0f, 380.0f), Vector2(900.0f, 200.0f));
+            engine::GameObject* root = CentredRect(object, "NotificationRoot", Vector2(0.0f, 380.0f), Vector2(900.0f, 200.0f));
             Panel(*root, Color(0.05f, 0.05f, 0.1f, 0.95f));
             auto* notices = object.AddComponent<NotificationCanvasController>();
             notices->NotificationRoot = root;
@@ -130,18 +121,18 @@ void BuildFriendsTab(engine::GameObject& root, FriendsTabController& tab) {
     tab.ShowOfflineBtn = Button(root, "ShowOfflineBtn", Vector2(-560.0f, 250.0f), Vector2(420.0f, 56.0f),
                                 "Show offline", Color(0.2f, 0.25f, 0.35f, 1.0f));
     engine::GameObject* check =
-        Rect(tab.ShowOfflineBtn->gameObject(), "ShowOfflineCheck", Vector2(-180.0f, 0.0f), Vector2(40.0f, 40.0f));
+        CentredRect(tab.ShowOfflineBtn->gameObject(), "ShowOfflineCheck", Vector2(-180.0f, 0.0f), Vector2(40.0f, 40.0f));
     tab.ShowOfflineCheck = Panel(*check, Color(0.3f, 0.9f, 0.3f, 1.0f));
     tab.OnlineFriendsCounter = Label(root, "OnlineFriendsCounter", Vector2(-560.0f, 190.0f), Vector2(420.0f, 40.0f), 24.0f);
     // The tab sets the content's height from its own children after each card.
-    engine::GameObject* content = Rect(root, "ScrollContent", Vector2(-460.0f, -145.0f), Vector2(600.0f, 500.0f));
+    engine::GameObject* content = CentredRect(root, "ScrollContent", Vector2(-460.0f, -145.0f), Vector2(600.0f, 500.0f));
     content->AddComponent<engine::ui::VerticalLayoutGroup>()->SetSpacing(8.0f);
     tab.ScrollContentParent = content->GetComponent<engine::ui::RectTransform>();
     tab.UiProfileSmall = engine::Resources::LoadTemplate(FriendCardPath);
 
-    engine::GameObject* detail = Rect(root, "Detail", Vector2(380.0f, 0.0f), Vector2(700.0f, 640.0f));
+    engine::GameObject* detail = CentredRect(root, "Detail", Vector2(380.0f, 0.0f), Vector2(700.0f, 640.0f));
     Panel(*detail, Color(0.1f, 0.12f, 0.18f, 0.95f));
-    tab.Avatar = Rect(*detail, "Avatar", Vector2(0.0f, 180.0f), Vector2(200.0f, 200.0f))->AddComponent<engine::ui::Image>();
+    tab.Avatar = CentredRect(*detail, "Avatar", Vector2(0.0f, 180.0f), Vector2(200.0f, 200.0f))->AddComponent<engine::ui::Image>();
     tab.Name = Label(*detail, "Name", Vector2(0.0f, 40.0f), Vector2(640.0f, 50.0f), 36.0f);
     tab.OnlineStatus = Label(*detail, "OnlineStatus", Vector2(0.0f, -10.0f), Vector2(640.0f, 40.0f), 28.0f);
     tab.Level = Label(*detail, "Level", Vector2(0.0f, -60.0f), Vector2(640.0f, 40.0f), 28.0f);
@@ -171,7 +162,7 @@ void BuildFriendList(engine::GameObject& root, FriendListController& list) {
     for (int i = 0; i < 4; ++i) {
         const float x = -690.0f + 460.0f * static_cast<float>(i);
         Label(root, std::string(titles[i]) + "Title", Vector2(x, 280.0f), Vector2(440.0f, 50.0f), 30.0f, titles[i]);
-        engine::GameObject* container = Rect(root, std::string(titles[i]) + "List", Vector2(x, -40.0f),
+        engine::GameObject* container = CentredRect(root, std::string(titles[i]) + "List", Vector2(x, -40.0f),
                                              Vector2(440.0f, 580.0f));
         auto* layout = container->AddComponent<engine::ui::VerticalLayoutGroup>();
         layout->SetSpacing(8.0f);
@@ -191,7 +182,7 @@ void BuildMatchSearch(engine::GameObject& page, engine::ui::Button& find, engine
             main->_findMatchBtn = find.gameObject().AddComponent<MainMenu::AnimateButton>();
             main->_cancelMatchBtn = cancel.gameObject().AddComponent<MainMenu::AnimateButton>();
             main->_searchBattleInfo = &searching;
-            engine::GameObject* popup = Rect(object, "InviteFriendsPopup", Vector2::zero, Vector2(760.0f, 300.0f));
+            engine::GameObject* popup = CentredRect(object, "InviteFriendsPopup", Vector2::zero, Vector2(760.0f, 300.0f));
             Panel(*popup, Color(0.05f, 0.05f, 0.1f, 0.95f));
             Label(*popup, "Text", Vector2::zero, Vector2(720.0f, 200.0f), 36.0f, "New rank! Invite your friends");
             auto* tween = popup->AddComponent<MainMenu::EventUIScaleAnimation>();
@@ -215,7 +206,7 @@ void BuildSocialMenu(MenuScene& scene) {
         [mainRoot, &hidden](engine::GameObject& object) {
             object.AddComponent<engine::ui::RectTransform>();
             engine::GameObject* socialRoot =
-                Rect(object, "SocialCanvasRoot", Vector2::zero, Vector2(1920.0f, 1080.0f));
+                CentredRect(object, "SocialCanvasRoot", Vector2::zero, Vector2(1920.0f, 1080.0f));
             Panel(*socialRoot, Color(0.06f, 0.07f, 0.1f, 0.97f));
 
             auto* canvases = object.AddComponent<MainMenuCanvasManager>();
@@ -233,11 +224,11 @@ void BuildSocialMenu(MenuScene& scene) {
             tabs->InvitesBtn =
                 Button(*socialRoot, "InvitesBtn", Vector2(160.0f, 470.0f), Vector2(260.0f, 70.0f), "Invites");
             engine::GameObject* teamRoot =
-                Rect(*socialRoot, "TeamRootObject", Vector2(0.0f, -40.0f), Vector2(1840.0f, 900.0f));
+                CentredRect(*socialRoot, "TeamRootObject", Vector2(0.0f, -40.0f), Vector2(1840.0f, 900.0f));
             engine::GameObject* friendsRoot =
-                Rect(*socialRoot, "FriendsRootObject", Vector2(0.0f, -40.0f), Vector2(1840.0f, 900.0f));
+                CentredRect(*socialRoot, "FriendsRootObject", Vector2(0.0f, -40.0f), Vector2(1840.0f, 900.0f));
             engine::GameObject* invitesRoot =
-                Rect(*socialRoot, "InvitesRootObject", Vector2(0.0f, -40.0f), Vector2(1840.0f, 900.0f));
+                CentredRect(*socialRoot, "InvitesRootObject", Vector2(0.0f, -40.0f), Vector2(1840.0f, 900.0f));
             tabs->TeamRootObject = teamRoot->GetComponent<engine::ui::RectTransform>();
             tabs->FriendsRootObject = friendsRoot->GetComponent<engine::ui::RectTransform>();
             tabs->InvitesRootObject = invitesRoot->GetComponent<engine::ui::RectTransform>();

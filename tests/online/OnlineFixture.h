@@ -147,6 +147,18 @@ public:
         return done();
     }
 
+    // A hub signed in as `name` (registered on first use) with its own account cache, as a second
+    // game would have; its clock follows the engine's stepped real time.
+    GameSparksManager* SignInWithOwnCache(const std::string& name) {
+        GameSparksManager* hub = MakeHub();
+        hub->ClockMs = SteppedClock();
+        hub->FullAccountData = std::make_shared<FullAccountData>();
+        Frames(1);
+        hub->LoginUser(name, "pw-" + name, {}, {});
+        EXPECT_TRUE(RunUntil([hub] { return !hub->GameSparksId().empty(); }));
+        return hub;
+    }
+
     // Milliseconds since 1970 that follow the engine's stepped real time.
     std::function<double()> SteppedClock(double startMs = 1.7e12) {
         return [this, startMs] { return startMs + engine.time().realtime * 1000.0; };

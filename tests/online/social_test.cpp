@@ -11,6 +11,7 @@
 #include "network/NetworkStream.h"
 #include "online/GameSparksRequests.h"
 #include "tests/online/OnlineFixture.h"
+#include "tests/support/SceneObjects.h"
 #include "ui/social/FriendsTab.h"
 #include "ui/social/Notifications.h"
 #include "ui/social/SocialCanvases.h"
@@ -23,11 +24,7 @@ namespace {
 
 int battleBuilds = 0;
 
-engine::GameObject* Child(engine::GameObject& parent, const std::string& name) {
-    engine::GameObject* c = engine::GameObject::Create(name);
-    c->transform().SetParent(&parent.transform(), false);
-    return c;
-}
+using testsupport::Child;
 
 class SocialOnlineTest : public OnlineTest {
 protected:
@@ -57,15 +54,7 @@ protected:
         backendHeld->Service().SetRelayRegistry(bridge.get());
     }
 
-    GameSparksManager* SignIn(const std::string& name) {
-        GameSparksManager* hub = MakeHub();
-        hub->ClockMs = SteppedClock();
-        hub->FullAccountData = std::make_shared<FullAccountData>();
-        Frames(1);
-        hub->LoginUser(name, "pw-" + name, {}, {});
-        EXPECT_TRUE(RunUntil([hub] { return !hub->GameSparksId().empty(); }));
-        return hub;
-    }
+    GameSparksManager* SignIn(const std::string& name) { return SignInWithOwnCache(name); }
     AccountInfo AccountOf(GameSparksManager* asker, const std::string& id) {
         std::optional<AccountInfo> got;
         GameSparksProfiles::AccountInfoGetRequest(*asker, id, [&](const std::optional<AccountInfo>& a) { got = a; });

@@ -19,13 +19,7 @@ protected:
     }
 
     GameSparksManager* SignIn(const std::string& name) {
-        GameSparksManager* hub = MakeHub();
-        hub->ClockMs = SteppedClock();
-        // Each client its own account cache, as two games would have.
-        hub->FullAccountData = std::make_shared<FullAccountData>();
-        Frames(1);
-        hub->LoginUser(name, "pw-" + name, {}, {});
-        EXPECT_TRUE(RunUntil([hub] { return !hub->GameSparksId().empty(); }));
+        GameSparksManager* hub = SignInWithOwnCache(name);
         AccountInfo own;
         own.GameSparksId = hub->GameSparksId();
         own.DisplayName = name;

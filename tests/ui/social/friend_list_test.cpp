@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/RichTextMarkup.h"
+#include "tests/support/SceneObjects.h"
 #include "tests/ui/social/SocialFixture.h"
 #include "ui/social/FriendList.h"
 
@@ -11,11 +12,7 @@ namespace {
 
 constexpr const char* RowPath = "Tests/FriendRow";
 
-engine::GameObject* Child(engine::GameObject& parent, const std::string& name) {
-    engine::GameObject* c = engine::GameObject::Create(name);
-    c->transform().SetParent(&parent.transform(), false);
-    return c;
-}
+using testsupport::Child;
 
 class FriendListTest : public SocialTest {
 protected:

@@ -12,6 +12,7 @@
 
 #include "backend/service/LoopbackHttpServer.h"
 #include "engine/ui/RichTextMarkup.h"
+#include "tests/support/SceneObjects.h"
 #include "tests/ui/social/SocialFixture.h"
 #include "ui/social/FriendsTab.h"
 #include "ui/social/Notifications.h"
@@ -37,11 +38,7 @@ std::string TwoPixelPng() {
     return bytes;
 }
 
-engine::GameObject* Child(engine::GameObject& parent, const std::string& name) {
-    engine::GameObject* c = engine::GameObject::Create(name);
-    c->transform().SetParent(&parent.transform(), false);
-    return c;
-}
+using testsupport::Child;
 
 // Tasks of the "hub": an object that stays active.
 class TaskRunner : public engine::Component {};

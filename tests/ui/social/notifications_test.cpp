@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/RichTextMarkup.h"
+#include "tests/support/SceneObjects.h"
 #include "tests/ui/social/SocialFixture.h"
 #include "ui/social/Notifications.h"
 
 using namespace socialtest;
 
 namespace {
+
+using testsupport::Child;
 
 class NotificationsTest : public SocialTest {
 protected:
@@ -25,11 +28,6 @@ protected:
         notices = object->GetComponent<NotificationCanvasController>();
         online.accounts = {{"a", Player("a", "Ann", 1111)}, {"b", Player("b", "Bob", 1234)},
                            {"c", Player("c", "<b>Cy</b>", 42)}};
-    }
-    static engine::GameObject* Child(engine::GameObject& parent, const std::string& name) {
-        engine::GameObject* c = engine::GameObject::Create(name);
-        c->transform().SetParent(&parent.transform(), false);
-        return c;
     }
     static FriendsInfo Incoming(std::vector<std::string> ids) {
         FriendsInfo table;

@@ -1,0 +1,23 @@
+#pragma once
+// The rectangle the menus' content builds its widgets from.
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/math/Vector2.h"
+#include "engine/ui/RectTransform.h"
+
+namespace content {
+
+// A rectangle of `size` under `parent`, anchored at the parent's centre and offset by `at`.
+inline engine::GameObject* CentredRect(engine::GameObject& parent, const std::string& name, engine::Vector2 at,
+                                       engine::Vector2 size) {
+    engine::GameObject* object = engine::GameObject::Create(name);
+    object->transform().SetParent(&parent.transform(), false);
+    auto* rect = object->AddComponent<engine::ui::RectTransform>();
+    rect->SetAnchors(engine::Vector2(0.5f, 0.5f), engine::Vector2(0.5f, 0.5f));
+    rect->SetSizeDelta(size);
+    rect->SetAnchoredPosition(at);
+    return object;
+}
+
+}  // namespace content
