@@ -25,5 +25,8 @@ function(quorvex_add_test name)
     string(REGEX REPLACE "/.*" "" group "${rel}")
     set_property(GLOBAL APPEND PROPERTY QUORVEX_TEST_GROUP_${group} ${name})
     set_property(GLOBAL APPEND PROPERTY QUORVEX_TEST_GROUPS ${group})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}" TIMEOUT 120)
+    # Whatever a test saves (settings, account secrets, analytics) stays in the build tree, not
+    # in the home folder of whoever runs the tests.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}" TIMEOUT 120
+        ENVIRONMENT "QUORVEX_DATA_DIR=${CMAKE_BINARY_DIR}/test-data")
 endfunction()
