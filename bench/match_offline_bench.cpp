@@ -8,15 +8,11 @@
 #include <chrono>
 #include <vector>
 
-#include "app/EngineSetup.h"
-#include "content/Content.h"
 #include "content/OfflineMatch.h"
-#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "foundation/GameControllers.h"
-#include "match/RTPacketParsers.h"
 #include "units/combat/HealthUnitController.h"
 #include "units/combat/Projectile.h"
 #include "units/kinds/CharacterUnit.h"
@@ -32,13 +28,6 @@ double PeakMegabytes() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void StartUp() {
-    engine::Log::SetStderrEnabled(false);
-    engine::Application::SetHeadless(true);
-    content::RegisterAll();
-    RTPacketParsers::PostAwake();
-}
-
 int Standing() {
     GameControllers* hub = GameControllers::Instance();
     const UnitsController* registry = hub ? hub->UnitsController.Get() : nullptr;
@@ -52,11 +41,11 @@ int Standing() {
 }
 
 void BM_WholeOfflineMatch(benchmark::State& state) {
-    StartUp();
+    engine::Log::SetStderrEnabled(false);
     content::OfflineMatchResult result;
     for (auto _ : state) {
         engine::Engine eng;
-        app::InstallEngineModules(eng, true);
+        content::StartHeadless(eng);
         content::OfflineMatchOptions options;
         options.Seed = static_cast<std::uint32_t>(state.range(0));
         const auto start = Clock::now();
@@ -75,13 +64,13 @@ BENCHMARK(BM_WholeOfflineMatch)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->UseManua
 // Every frame of one match timed; reported: the frames while 20 or more stand with projectiles
 // in flight (mean and 99th percentile), and the frame among them with the most projectiles.
 void BM_FullFieldFrames(benchmark::State& state) {
-    StartUp();
+    engine::Log::SetStderrEnabled(false);
     std::vector<double> full;
     double busiest = 0.0;
     int busiestProjectiles = -1;
     for (auto _ : state) {
         engine::Engine eng;
-        app::InstallEngineModules(eng, true);
+        content::StartHeadless(eng);
         content::OfflineMatchOptions options;
         options.Seed = static_cast<std::uint32_t>(state.range(0));
         Clock::time_point before;

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <sstream>
 
+#include "app/EngineSetup.h"
 #include "bots/BotPlayer.h"
+#include "content/Content.h"
 #include "content/MatchContent.h"
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -16,6 +19,8 @@
 #include "foundation/GameControllers.h"
 #include "match/GameSessionManager.h"
 #include "match/LoadingManager.h"
+#include "match/RTPacketParsers.h"
+#include "network/ScriptMessageParser.h"
 #include "units/combat/HealthUnitController.h"
 #include "units/kinds/CharacterUnit.h"
 #include "units/kinds/UnitBase.h"
@@ -70,6 +75,14 @@ void CheckLists(const UnitsController& registry, std::vector<std::string>& fault
 }
 
 }  // namespace
+
+void StartHeadless(engine::Engine& engine) {
+    engine::Application::SetHeadless(true);
+    RegisterAll();
+    RTPacketParsers::PostAwake();
+    GameSparks::NetworkFramework::Parser::ScriptMessageParsers::PostAwake();
+    app::InstallEngineModules(engine, true);
+}
 
 float ZoneSeconds(const IslandTuning& island) {
     constexpr float kFirstMove = 15.0f;

@@ -59,6 +59,10 @@ float ZoneSeconds(const IslandTuning& island);
 // Blank lines and lines starting with # are skipped. Returns the error of the first bad line.
 std::optional<std::string> LoadInputScript(const std::string& text, float frameSeconds, engine::ScriptedInput& into);
 
+// What the game does once per run before its first scene (the content, the start-up hooks), and
+// the engine's modules installed headless on `engine`.
+void StartHeadless(engine::Engine& engine);
+
 // Seeds the random source, loads "MainLevelMap" on `engine` (its modules installed, headless)
 // and steps it until one participant is left or the time is up.
 OfflineMatchResult PlayOfflineMatch(engine::Engine& engine, const OfflineMatchOptions& options);

@@ -8,8 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/EngineSetup.h"
-#include "content/Content.h"
 #include "content/MatchContent.h"
 #include "content/OfflineMatch.h"
 #include "engine/core/Application.h"
@@ -17,7 +15,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/input/InputSystem.h"
-#include "match/RTPacketParsers.h"
 
 namespace contenttest {
 
@@ -49,11 +46,8 @@ private:
 inline content::OfflineMatchResult Play(const content::OfflineMatchOptions& options, const std::string& script = "") {
     const OwnDataFolder data;
     engine::Log::SetStderrEnabled(std::getenv("MATCH_LOG") != nullptr);
-    engine::Application::SetHeadless(true);
-    content::RegisterAll();
-    RTPacketParsers::PostAwake();
     engine::Engine eng;
-    app::InstallEngineModules(eng, true);
+    content::StartHeadless(eng);
     if (auto error =
             content::LoadInputScript(script, options.FrameSeconds, eng.GetSystem<engine::InputSystem>()->script()))
         ADD_FAILURE() << *error;
@@ -62,9 +56,11 @@ inline content::OfflineMatchResult Play(const content::OfflineMatchOptions& opti
     return result;
 }
 
-inline content::OfflineMatchResult Play(std::uint32_t seed, const std::string& script = "") {
+// `seconds`: game seconds after the start at which the match is cut short (0: played to its end).
+inline content::OfflineMatchResult Play(std::uint32_t seed, const std::string& script = "", float seconds = 0.0f) {
     content::OfflineMatchOptions options;
     options.Seed = seed;
+    options.MaxGameSeconds = seconds;
     return Play(options, script);
 }
 
@@ -87,7 +83,10 @@ inline void ExpectSound(const content::OfflineMatchResult& r, float margin) {
 }
 
 inline void ExpectSame(const content::OfflineMatchResult& a, const content::OfflineMatchResult& b) {
+    EXPECT_EQ(a.Ended, b.Ended);
     EXPECT_EQ(a.Frames, b.Frames);
+    EXPECT_EQ(a.StateSum, b.StateSum);
+    EXPECT_EQ(a.PlayerMoved, b.PlayerMoved);
     EXPECT_EQ(a.Duration, b.Duration);
     EXPECT_EQ(a.Winner, b.Winner);
     EXPECT_EQ(a.Place, b.Place);
