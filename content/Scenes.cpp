@@ -22,6 +22,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "foundation/GameControllers.h"
+#include "foundation/PoolManager.h"
 #include "match/CharacterFallAnimation.h"
 #include "match/EndGameManager.h"
 #include "match/GameSessionManager.h"
@@ -121,6 +122,7 @@ MatchScene BuildMatchCore() {
     engine::GameObject* hubObject = engine::GameObject::Create("GameControllers");
     scene.Hub = hubObject->AddComponent<GameControllers>();
     scene.Hub->UnitsController = hubObject->AddComponent<UnitsController>();
+    scene.Hub->PoolManager = engine::GameObject::Create("PoolManager")->AddComponent<Extentions::Pool::PoolManager>();
 
     engine::GameObject* levelObject = engine::GameObject::Create("Level");
     auto* level = levelObject->AddComponent<Level>();

@@ -91,6 +91,9 @@ TEST_F(Island, TheHubHoldsTheManagersTheMatchReaches) {
     EXPECT_TRUE(hub->SpawnManager);
     EXPECT_TRUE(hub->SoundManager);
     EXPECT_TRUE(hub->Level);
+    EXPECT_TRUE(hub->PoolManager);
+    EXPECT_TRUE(hub->UIController);
+    EXPECT_TRUE(hub->TimeOfDay);
     EXPECT_NE(LootManager::Instance(), nullptr);
     EXPECT_NE(MovingBattleArea::Instance(), nullptr);
     // Offline without the backend hub: a replication manager without a relay session.
