@@ -266,9 +266,9 @@ void BuildProps() {
     const PropLook pad{"Pad", PrimitiveShape::Box, Color(0.4f, 0.4f, 0.45f, 1.0f), Vector3(2.0f, 0.4f, 2.0f)};
     const PropLook stand{"LaunchStand", PrimitiveShape::Box, Color(0.5f, 0.5f, 0.5f, 1.0f), Vector3(1.5f, 1.0f, 1.5f)};
     const PropLook base{"TurbineBase", PrimitiveShape::Box, Color(0.6f, 0.6f, 0.6f, 1.0f), Vector3(1.0f, 1.0f, 1.0f)};
-    AddUfo(*BuildProp(*props, pad, OnRing(0, 3, 18.5f, 0.3f), "UfoProp"));
-    AddRocket(*BuildProp(*props, stand, OnRing(1, 3, 18.5f, 0.3f), "RocketProp"));
-    AddFan(*BuildProp(*props, base, OnRing(2, 3, 18.5f, 0.3f), "TurbineProp"));
+    AddUfo(*BuildProp(*props, pad, OnRing(0, 3, island.ActionPropRadius, 0.3f), "UfoProp"));
+    AddRocket(*BuildProp(*props, stand, OnRing(1, 3, island.ActionPropRadius, 0.3f), "RocketProp"));
+    AddFan(*BuildProp(*props, base, OnRing(2, 3, island.ActionPropRadius, 0.3f), "TurbineProp"));
 }
 
 engine::ui::Text* ZoneText(GameObject& canvas, const std::string& name, float y) {

@@ -64,6 +64,8 @@ struct IslandTuning {
     std::vector<std::pair<int, float>> LootRings{{5, 7.0f}, {10, 15.0f}, {14, 30.0f}, {18, 44.0f}};
     // Crates and barrels on rings (count, radius) between the spawn and loot rings.
     std::vector<std::pair<int, float>> PropRings{{6, 11.0f}, {10, 35.0f}};
+    // The UFO pad, the rocket stand and the wind turbine, on one ring.
+    float ActionPropRadius = 18.5f;
     float PropHealth = 100.0f;
     // Grass patches (stealth) on one ring.
     int GrassPatches = 8;

@@ -166,6 +166,15 @@ OfflineMatchResult PlayOfflineMatch(engine::Engine& engine, const OfflineMatchOp
     float startedAt = -1.0f;
     engine::Ref<UnitBase> player;
     bool playerSeen = false;
+    engine::Vector3 landedAt;
+    // Who stood at the end of the previous frame, with health and armour: when the last of them
+    // fall in one frame, the one that had the most left wins.
+    struct Stood {
+        std::string Name;
+        bool IsPlayer = false;
+        float Left = 0.0f;
+    };
+    std::vector<Stood> lastStanding;
     for (;;) {
         if (options.BeforeFrame) options.BeforeFrame(engine);
         engine.Step(options.FrameSeconds);
@@ -188,9 +197,12 @@ OfflineMatchResult PlayOfflineMatch(engine::Engine& engine, const OfflineMatchOp
             if (!playerSeen && active && active->IsPlayer() == UnitOwner::Player) {
                 player = active;
                 playerSeen = true;
+                landedAt = active->transform().position();
             }
         }
         if (UnitBase* unit = player.Get()) {
+            result.PlayerMoved =
+                std::max(result.PlayerMoved, engine::Vector3::Distance(unit->transform().position(), landedAt));
             if (const IWeaponSlot* slot = unit->ModuleController.Get()) result.Kills = slot->DestroyedEnemiesCount();
         }
         // Dead, or gone with its object: its place counts those still standing.
@@ -203,9 +215,25 @@ OfflineMatchResult PlayOfflineMatch(engine::Engine& engine, const OfflineMatchOp
             if (!standing.empty()) {
                 result.Winner = NameOf(*standing.front());
                 result.PlayerWon = standing.front()->IsPlayer() == UnitOwner::Player;
+            } else if (!lastStanding.empty()) {
+                const Stood& best = *std::max_element(lastStanding.begin(), lastStanding.end(),
+                                                      [](const Stood& a, const Stood& b) { return a.Left < b.Left; });
+                result.Winner = best.Name;
+                result.PlayerWon = best.IsPlayer;
             }
             if (result.PlayerWon) result.Place = 1;
+            // Fallen in the last frame with the winner: second.
+            if (!result.PlayerWon && result.Place == 1) result.Place = 2;
             break;
+        }
+        lastStanding.clear();
+        result.StateSum = 0.0;
+        for (UnitBase* unit : standing) {
+            const engine::Vector3 p = unit->transform().position();
+            const HealthUnitController* h = HealthOf(*unit);
+            result.StateSum += p.x + 2.0 * p.y + 3.0 * p.z + h->CurrentHealth() + 0.5 * h->CurrentArmor();
+            lastStanding.push_back(
+                {NameOf(*unit), unit->IsPlayer() == UnitOwner::Player, h->CurrentHealth() + h->CurrentArmor()});
         }
         if (result.Duration > limit) break;
     }

@@ -37,9 +37,16 @@ struct OfflineMatchResult {
     int Kills = 0;
     // Game seconds from the start of the match (the end of the count-down) to its end.
     float Duration = 0.0f;
+    // The last participant standing; when the last ones fall in the same frame, the one of them
+    // that had the most health and armour left.
     std::string Winner;
     bool PlayerWon = false;
     int Participants = 0;
+    // The farthest the player's unit got from where it landed, in metres.
+    float PlayerMoved = 0.0f;
+    // The positions, health and armour of the participants standing at the end, summed: two runs
+    // of one seed and input agree to the bit.
+    double StateSum = 0.0;
     long long Frames = 0;
     // Exception and error lines logged during the match.
     std::vector<std::string> Exceptions;

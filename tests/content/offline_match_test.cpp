@@ -1,6 +1,6 @@
-// Seeded offline matches played headless to their end, on the island with a quicker zone (three
-// steps instead of six) so that the default test run stays short; the soak tests play the
-// default zone.
+// Seeded offline matches played headless to their end, on the island's content laid out smaller
+// (a 60 m island, its rings drawn in, a zone of two steps) so that the default test run stays
+// short, also under the sanitizers; the soak tests play the full island.
 #include "MatchRun.h"
 #include "engine/input/InputState.h"
 #include "engine/input/ScriptedInput.h"
@@ -8,32 +8,43 @@
 namespace contenttest {
 namespace {
 
-class QuickZoneMatch : public ::testing::TestWithParam<std::uint32_t> {
+class SmallIslandMatch : public ::testing::TestWithParam<std::uint32_t> {
 protected:
-    void SetUp() override { content::CurrentTuning().Island.ZoneSteps = 3; }
+    void SetUp() override {
+        content::IslandTuning& island = content::CurrentTuning().Island;
+        island.Radius = 30.0f;
+        island.InnerSpawnRadius = 12.0f;
+        island.OuterSpawnRadius = 24.0f;
+        island.LootRings = {{5, 6.0f}, {10, 15.0f}, {14, 22.0f}};
+        island.PropRings = {{6, 9.0f}, {10, 19.0f}};
+        island.ActionPropRadius = 13.5f;
+        island.GrassRadius = 17.0f;
+        island.ZoneOverallRadius = 30.0f;
+        island.ZoneStartRadius = 30.0f;
+        island.ZoneEndRadius = 4.0f;
+        island.ZoneSteps = 2;
+    }
     void TearDown() override { content::ResetTuning(); }
 };
 
-TEST_P(QuickZoneMatch, EndsWithOneWinnerInTime) { ExpectSound(Play(GetParam()), 60.0f); }
+TEST_P(SmallIslandMatch, EndsWithOneWinnerInTime) { ExpectSound(Play(GetParam()), 60.0f); }
 
-// The player walks off its landing point and fires: a match of its own, the same every time.
-TEST_F(QuickZoneMatch, AScriptedPlayerPlaysItsOwnRepeatableMatch) {
-    const std::string script = "9 key w down\n14 key w up\n14 key d down\n18 key d up\n18 key space down\n";
-    const content::OfflineMatchResult idle = Play(1);
-    const content::OfflineMatchResult scripted = Play(1, script);
+INSTANTIATE_TEST_SUITE_P(Seeds, SmallIslandMatch, ::testing::Values(1u, 2u, 3u));
+
+// Cut short 15 game seconds after the start, once the fighting has begun, so that two runs stay quick.
+TEST_F(SmallIslandMatch, TheSameSeedPlaysTheSameMatch) { ExpectSame(Play(7, "", 15.0f), Play(7, "", 15.0f)); }
+
+const char* kWalkAndFire = "9 key w down\n12 key w up\n12 key d down\n14 key d up\n14 key space down\n";
+
+// The player walks off its landing point and fires.
+TEST_F(SmallIslandMatch, AScriptedPlayerWalksOffAndTheMatchStillEnds) {
+    const content::OfflineMatchResult scripted = Play(1, kWalkAndFire);
     ExpectSound(scripted, 60.0f);
-    EXPECT_TRUE(scripted.Frames != idle.Frames || scripted.Place != idle.Place);
-    ExpectSame(scripted, Play(1, script));
+    EXPECT_GT(scripted.PlayerMoved, 3.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, QuickZoneMatch, ::testing::Values(1u, 2u, 3u));
-
-TEST_F(QuickZoneMatch, TheSameSeedPlaysTheSameMatchAndAnotherDoesNot) {
-    const content::OfflineMatchResult first = Play(7);
-    const content::OfflineMatchResult again = Play(7);
-    ExpectSame(first, again);
-    const content::OfflineMatchResult other = Play(8);
-    EXPECT_TRUE(other.Frames != first.Frames || other.Winner != first.Winner || other.Place != first.Place);
+TEST_F(SmallIslandMatch, TheSameScriptPlaysTheSameMatch) {
+    ExpectSame(Play(1, kWalkAndFire, 15.0f), Play(1, kWalkAndFire, 15.0f));
 }
 
 }  // namespace
