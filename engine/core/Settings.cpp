@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -125,7 +126,9 @@ bool Settings::Save() {
     std::error_code ec;
     fs::path target(s.path);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    const std::string tmp = s.path + ".tmp";
+    // One temporary file per process: two games sharing a data folder must not move each
+    // other's half-written file into place.
+    const std::string tmp = s.path + "." + std::to_string(::getpid()) + ".tmp";
     const std::string text = s.data.dump(2);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) {

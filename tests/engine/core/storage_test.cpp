@@ -5,6 +5,9 @@
 #include <memory>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "CoreFixture.h"
 #include "engine/core/Json.h"
 #include "engine/core/Settings.h"
@@ -64,6 +67,25 @@ TEST_F(Storage, WritesAreAtomicAndFlushedAtTheEndOfAFrame) {
     auto parsed = ParseJson(Read(file));
     ASSERT_TRUE(parsed.has_value());
     EXPECT_EQ((*parsed)["int"]["_fpsCheckIsDone"], 2);
+}
+
+TEST_F(Storage, TwoProcessesSavingTheSameFileBothSucceed) {
+    Settings::SetInt("SoundSetting", 1);
+    ASSERT_TRUE(Settings::Save());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    int failures = 0;
+    for (int i = 0; i < 300; ++i) {
+        Settings::SetInt("Round", i);
+        if (!Settings::Save()) ++failures;
+    }
+    if (child == 0) ::_exit(failures == 0 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(failures, 0) << "this process";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process";
+    Settings::SetStoragePath(file);
+    EXPECT_EQ(Settings::GetInt("Round", -1), 299);
 }
 
 TEST_F(Storage, DamagedFileIsKeptAsideAndTreatedAsEmpty) {
