@@ -3,6 +3,8 @@
 #include <imgui.h>
 
 #include "devtools/DebugDrawing.h"
+#include "devtools/ScreenCapture.h"
+#include "devtools/TestProto.h"
 #include "devtools/TestScripts.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -74,5 +76,10 @@ void InstallDeveloperTools() {
     if (engine::FindObjectOfType<DeveloperTools>(true)) return;
     engine::GameObject* object = engine::GameObject::Create("DeveloperTools");
     object->AddComponent<DeveloperTools>();
+    // The tools that fit any scene: the log, the screenshots, the serialization check. The
+    // time-scale slider is left out: it would hold the match's slow motion at its value.
+    object->AddComponent<TestLog>();
+    object->AddComponent<ScreenCapture>();
+    object->AddComponent<TestProto>();
     engine::Object::DontDestroyOnLoad(object);
 }

@@ -44,5 +44,6 @@ private:
 };
 
 // Once per run, after the first scene has loaded: the tools' object (kept across scene loads)
-// and the remote position marker's drawing.
+// with the on-screen log, the screenshot harness and the serialization check, and the remote
+// position marker's drawing.
 void InstallDeveloperTools();

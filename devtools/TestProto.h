@@ -8,11 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "devtools/DeveloperTools.h"
 #include "engine/core/Component.h"
 
 class ForTest;
 
-class TestProto : public engine::Component {
+class TestProto : public engine::Component, public IEditorCommands {
 public:
     struct ForJson {
         std::vector<nlohmann::json> Details;
@@ -30,6 +31,7 @@ public:
     // "Proto deserialize: " with the ticks each took, and an error when a round trip does not
     // give the sample back. True when both do.
     bool Test();
+    std::vector<Command> EditorCommands() override { return {{"Test", [this] { Test(); }}}; }
 
     static ForTest MakeProtoSample();
     static ForJson MakeJsonSample();

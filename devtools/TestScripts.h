@@ -116,7 +116,7 @@ public:
     std::vector<int> integers;
     std::vector<engine::Vector3> vectors;
     std::vector<ColorPoint> colorPoints;
-    std::vector<engine::Ref<engine::Transform>> objects;
+    std::vector<engine::Ref<engine::GameObject>> objects;
     int notAList = 0;
 };
 

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class Texture2D;
+
 struct WindowOptions {
     std::string title = "Quorvex";
     int width = 1280;
@@ -30,6 +32,12 @@ public:
     virtual void DrawImGui(const std::function<void()>& /*body*/) {}
     // Writes the frame drawn so far to a PNG file; false (logged) when it cannot.
     virtual bool CaptureFrame(const std::string& path) = 0;
+    // The frame drawn so far, into `into` at the window's size; false without a window.
+    virtual bool ReadFrame(Texture2D& /*into*/) { return false; }
+    // Draws go to an offscreen target of that size, cleared to `clear`, until EndOffscreen
+    // reads it into `into` and drawing returns to the window; false without a window.
+    virtual bool BeginOffscreen(int /*width*/, int /*height*/, const Color& /*clear*/) { return false; }
+    virtual bool EndOffscreen(Texture2D& /*into*/) { return false; }
     virtual void Present() = 0;
 
     virtual Resolution displayResolution() const = 0;

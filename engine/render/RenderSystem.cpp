@@ -11,6 +11,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "engine/render/WorldDraw.h"
 
 namespace engine {
@@ -167,9 +168,33 @@ void RenderSystem::OnRender() {
     for (const auto& path : requests)
         if (_backend->CaptureFrame(path)) _captured.push_back(path);
 
+    std::vector<TextureCallback> reads;
+    reads.swap(_frameReads);
+    for (auto& done : reads) {
+        auto texture = std::make_shared<Texture2D>(1, 1);
+        done(_backend->ReadFrame(*texture) ? texture : nullptr);
+    }
+
     _backend->Present();
     _stats.draw = _backend->counts();
+
+    std::vector<TextureCallback> offscreen;
+    offscreen.swap(_renderToTexture);
+    for (auto& done : offscreen) {
+        auto texture = std::make_shared<Texture2D>(1, 1);
+        bool ok = _backend->BeginOffscreen(_backend->width(), _backend->height(), clear);
+        if (ok) {
+            for (Camera* c : std::vector<Camera*>(_cameras))
+                if (c->isActiveAndEnabled()) DrawWorld(*c, WorldLighting::FromSettings());
+            ok = _backend->EndOffscreen(*texture);
+        }
+        done(ok ? texture : nullptr);
+    }
 }
+
+void RenderSystem::RequestFrameRead(TextureCallback done) { _frameReads.push_back(std::move(done)); }
+
+void RenderSystem::RequestRenderToTexture(TextureCallback done) { _renderToTexture.push_back(std::move(done)); }
 
 void RenderSystem::DrawGizmos() {
     // Collected first: a gizmo call may create or destroy objects.

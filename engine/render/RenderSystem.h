@@ -122,6 +122,13 @@ public:
                         std::span<const Matrix4x4> matrices, bool castShadows = true);
     void QueueDebugShape(const DebugShape& shape);
     void RequestScreenshot(const std::string& path);
+    // The frame as drawn this render step (world, UI and tools), before it is shown; nullptr
+    // without a window.
+    using TextureCallback = std::function<void(std::shared_ptr<Texture2D>)>;
+    void RequestFrameRead(TextureCallback done);
+    // Every enabled camera drawn once more into a texture of the screen's size, after the
+    // frame is shown; nullptr without a window.
+    void RequestRenderToTexture(TextureCallback done);
 
     // What the last render step drew (headless: what it would have drawn).
     const FrameStats& lastFrame() const { return _stats; }
@@ -166,6 +173,8 @@ private:
     std::vector<DebugShape> _debug;
     std::vector<DebugShape> _drawnDebug;
     std::vector<std::string> _screenshotRequests;
+    std::vector<TextureCallback> _frameReads;
+    std::vector<TextureCallback> _renderToTexture;
     std::vector<std::string> _captured;
     FrameStats _stats;
     long long _framesRendered = 0;

@@ -20,6 +20,7 @@
 #include "engine/render/Fonts.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -194,6 +195,37 @@ public:
         return ok;
     }
 
+    bool ReadFrame(Texture2D& into) override {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(_renderer, &w, &h);
+        return ReadInto(into, w, h);
+    }
+
+    bool BeginOffscreen(int width, int height, const Color& clear) override {
+        if (_offscreen) return false;
+        _offscreen = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!_offscreen || SDL_SetRenderTarget(_renderer, _offscreen) != 0) {
+            Log::Error(std::string("offscreen drawing: ") + SDL_GetError());
+            if (_offscreen) SDL_DestroyTexture(_offscreen);
+            _offscreen = nullptr;
+            return false;
+        }
+        _offscreenSize = {width, height};
+        const Color32 c = clear;
+        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, 255);
+        SDL_RenderClear(_renderer);
+        return true;
+    }
+
+    bool EndOffscreen(Texture2D& into) override {
+        if (!_offscreen) return false;
+        const bool ok = ReadInto(into, _offscreenSize.first, _offscreenSize.second);
+        SDL_SetRenderTarget(_renderer, nullptr);
+        SDL_DestroyTexture(_offscreen);
+        _offscreen = nullptr;
+        return ok;
+    }
+
     void Present() override {
         SDL_RenderPresent(_renderer);
         ++_frame;
@@ -239,6 +271,28 @@ public:
     void SetTitle(const std::string& title) override { SDL_SetWindowTitle(_window, title.c_str()); }
 
 private:
+    // The current target's pixels (rows top first) into the texture (rows bottom first).
+    bool ReadInto(Texture2D& into, int w, int h) {
+        std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        if (w <= 0 || h <= 0 || SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rows.data(), w * 4) != 0) {
+            Log::Error(std::string("cannot read the frame: ") + SDL_GetError());
+            return false;
+        }
+        std::vector<Color32> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+        for (int row = 0; row < h; ++row) {
+            const std::uint8_t* src = &rows[static_cast<std::size_t>(row) * static_cast<std::size_t>(w) * 4];
+            Color32* dst = &pixels[static_cast<std::size_t>(h - 1 - row) * static_cast<std::size_t>(w)];
+            for (int x = 0; x < w; ++x) dst[x] = Color32(src[4 * x], src[4 * x + 1], src[4 * x + 2], 255);
+        }
+        into.Reinitialize(w, h);
+        into.SetPixels32(std::move(pixels));
+        into.Apply();
+        return true;
+    }
+
+    SDL_Texture* _offscreen = nullptr;
+    std::pair<int, int> _offscreenSize{0, 0};
+
     struct TextureEntry {
         SDL_Texture* texture = nullptr;
         std::uint64_t version = 0;

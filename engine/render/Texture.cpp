@@ -81,6 +81,46 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+void Texture2D::Reinitialize(int width, int height) {
+    _width = std::max(width, 1);
+    _height = std::max(height, 1);
+    _pixels.assign(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_height), Color32(255, 255, 255, 255));
+    Apply();
+}
+
+std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
+    std::vector<std::uint8_t> bytes;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, _width, _height, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (!surface) {
+        Log::Error(std::string("EncodeToPNG: ") + SDL_GetError());
+        return bytes;
+    }
+    SDL_LockSurface(surface);
+    // PNG rows go top first; ours start at the bottom.
+    for (int row = 0; row < _height; ++row) {
+        auto* dst = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(row) * surface->pitch;
+        const Color32* src = &_pixels[static_cast<std::size_t>(_height - 1 - row) * static_cast<std::size_t>(_width)];
+        for (int x = 0; x < _width; ++x) {
+            dst[4 * x] = src[x].r;
+            dst[4 * x + 1] = src[x].g;
+            dst[4 * x + 2] = src[x].b;
+            dst[4 * x + 3] = src[x].a;
+        }
+    }
+    SDL_UnlockSurface(surface);
+    SDL_RWops* out = SDL_RWFromFP(tmpfile(), SDL_TRUE);
+    if (out && IMG_SavePNG_RW(surface, out, 0) == 0) {
+        const Sint64 size = SDL_RWtell(out);
+        bytes.resize(static_cast<std::size_t>(std::max<Sint64>(size, 0)));
+        SDL_RWseek(out, 0, RW_SEEK_SET);
+        if (!bytes.empty() && SDL_RWread(out, bytes.data(), 1, bytes.size()) != bytes.size()) bytes.clear();
+    }
+    if (bytes.empty()) Log::Error(std::string("EncodeToPNG: ") + IMG_GetError());
+    if (out) SDL_RWclose(out);
+    SDL_FreeSurface(surface);
+    return bytes;
+}
+
 std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path) {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) {

@@ -32,6 +32,10 @@ public:
     void SetPixels32(std::vector<Color32> pixels);  // width*height values, bottom row first; others ignored
     // Marks the pixels changed, so the next draw uploads them.
     void Apply() { ++_version; }
+    // A new size, opaque white again.
+    void Reinitialize(int width, int height);
+    // The pixels as PNG file bytes; empty (logged) when they cannot be encoded.
+    std::vector<std::uint8_t> EncodeToPNG() const;
 
     // Decodes PNG or JPEG bytes (SDL2_image) into this texture, resizing it. Malformed bytes
     // are logged and leave the texture as it was (false).

@@ -8,7 +8,8 @@
 void GameStartingPanel::Start() { StartCoroutine(WaitForPlayer()); }
 
 engine::Task GameStartingPanel::WaitForPlayer() {
-    co_await engine::WaitUntil([this] { return playerIsLoaded; });
+    auto loaded = [this] { return playerIsLoaded; };
+    co_await engine::WaitUntil(loaded);
     co_await engine::WaitForSeconds(4.0f);
     localyStart = true;
     StartCoroutine(ShowSequence());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "foundation/SaveManager.h"
 #include "match/EndGameManager.h"
@@ -16,9 +17,12 @@
 #include "presentation/LevelCameraController.h"
 #include "tests/match/flow/MatchFixture.h"
 #include "ui/endgame/EndScreens.h"
+#include "ui/endgame/GameWinLosePanel.h"
 #include "ui/endgame/NetworkSettings.h"
 #include "ui/hooks/OnlineHooks.h"
 #include "ui/menu/AnimateButton.h"
+#include "ui/menu/Localization.h"
+#include "ui/menu/MenuButtons.h"
 
 namespace {
 
@@ -286,6 +290,65 @@ TEST_F(EndScreens, TheAfterMatchCloseButtonDropsTheRelaySessionAndLoadsTheMenu) 
     InFrame([&] { scene.after->CloseButton->Press(); });
     StepSeconds(0.5f);
     EXPECT_EQ(eng.activeScene().name(), "MainMenu");
+}
+
+TEST_F(EndScreens, TheResultPanelSaysDefeatAfterThePlayersDeathAndAddsItsMenuButtonOnce) {
+    engine::Resources::RegisterText("EndScreensTestTexts",
+                                    R"({"items": [{"key": "lose", "value": "DEFEAT"}, {"key": "victory", "value": "VICTORY"}]})");
+    engine::GameObject* panelObject = engine::GameObject::Create("GameWinLosePanel");
+    panelObject->SetActive(false);
+    auto* panel = panelObject->AddComponent<GameWinLosePanel>();
+    auto label = [&](const char* name) {
+        engine::GameObject* o = engine::GameObject::Create(name);
+        o->transform().SetParent(&panelObject->transform(), false);
+        auto* text = o->AddComponent<TextLabel>();
+        text->SetText("scene text");
+        return text;
+    };
+    panel->HeaderText = label("Header");
+    panel->XpPlusCountText = label("Xp");
+    auto* button = engine::GameObject::Create("ToMainMenu")->AddComponent<MainMenu::CustomMenuButton>();
+    panel->toMainMenu = button;
+    std::vector<engine::GameObject*> groups;
+    for (auto* list : {&panel->FirstShowObjects, &panel->SecondShowObjects, &panel->ThirdShowObjects,
+                       &panel->FourShowObjects}) {
+        engine::GameObject* o = engine::GameObject::Create("Group");
+        o->SetActive(false);
+        list->emplace_back(o);
+        groups.push_back(o);
+    }
+
+    Kill(player, bot.unit);
+    InFrame([&] { panelObject->SetActive(true); });
+    EXPECT_EQ(panel->HeaderText->text(), "scene text") << "without the localization manager the header stays";
+    EXPECT_EQ(panel->XpPlusCountText->text(), "+0 <color=#C516EFFF>XP</color>") << "the player lost";
+    const float reveals[] = {0.15f, 0.15f, 0.15f, 0.35f};
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(groups[i]->activeSelf());
+        StepSeconds(reveals[i] + 0.02f);
+        EXPECT_TRUE(groups[i]->activeSelf());
+    }
+
+    auto* texts = engine::GameObject::Create("LocalizationManager")->AddComponent<MainMenu::LocalizationManager>();
+    texts->LoadLocalizedText("EndScreensTestTexts");
+    InFrame([&] {
+        panelObject->SetActive(false);
+        panelObject->SetActive(true);
+    });
+    EXPECT_EQ(panel->HeaderText->text(), "DEFEAT");
+    EXPECT_EQ(button->OnClick.ListenerCount(), 1u) << "one menu listener however often it is shown";
+}
+
+TEST_F(EndScreens, TheResultPanelGivesAWinItsThreePoints) {
+    auto* panel = engine::GameObject::Create("GameWinLosePanel")->AddComponent<GameWinLosePanel>();
+    auto* xp = engine::GameObject::Create("Xp")->AddComponent<TextLabel>();
+    panel->XpPlusCountText = xp;
+    InFrame([&] {
+        scene.session->MatchEndEvent(true);
+        panel->UpdateInfo();
+    });
+    EXPECT_EQ(xp->text(), "+3 <color=#C516EFFF>XP</color>");
 }
 
 }  // namespace
