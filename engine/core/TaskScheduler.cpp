@@ -57,6 +57,9 @@ TaskScheduler::~TaskScheduler() = default;
 
 TaskHandle TaskScheduler::Start(Component& owner, Task task) {
     if (!task.valid()) return {};
+    // An owner on its way out this frame would stop the task with it: nothing runs, and since
+    // its last frame's code may still ask, that is no error.
+    if (owner.IsAlive() && owner.IsDestroying() && owner.gameObject().activeInHierarchy()) return {};
     if (!owner.gameObject().activeInHierarchy() || !owner.IsAlive() || owner.IsDestroying()) {
         Log::Error("Coroutine couldn't be started because the the game object '" + owner.gameObject().name() +
                    "' is inactive!");

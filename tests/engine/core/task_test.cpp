@@ -2,6 +2,7 @@
 
 #include "CoreFixture.h"
 #include "engine/core/Time.h"
+#include "tests/support/FrameActions.h"
 
 using namespace engine;
 using ::testing::ElementsAre;
@@ -149,6 +150,34 @@ TEST_F(Tasks, StartingOnAnInactiveObjectIsRefusedWithAnError) {
     EXPECT_FALSE(ran);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("'sleeper' is inactive"), std::string::npos);
+    Log::MessageReceived().Clear();
+}
+
+TEST_F(Tasks, StartingOnAnObjectDestroyedThisFrameRunsNothingAndIsNoError) {
+    GameObject* go = GameObject::Create("leaving");
+    auto* r = go->AddComponent<Runner>();
+    Frames(1);
+    int errors = 0;
+    Log::MessageReceived().Subscribe([&](const std::string&, const std::string&, LogType t) {
+        if (t == LogType::Error) ++errors;
+    });
+    bool ran = false;
+    auto body = [&]() -> Task {
+        ran = true;
+        co_return;
+    };
+    // Inside a frame, where the destruction waits for the frame's end.
+    auto* frame = GameObject::Create("frame")->AddComponent<testsupport::FrameActions>();
+    bool refused = false;
+    frame->pending.push_back([&] {
+        Object::Destroy(go);
+        refused = !r->StartCoroutine(body());
+    });
+    Frames(2);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(engine.runningTaskCount(), 0u);
     Log::MessageReceived().Clear();
 }
 
