@@ -5,6 +5,7 @@
 
 #include "content/MatchContent.h"
 #include "content/Scenes.h"
+#include "content/WidgetRects.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/render/Camera.h"
@@ -36,20 +37,8 @@ using engine::ui::Image;
 using engine::ui::RectTransform;
 using engine::ui::Text;
 
-// A rect under `parent` anchored at one point of it (0..1 on each axis), its pivot there too.
-RectTransform* Rect(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size) {
-    GameObject* go = GameObject::Create(name);
-    go->transform().SetParent(&parent.transform(), false);
-    RectTransform& r = engine::ui::RequireRectTransform(*go);
-    r.SetAnchors(anchor, anchor);
-    r.SetPivot(anchor);
-    r.SetSizeDelta(size);
-    r.SetAnchoredPosition(position);
-    return &r;
-}
-
 Image* Box(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size, Color color) {
-    auto* image = Rect(parent, name, anchor, position, size)->gameObject().AddComponent<Image>();
+    auto* image = AnchoredRect(parent, name, anchor, position, size)->gameObject().AddComponent<Image>();
     image->SetColor(color);
     image->SetRaycastTarget(false);
     return image;
@@ -57,7 +46,7 @@ Image* Box(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 
 
 Text* Label(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size, int fontSize,
             engine::ui::TextAnchor alignment) {
-    auto* text = Rect(parent, name, anchor, position, size)->gameObject().AddComponent<Text>();
+    auto* text = AnchoredRect(parent, name, anchor, position, size)->gameObject().AddComponent<Text>();
     text->SetFontSize(fontSize);
     text->SetAlignment(alignment);
     text->SetRaycastTarget(false);
@@ -124,7 +113,7 @@ engine::AnimationCurve PopCurve() {
 
 void BuildKillFeed(GameObject& canvas, UIController& hud) {
     RectTransform* slots =
-        Rect(canvas, "KillStreakSlots", Vector2(1.0f, 1.0f), Vector2(-20.0f, -20.0f), Vector2(460.0f, 400.0f));
+        AnchoredRect(canvas, "KillStreakSlots", Vector2(1.0f, 1.0f), Vector2(-20.0f, -20.0f), Vector2(460.0f, 400.0f));
     auto* layout = slots->gameObject().AddComponent<engine::ui::VerticalLayoutGroup>();
     layout->SetSpacing(6.0f);
     layout->SetChildAlignment(engine::ui::TextAnchor::UpperRight);
@@ -133,7 +122,7 @@ void BuildKillFeed(GameObject& canvas, UIController& hud) {
     layout->SetChildForceExpandWidth(false);
     layout->SetChildForceExpandHeight(false);
     RectTransform* rows =
-        Rect(canvas, "KillStreakRows", Vector2(1.0f, 1.0f), Vector2(-20.0f, -20.0f), Vector2(460.0f, 400.0f));
+        AnchoredRect(canvas, "KillStreakRows", Vector2(1.0f, 1.0f), Vector2(-20.0f, -20.0f), Vector2(460.0f, 400.0f));
 
     auto* feed = hud.gameObject().AddComponent<KillStreaks>();
     feed->KillStreakRTParent = &slots->gameObject();
@@ -173,7 +162,7 @@ void BuildKillFeed(GameObject& canvas, UIController& hud) {
 void BuildMiniMap(GameObject& canvas, GameControllers& hub) {
     // Under the bars, clear of the move stick.
     RectTransform* frame =
-        Rect(canvas, "MiniMap", Vector2(0.0f, 1.0f), Vector2(20.0f, -100.0f), Vector2(300.0f, 300.0f));
+        AnchoredRect(canvas, "MiniMap", Vector2(0.0f, 1.0f), Vector2(20.0f, -100.0f), Vector2(300.0f, 300.0f));
     frame->gameObject().AddComponent<engine::ui::RectMask2D>();
     auto* back = frame->gameObject().AddComponent<Image>();
     back->SetColor(Color(0.05f, 0.12f, 0.2f, 0.8f));
@@ -199,7 +188,7 @@ void BuildMiniMap(GameObject& canvas, GameControllers& hub) {
     land->SetSprite(DiscSprite(128));
 
     auto ring = [&](const std::string& name, Color color) {
-        RectTransform* r = Rect(frame->gameObject(), name, Vector2(0.5f, 0.5f), Vector2::zero, Vector2::zero);
+        RectTransform* r = AnchoredRect(frame->gameObject(), name, Vector2(0.5f, 0.5f), Vector2::zero, Vector2::zero);
         r->SetPivot(Vector2(0.5f, 0.5f));
         // The minimap lays its rings at twice the zone's radius on the map: drawn at half scale
         // they sit on the zone.
@@ -225,7 +214,8 @@ void BuildMiniMap(GameObject& canvas, GameControllers& hub) {
     }
     // The arrows turn about the map's centre and point up when unturned.
     auto arrow = [&](const std::string& name, Color color) {
-        RectTransform* pivot = Rect(frame->gameObject(), name, Vector2(0.5f, 0.5f), Vector2::zero, Vector2(8.0f, 8.0f));
+        RectTransform* pivot =
+            AnchoredRect(frame->gameObject(), name, Vector2(0.5f, 0.5f), Vector2::zero, Vector2(8.0f, 8.0f));
         pivot->SetPivot(Vector2(0.5f, 0.5f));
         Image* tip =
             Box(pivot->gameObject(), "Tip", Vector2(0.5f, 0.5f), Vector2(0.0f, 40.0f), Vector2(10.0f, 30.0f), color);
@@ -296,8 +286,8 @@ void BuildHud(MatchScene& scene) {
     hud->CountOfDestroyedEnemies->SetText("0");
     hud->CountOfDestroyedEnemies->SetColor(Color(1.0f, 0.45f, 0.35f, 1.0f));
 
-    RectTransform* bannerRect =
-        Rect(*canvasObject, "PopupHowMuchLeft", Vector2(0.5f, 0.5f), Vector2(0.0f, 200.0f), Vector2(600.0f, 100.0f));
+    RectTransform* bannerRect = AnchoredRect(*canvasObject, "PopupHowMuchLeft", Vector2(0.5f, 0.5f),
+                                             Vector2(0.0f, 200.0f), Vector2(600.0f, 100.0f));
     bannerRect->SetPivot(Vector2(0.5f, 0.5f));
     auto* banner = bannerRect->gameObject().AddComponent<PopupHowMuchLeft>();
     banner->Curve = PopCurve();

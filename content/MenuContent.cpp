@@ -9,6 +9,7 @@
 
 #include "content/Scenes.h"
 #include "content/SocialContent.h"
+#include "content/WidgetRects.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -62,18 +63,6 @@ const Color kPanel(0.15f, 0.2f, 0.3f, 1.0f);
 const Color kButton(0.22f, 0.42f, 0.75f, 1.0f);
 const Color kAccent(0.96f, 0.6f, 0.1f, 1.0f);
 
-// A rect under `parent`, anchored and pivoted at one point of it.
-RectTransform* Rect(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 position, Vector2 size) {
-    GameObject* go = GameObject::Create(name);
-    go->transform().SetParent(&parent.transform(), false);
-    RectTransform& r = engine::ui::RequireRectTransform(*go);
-    r.SetAnchors(anchor, anchor);
-    r.SetPivot(anchor);
-    r.SetSizeDelta(size);
-    r.SetAnchoredPosition(position);
-    return &r;
-}
-
 RectTransform* Stretch(GameObject& parent, const std::string& name) {
     GameObject* go = GameObject::Create(name);
     go->transform().SetParent(&parent.transform(), false);
@@ -85,7 +74,7 @@ RectTransform* Stretch(GameObject& parent, const std::string& name) {
 
 Image* Box(GameObject& parent, const std::string& name, Vector2 position, Vector2 size, Color color,
            bool pointerTarget = false) {
-    auto* image = Rect(parent, name, kCentre, position, size)->gameObject().AddComponent<Image>();
+    auto* image = AnchoredRect(parent, name, kCentre, position, size)->gameObject().AddComponent<Image>();
     image->SetColor(color);
     image->SetRaycastTarget(pointerTarget);
     return image;
@@ -94,7 +83,7 @@ Image* Box(GameObject& parent, const std::string& name, Vector2 position, Vector
 // A label filled from the interface texts by key.
 Text* Localized(GameObject& parent, const std::string& name, const std::string& key, Vector2 position, Vector2 size,
                 int fontSize, TextAnchor alignment = TextAnchor::MiddleCenter) {
-    GameObject& go = Rect(parent, name, kCentre, position, size)->gameObject();
+    GameObject& go = AnchoredRect(parent, name, kCentre, position, size)->gameObject();
     auto* text = go.AddComponent<Text>();
     text->SetFontSize(fontSize);
     text->SetAlignment(alignment);
@@ -105,7 +94,7 @@ Text* Localized(GameObject& parent, const std::string& name, const std::string& 
 
 RichText* Rich(GameObject& parent, const std::string& name, Vector2 position, Vector2 size, float fontSize,
                TextAnchor alignment = TextAnchor::MiddleLeft) {
-    auto* text = Rect(parent, name, kCentre, position, size)->gameObject().AddComponent<RichText>();
+    auto* text = AnchoredRect(parent, name, kCentre, position, size)->gameObject().AddComponent<RichText>();
     text->SetFontSize(fontSize);
     text->SetAlignment(alignment);
     text->SetRaycastTarget(false);
@@ -215,10 +204,11 @@ void BuildProfilePage(GameObject& page) {
     // The slots rise with their world x (screen pixels here), so the carousel sits low in a
     // clipped strip and shows its first slots.
     GameObject& strip =
-        Rect(page, "SkinStrip", kCentre, Vector2(450.0f, -240.0f), Vector2(900.0f, 360.0f))->gameObject();
+        AnchoredRect(page, "SkinStrip", kCentre, Vector2(450.0f, -240.0f), Vector2(900.0f, 360.0f))->gameObject();
     strip.AddComponent<engine::ui::RectMask2D>();
     GameObject& carouselObject =
-        Rect(strip, "SkinScroll", Vector2(0.0f, 0.5f), Vector2(0.0f, -274.0f), Vector2(3200.0f, 300.0f))->gameObject();
+        AnchoredRect(strip, "SkinScroll", Vector2(0.0f, 0.5f), Vector2(0.0f, -274.0f), Vector2(3200.0f, 300.0f))
+            ->gameObject();
     carouselObject.transform().SetLocalScale(engine::Vector3::one * 0.5f);
     auto* skins = carouselObject.AddComponent<MainMenu::SkinScroll>();
     skins->SkinPrefab = engine::Resources::LoadTemplate(SkinSlotTemplatePath);
@@ -259,7 +249,7 @@ void BuildPlayPage(GameObject& page) {
 
     // Shown while a search runs.
     GameObject& search =
-        Rect(page, "SearchPanel", kCentre, Vector2(0.0f, -210.0f), Vector2(600.0f, 60.0f))->gameObject();
+        AnchoredRect(page, "SearchPanel", kCentre, Vector2(0.0f, -210.0f), Vector2(600.0f, 60.0f))->gameObject();
     auto* info = search.AddComponent<MainMenu::SearchbattleInfoController>();
     info->Timer =
         Rich(search, "Timer", Vector2(-150.0f, 0.0f), Vector2(280.0f, 50.0f), 30.0f, TextAnchor::MiddleCenter);
@@ -314,9 +304,10 @@ MainMenu::CardsContent* BuildCardsPage(GameObject& page) {
     // The collection scrolls in its viewport; its origin sits near the screen's left edge
     // while this page is shown, as the list requires.
     GameObject& viewport =
-        Rect(page, "CollectionView", kCentre, Vector2(-480.0f, -30.0f), Vector2(760.0f, 760.0f))->gameObject();
+        AnchoredRect(page, "CollectionView", kCentre, Vector2(-480.0f, -30.0f), Vector2(760.0f, 760.0f))->gameObject();
     viewport.AddComponent<engine::ui::RectMask2D>();
-    RectTransform* list = Rect(viewport, "AllCards", Vector2(0.0f, 1.0f), Vector2(40.0f, 0.0f), Vector2(680.0f, 0.0f));
+    RectTransform* list =
+        AnchoredRect(viewport, "AllCards", Vector2(0.0f, 1.0f), Vector2(40.0f, 0.0f), Vector2(680.0f, 0.0f));
     auto* grid = list->gameObject().AddComponent<engine::ui::GridLayoutGroup>();
     grid->SetCellSize(Vector2(320.0f, 90.0f));
     grid->SetSpacing(Vector2(30.0f, 24.0f));
@@ -326,14 +317,15 @@ MainMenu::CardsContent* BuildCardsPage(GameObject& page) {
     fitter->SetVerticalFit(engine::ui::ContentSizeFitter::FitMode::PreferredSize);
     auto* cardsList = list->gameObject().AddComponent<MainMenu::CardsContent>();
 
-    RectTransform* deckRect = Rect(page, "DeckCards", kCentre, Vector2(480.0f, -30.0f), Vector2(680.0f, 760.0f));
+    RectTransform* deckRect =
+        AnchoredRect(page, "DeckCards", kCentre, Vector2(480.0f, -30.0f), Vector2(680.0f, 760.0f));
     auto* deckGrid = deckRect->gameObject().AddComponent<engine::ui::GridLayoutGroup>();
     deckGrid->SetCellSize(Vector2(320.0f, 90.0f));
     deckGrid->SetSpacing(Vector2(30.0f, 24.0f));
     deckGrid->SetConstraint(engine::ui::GridLayoutGroup::Constraint::FixedColumnCount);
     deckGrid->SetConstraintCount(2);
 
-    GameObject& builder = Rect(page, "CardsChoosing", kCentre, Vector2::zero, Vector2::zero)->gameObject();
+    GameObject& builder = AnchoredRect(page, "CardsChoosing", kCentre, Vector2::zero, Vector2::zero)->gameObject();
     auto* cards = builder.AddComponent<MainMenu::CardsChoosing>();
     cards->CardPrefabForSpawn = engine::Resources::LoadTemplate(CardTemplatePath);
     cards->AllCardsParent = &list->gameObject();
@@ -398,13 +390,14 @@ void BuildMainMenu(MenuScene& scene) {
 
     // Three pages side by side; the swiper moves them a page width at a time.
     RectTransform* pagesRect =
-        Rect(*canvasObject, "Pages", Vector2(0.0f, 0.5f), Vector2::zero, Vector2(5760.0f, 900.0f));
+        AnchoredRect(*canvasObject, "Pages", Vector2(0.0f, 0.5f), Vector2::zero, Vector2(5760.0f, 900.0f));
     pagesRect->SetPivot(Vector2(0.0f, 0.5f));
     auto* pages = pagesRect->gameObject().AddComponent<MainMenu::MoveContent>();
     std::vector<GameObject*> page;
     for (int i = 0; i < 3; ++i) {
-        RectTransform* r = Rect(pagesRect->gameObject(), "Page" + std::to_string(i), Vector2(0.0f, 0.5f),
-                                Vector2(1920.0f * static_cast<float>(i) + 960.0f, -40.0f), Vector2(1920.0f, 900.0f));
+        RectTransform* r =
+            AnchoredRect(pagesRect->gameObject(), "Page" + std::to_string(i), Vector2(0.0f, 0.5f),
+                         Vector2(1920.0f * static_cast<float>(i) + 960.0f, -40.0f), Vector2(1920.0f, 900.0f));
         r->SetPivot(kCentre);
         page.push_back(&r->gameObject());
     }
@@ -414,7 +407,7 @@ void BuildMainMenu(MenuScene& scene) {
 
     // The tabs: each turns to its page; the current one's label grows and brightens.
     GameObject& bar =
-        Rect(*canvasObject, "TopBar", Vector2(0.5f, 1.0f), Vector2(0.0f, -10.0f), Vector2(1920.0f, 110.0f))
+        AnchoredRect(*canvasObject, "TopBar", Vector2(0.5f, 1.0f), Vector2(0.0f, -10.0f), Vector2(1920.0f, 110.0f))
             ->gameObject();
     bar.AddComponent<Image>()->SetColor(kPanel);
     const char* tabs[] = {"menu_profile", "menu_play", "menu_cards"};

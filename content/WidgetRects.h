@@ -1,5 +1,5 @@
 #pragma once
-// The rectangle the menus' content builds its widgets from.
+// The rectangles the interface content builds its widgets from.
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -18,6 +18,20 @@ inline engine::GameObject* CentredRect(engine::GameObject& parent, const std::st
     rect->SetSizeDelta(size);
     rect->SetAnchoredPosition(at);
     return object;
+}
+
+// A rectangle of `size` under `parent`, anchored and pivoted at one point of it (0..1 on each
+// axis) and offset from there by `position`.
+inline engine::ui::RectTransform* AnchoredRect(engine::GameObject& parent, const std::string& name,
+                                               engine::Vector2 anchor, engine::Vector2 position, engine::Vector2 size) {
+    engine::GameObject* object = engine::GameObject::Create(name);
+    object->transform().SetParent(&parent.transform(), false);
+    engine::ui::RectTransform& r = engine::ui::RequireRectTransform(*object);
+    r.SetAnchors(anchor, anchor);
+    r.SetPivot(anchor);
+    r.SetSizeDelta(size);
+    r.SetAnchoredPosition(position);
+    return &r;
 }
 
 }  // namespace content
