@@ -1,6 +1,7 @@
 #include <string>
 
 #include "content/BotContent.h"
+#include "content/EmoteContent.h"
 #include "content/HudContent.h"
 #include "content/MatchContent.h"
 #include "content/VisualContent.h"
@@ -151,6 +152,7 @@ void BuildCharacter(engine::GameObject& root, const char* name, UnitOwner owner,
     unit->Visual = visual;
     AddCharacterAnimation(*visual, *body, *unit);
     AddShieldRipples(*body, *health);
+    AddEmotes(*body);
     if (owner == UnitOwner::Bot) BuildBotBrain(root, *unit);
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
@@ -21,17 +22,40 @@ namespace Extentions::Patterns {
 // The scene whose missing providers are reported.
 inline constexpr const char* kMatchSceneName = "MainLevelMap";
 
+// Any service, whatever it serves: every live one is listed, so a check of a scene can walk
+// all the seams there are without knowing them by name.
+class ServiceEntry {
+public:
+    ServiceEntry(const ServiceEntry&) = delete;
+    ServiceEntry& operator=(const ServiceEntry&) = delete;
+
+    virtual const std::string& name() const = 0;
+    // Whether a live provider serves it, without logging an empty read.
+    virtual bool IsServed() const = 0;
+
+    // The live services of this process, in the order they were made.
+    static const std::vector<const ServiceEntry*>& Live() { return List(); }
+
+protected:
+    ServiceEntry() { List().push_back(this); }
+    virtual ~ServiceEntry() { std::erase(List(), this); }
+
+private:
+    static std::vector<const ServiceEntry*>& List() {
+        static std::vector<const ServiceEntry*> list;
+        return list;
+    }
+};
+
 template <class Signature>
 class Service;
 
 template <class R, class... Args>
-class Service<R(Args...)> {
+class Service<R(Args...)> final : public ServiceEntry {
 public:
     using Function = std::function<R(Args...)>;
 
     explicit Service(std::string name) : _name(std::move(name)) {}
-    Service(const Service&) = delete;
-    Service& operator=(const Service&) = delete;
 
     // Served by `provider` while it is live and its scene is loaded.
     void Provide(engine::Component& provider, Function function) {
@@ -57,7 +81,8 @@ public:
         _function = nullptr;
     }
 
-    const std::string& name() const { return _name; }
+    const std::string& name() const override { return _name; }
+    bool IsServed() const override { return Served(); }
 
     // Whether a live provider serves it; an empty read in the match scene is logged once.
     bool Available() const {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/core/Engine.h"
+#include "foundation/Service.h"
 
 namespace engine::ui {
 class Canvas;
@@ -23,7 +24,7 @@ struct HudCanvas {
 
 struct PresentationHooks {
     // The match HUD's canvas; nullopt without a HUD.
-    std::function<std::optional<HudCanvas>()> Hud;
+    Extentions::Patterns::Service<std::optional<HudCanvas>()> Hud{"the HUD canvas"};
 
     static PresentationHooks& Current() { return engine::Engine::Current().SingletonSlot<PresentationHooks>(); }
 
