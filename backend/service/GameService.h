@@ -25,8 +25,8 @@ struct ServiceSettings {
     // Registrations and sign-ins one connection may have waiting for those threads; more are
     // answered "busy" at once.
     int PasswordJobsPerConnection = 2;
-    // Client versions the version gate lets in.
-    std::vector<std::string> ApplicationVersions = {"1.0"};
+    // Client versions the version gate lets in: the game's own by default.
+    std::vector<std::string> ApplicationVersions = {"1.0.0"};
     std::vector<MatchRule> MatchRules = {MatchRule{}};
     // Units in a match (players and the bots that fill it): bounds what a result may claim.
     int OnlineMatchUnits = 20;

@@ -22,12 +22,11 @@ public:
     explicit ServerProcess(const std::filesystem::path& dir) {
         const std::string ready = (dir / "ready.json").string();
         const std::string database = (dir / "accounts.sqlite").string();
-        const std::string version = engine::Application::version();
+        // The server as the README starts it: its version gate lets this game in by default.
         _pid = fork();
         if (_pid == 0) {
             execl(QUORVEX_SERVER_PATH, QUORVEX_SERVER_PATH, "--port", "0", "--http-port", "0", "--relay-port", "0",
-                  "--database", database.c_str(), "--version", version.c_str(), "--ready-file", ready.c_str(),
-                  static_cast<char*>(nullptr));
+                  "--database", database.c_str(), "--ready-file", ready.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
