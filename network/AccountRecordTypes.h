@@ -1,5 +1,5 @@
 #pragma once
-// A player's public account and the player's friend table as the backend's answers carry them.
+// A player's public account, friend table and totals as the backend's answers carry them.
 // Plain records, here so that the menus and the event hub read them; the online services map
 // them to and from JSON.
 #include <string>
@@ -30,4 +30,19 @@ struct FriendsInfo {
     std::vector<std::string> BlackList;
 
     bool operator==(const FriendsInfo&) const = default;
+};
+
+// The player's totals.
+struct StatisticsInfo {
+    int Experience = 0;
+    int Kills = 0;
+    int DoubleKills = 0;
+    int TrippleKills = 0;
+    int Wins = 0;
+    int Battles = 0;
+    int LootPickUps = 0;
+    int GunsPickUps = 0;
+    int VehiclePickUps = 0;
+
+    bool operator==(const StatisticsInfo&) const = default;
 };

@@ -12,21 +12,6 @@
 #include "engine/core/Event.h"
 #include "network/AccountRecordTypes.h"
 
-// The player's totals.
-struct StatisticsInfo {
-    int Experience = 0;
-    int Kills = 0;
-    int DoubleKills = 0;
-    int TrippleKills = 0;
-    int Wins = 0;
-    int Battles = 0;
-    int LootPickUps = 0;
-    int GunsPickUps = 0;
-    int VehiclePickUps = 0;
-
-    bool operator==(const StatisticsInfo&) const = default;
-};
-
 // Missing keys keep their defaults; a value of the wrong type throws nlohmann::json's error.
 void to_json(nlohmann::json& j, const AccountInfo& v);
 void from_json(const nlohmann::json& j, AccountInfo& v);

@@ -59,17 +59,7 @@ public:
             s.Tag = account->Tag;
             s.CurrentSkinIndex = account->CurrentSkinIndex;
         }
-        if (const auto& stats = _hub.FullAccountData->StatisticsInfo()) {
-            s.Experience = stats->Experience;
-            s.Kills = stats->Kills;
-            s.DoubleKills = stats->DoubleKills;
-            s.TrippleKills = stats->TrippleKills;
-            s.Wins = stats->Wins;
-            s.Battles = stats->Battles;
-            s.LootPickUps = stats->LootPickUps;
-            s.GunsPickUps = stats->GunsPickUps;
-            s.VehiclePickUps = stats->VehiclePickUps;
-        }
+        if (const auto& stats = _hub.FullAccountData->StatisticsInfo()) static_cast<::StatisticsInfo&>(s) = *stats;
         return s;
     }
     engine::Event<>& OnDataUpdated() override {
@@ -259,9 +249,8 @@ void GameSparksManager::ProvideServices() {
             engine::Log::Error(std::string("GSM| Statistics that do not read are not stored: ") + e.what());
         }
     });
-    online.FriendAddByName.Provide(*this, [this](const std::string& fullName) {
-        GameSparksFriends::FriendAddByName(*this, fullName);
-    });
+    online.FriendAddByName.Provide(
+        *this, [this](const std::string& fullName) { GameSparksFriends::FriendAddByName(*this, fullName); });
     online.FriendAdd.Provide(*this, [this](const std::string& id, bool isInRequest) {
         GameSparksFriends::FriendAdd(*this, id, isInRequest, {});
     });
@@ -280,7 +269,8 @@ void GameSparksManager::ProvideServices() {
     online.CachedFriendsTable.Provide(*this, [this] { return FullAccountData->FriendsInfo(); });
     online.StoreFriendsTable.Provide(*this,
                                      [this](const ::FriendsInfo& table) { FullAccountData->SetFriendsInfo(table); });
-    online.CreateTeamRequest.Provide(*this, [this](const AccountInfo& target) { TeamCreateLogic.CreateRequest(target); });
+    online.CreateTeamRequest.Provide(*this,
+                                     [this](const AccountInfo& target) { TeamCreateLogic.CreateRequest(target); });
     online.EventShareShow.Provide(*this, [] {
         if (::FireBaseInstance* analytics = ::FireBaseInstance::Instance()) analytics->EventShareShow();
     });

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "network/NetworkEventManager.h"
 #include "online/GameSparksManager.h"
+#include "ui/endgame/EndScreens.h"
 
 using GameSparks::NetworkFramework::Managers::NetworkEventManager;
 using GameSparks::NetworkFramework::Managers::RaiseIfSubscribed;
@@ -181,15 +182,9 @@ void GameSparksMatchmaking::TeamMatchFind(GameSparksManager& hub, const std::str
 void GameSparksMatchmaking::MatchPostDataRequest(GameSparksManager& hub, int kills, int usersLeft, int lootPickUps,
                                                  int gunPickUps, int vehiclePickUps, bool isWinner,
                                                  AnswerCallback onGet) {
-    backend::EventRequest request = GameSparksManager::CreateRequest("MatchPostDataRequest");
-    request.SetInt("kills", kills)
-        .SetInt("usersLeft", usersLeft)
-        .SetInt("lootPickUps", lootPickUps)
-        .SetInt("gunsPickUps", gunPickUps)
-        .SetInt("vehiclePickUps", vehiclePickUps)
-        .SetInt("isWinner", isWinner ? 1 : 0);
-    hub.Send(request, [onGet](const backend::Answer& answer) {
-        LogErrorsAsErrors(answer);
-        if (onGet) onGet(answer);
-    });
+    hub.Send(AfterMatch::MatchPostDataRequest(kills, usersLeft, lootPickUps, gunPickUps, vehiclePickUps, isWinner),
+             [onGet](const backend::Answer& answer) {
+                 LogErrorsAsErrors(answer);
+                 if (onGet) onGet(answer);
+             });
 }

@@ -2,8 +2,8 @@
 // What the menus and screens read from, and send through, the online services that sit above
 // them: the cached account with its data-updated event, the skin request and the match
 // search, event requests and the statistics they bring back. online/ fills these (bound to the
-// providers' lives through Provide, or for the run with operator=); an empty service reads as "not there" and the screens fall back to showing
-// nothing or sending nothing.
+// providers' lives through Provide, or for the run with operator=); an empty service reads as "not there" and the
+// screens fall back to showing nothing or sending nothing.
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,20 +19,11 @@
 
 namespace OnlineHooksData {
 
-// The account record and the lifetime statistics as the screens show them.
-struct AccountSnapshot {
+// The lifetime statistics and what the screens show of the account record.
+struct AccountSnapshot : StatisticsInfo {
     std::string DisplayName;
     int Tag = 0;
     int CurrentSkinIndex = 0;
-    int Experience = 0;
-    int Kills = 0;
-    int DoubleKills = 0;
-    int TrippleKills = 0;
-    int Wins = 0;
-    int Battles = 0;
-    int LootPickUps = 0;
-    int GunsPickUps = 0;
-    int VehiclePickUps = 0;
 };
 
 // The account cache that outlives the scenes. Listeners subscribe with their own object as
@@ -74,8 +65,7 @@ struct OnlineHooks {
         SendEventRequest{"the backend hub's event requests"};
     // Replaces the cached statistics record by one read from JSON, which raises the account
     // data's updated event.
-    Extentions::Patterns::Service<void(const backend::DataObject& statistics)> StoreStatistics{
-        "the statistics cache"};
+    Extentions::Patterns::Service<void(const backend::DataObject& statistics)> StoreStatistics{"the statistics cache"};
 
     // The friend requests; none waits for its answer (the backend pushes the new friend table).
     // "name#tag" with a four-digit tag; throws std::invalid_argument("Wow, wow, wow, add more
@@ -83,8 +73,8 @@ struct OnlineHooks {
     Extentions::Patterns::Service<void(const std::string& fullName)> FriendAddByName{"the friend request by name"};
     Extentions::Patterns::Service<void(const std::string& friendGsId, bool isInRequest)> FriendAdd{
         "the friend request"};
-    Extentions::Patterns::Service<void(const std::string& friendGsId, bool isInRequest, bool blockUser)>
-        FriendRemove{"the friend removal"};
+    Extentions::Patterns::Service<void(const std::string& friendGsId, bool isInRequest, bool blockUser)> FriendRemove{
+        "the friend removal"};
     Extentions::Patterns::Service<void(const std::string& removeId)> RemoveFromBlackList{"the black-list removal"};
     // "AccountInfoGetRequest" for one player, "AccountsInfoGetRequest" for several.
     Extentions::Patterns::Service<void(const std::string& gameSparksId, OnlineHooksData::AccountAnswer onGet)>

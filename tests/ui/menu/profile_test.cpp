@@ -230,7 +230,7 @@ TEST_F(ProfileTest, SelectedSlotGrowsAndTakesItsColour) {
 }
 
 TEST_F(ProfileTest, PanelShowsTheAccountAndFollowsItsUpdates) {
-    online.account.record = {"Bob", 1234, 0, 0, 11, 2, 7, 3, 20, 40, 9, 5};
+    online.account.record = {{0, 11, 2, 7, 3, 20, 40, 9, 5}, "Bob", 1234, 0};
     MakePanel();
     Frames(1);
     EXPECT_EQ(panel->PlayerNameInMainMenu->text(), "Bob<color=orange>#1234</color>");
