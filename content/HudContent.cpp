@@ -15,9 +15,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/VectorLine.h"
 #include "foundation/GameControllers.h"
+#include "match/EndGameManager.h"
 #include "match/MovingBattleArea.h"
 #include "ui/hud/DamageTextBehaviour.h"
 #include "ui/hud/FirePathVisualize.h"
@@ -25,6 +27,7 @@
 #include "ui/hud/MiniMap.h"
 #include "ui/hud/TimedPopups.h"
 #include "ui/hud/UIController.h"
+#include "units/input/InputController.h"
 
 namespace content {
 
@@ -230,6 +233,47 @@ void BuildMiniMap(GameObject& canvas, GameControllers& hub) {
     player->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
 }
 
+// The two emote buttons, each in its badge's colour, on the right between the kill feed and the
+// aim stick. Their canvas lies over the sticks' so a press on them is not taken for an aim.
+void BuildEmoteButtons(MatchScene& scene) {
+    GameObject* canvasObject = GameObject::Create("EmoteButtons");
+    if (scene.Canvas) canvasObject->transform().SetParent(&scene.Canvas->transform(), false);
+    RectTransform& root = engine::ui::RequireRectTransform(*canvasObject);
+    root.SetAnchors(Vector2::zero, Vector2::one);
+    root.SetSizeDelta(Vector2::zero);
+    canvasObject->AddComponent<engine::ui::Canvas>()->SetSortingOrder(1);
+    auto* scaler = canvasObject->AddComponent<engine::ui::CanvasScaler>();
+    scaler->SetUiScaleMode(engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    scaler->SetReferenceResolution(Vector2(1920.0f, 1080.0f));
+    scaler->SetMatchWidthOrHeight(0.5f);
+
+    struct Emote {
+        const char* name;
+        Color colour;
+        float x;
+    };
+    static const std::shared_ptr<engine::Sprite> disc = DiscSprite(128);
+    const engine::Ref<InputController> input(scene.Input);
+    for (const Emote& e : {Emote{"Peace", Color(0.3f, 0.9f, 0.4f, 1.0f), -160.0f},
+                           Emote{"HaHa", Color(1.0f, 0.85f, 0.2f, 1.0f), -30.0f}}) {
+        Image* face = Box(*canvasObject, std::string("Emote") + e.name, Vector2(1.0f, 0.5f), Vector2(e.x, 40.0f),
+                          Vector2(110.0f, 110.0f), e.colour);
+        face->SetSprite(disc);
+        face->SetRaycastTarget(true);
+        Text* label = Label(face->gameObject(), "Label", Vector2(0.5f, 0.5f), Vector2::zero, Vector2(110.0f, 110.0f),
+                            26, engine::ui::TextAnchor::MiddleCenter);
+        label->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
+        label->SetText(e.name);
+        label->SetColor(Color(0.1f, 0.1f, 0.1f, 1.0f));
+        const std::string name = e.name;
+        face->gameObject().AddComponent<engine::ui::Button>()->onClick.AddListener([input, name] {
+            if (InputController* controller = input.Get()) controller->ShowEmotion(name);
+        });
+    }
+    // Gone with the sticks when the match ends.
+    if (scene.EndGame) scene.EndGame->ObjectsToDisable.emplace_back(canvasObject);
+}
+
 void BuildAimLines() {
     GameObject* root = GameObject::Create("FirePathVisualize");
     auto* aim = root->AddComponent<FirePathVisualize>();
@@ -307,6 +351,7 @@ void BuildHud(MatchScene& scene) {
 
     BuildKillFeed(*canvasObject, *hud);
     BuildMiniMap(*canvasObject, hub);
+    BuildEmoteButtons(scene);
     BuildAimLines();
 }
 

@@ -10,7 +10,7 @@ namespace content {
 struct MatchScene;
 
 // The HUD canvas with the bars, counters, banners, kill feed, minimap, arrows and the aim
-// lines; filed with the hub.
+// lines, filed with the hub; the emote buttons on a canvas of their own over the sticks.
 void BuildHud(MatchScene& scene);
 // The damage number: a small world canvas with the number over a faint backdrop.
 void BuildDamageText(engine::GameObject& root);
