@@ -38,6 +38,14 @@ TextLabel* MakeLabel(engine::GameObject& parent, const std::string& name, Vector
     return text;
 }
 
+void MakeCaption(engine::GameObject& parent, const std::string& name, Vector2 at, const std::string& text) {
+    auto* caption = MakeRect(parent, name, at, Vector2(300.0f, 60.0f))->AddComponent<TextLabel>();
+    caption->SetFontSize(32);
+    caption->SetAlignment(engine::ui::TextAnchor::MiddleRight);
+    caption->SetColor(engine::Color(0.7f, 0.7f, 0.8f, 1.0f));
+    caption->SetText(text);
+}
+
 engine::ui::Image* MakeBar(engine::GameObject& parent, const std::string& name, Vector2 at, engine::Color color) {
     auto* image = MakeRect(parent, name, at, Vector2(400.0f, 24.0f))->AddComponent<engine::ui::Image>();
     image->SetType(engine::ui::Image::Type::Filled);
@@ -103,6 +111,12 @@ void BuildEndScreens(MatchScene& scene) {
     afterScreen->Header = MakeLabel(*after, "Header", Vector2(0.0f, 200.0f), 72);
     afterScreen->Kills = MakeLabel(*after, "Kills", Vector2(0.0f, 100.0f), 40);
     afterScreen->Exp = MakeLabel(*after, "Exp", Vector2(0.0f, 40.0f), 40);
+    // What the two numbers are, left of them; the bar's empty part shows as its dark back.
+    MakeCaption(*after, "KillsCaption", Vector2(-200.0f, 100.0f), "Kills");
+    MakeCaption(*after, "ExpCaption", Vector2(-200.0f, 40.0f), "Experience");
+    MakeRect(*after, "ExpBack", Vector2(0.0f, -40.0f), Vector2(400.0f, 24.0f))
+        ->AddComponent<engine::ui::Image>()
+        ->SetColor(engine::Color(0.2f, 0.2f, 0.28f, 1.0f));
     afterScreen->ExpSlider =
         MakeBar(*after, "ExpSlider", Vector2(0.0f, -40.0f), engine::Color(0.77f, 0.09f, 0.94f, 1.0f));
     afterScreen->SliderSpeed = 2.0f;

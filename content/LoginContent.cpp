@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/math/AnimationCurve.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "online/FireBaseInstance.h"
@@ -41,12 +42,42 @@ TextLabel* MakeLabel(engine::GameObject& parent, const std::string& name, Vector
     return text;
 }
 
+void ScaleAsTheHud(engine::GameObject& canvas) {
+    auto* scaler = canvas.AddComponent<engine::ui::CanvasScaler>();
+    scaler->SetUiScaleMode(engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    scaler->SetReferenceResolution(Vector2(1920.0f, 1080.0f));
+    scaler->SetMatchWidthOrHeight(0.5f);
+}
+
+// What the window shows while the login runs: the game's name on the menu's background.
+void BuildLoginScreen(engine::GameObject& parent) {
+    engine::GameObject* root = engine::GameObject::Create("LoginScreen");
+    root->transform().SetParent(&parent.transform(), false);
+    engine::ui::RectTransform& rect = engine::ui::RequireRectTransform(*root);
+    rect.SetAnchors(Vector2::zero, Vector2::one);
+    rect.SetSizeDelta(Vector2::zero);
+    root->AddComponent<engine::ui::Canvas>();
+    ScaleAsTheHud(*root);
+    engine::GameObject* back = engine::GameObject::Create("LoginBackground");
+    back->transform().SetParent(&root->transform(), false);
+    engine::ui::RectTransform& backRect = engine::ui::RequireRectTransform(*back);
+    backRect.SetAnchors(Vector2::zero, Vector2::one);
+    backRect.SetSizeDelta(Vector2::zero);
+    back->AddComponent<engine::ui::Image>()->SetColor(engine::Color(0.09f, 0.12f, 0.19f, 1.0f));
+    MakeLabel(*root, "Title", Vector2(0.0f, 120.0f), Vector2(900.0f, 140.0f), 110)->SetText("QUORVEX");
+}
+
 // The run's one popup notification, kept across scenes: failure popups load "Empty" as they
 // come up and must still be there to be answered.
 void EnsurePopupNotification() {
     if (PopupNotification::Instance() || engine::FindObjectOfType<PopupNotification>(true)) return;
     engine::GameObject* root = engine::GameObject::Create("PopupNotification");
-    root->AddComponent<engine::ui::RectTransform>();
+    engine::ui::RectTransform* rect = root->AddComponent<engine::ui::RectTransform>();
+    rect->SetAnchors(Vector2::zero, Vector2::one);
+    rect->SetSizeDelta(Vector2::zero);
+    // A canvas of its own over every scene's interface, so a popup shows wherever it comes up.
+    root->AddComponent<engine::ui::Canvas>()->SetSortingOrder(50);
+    ScaleAsTheHud(*root);
     engine::GameObject* panel = CentredRect(*root, "PopupParent", Vector2::zero, Vector2(700.0f, 360.0f));
     panel->AddComponent<engine::ui::Image>()->SetColor(engine::Color(0.05f, 0.05f, 0.1f, 0.9f));
     auto* scale = panel->AddComponent<MainMenu::EventUIScaleAnimation>();
@@ -86,8 +117,9 @@ void RegisterLoginTemplates() {
 
 }  // namespace
 
-void BuildLoginManager(MenuScene&) {
+void BuildLoginManager(MenuScene& scene) {
     RegisterLoginTemplates();
+    if (scene.Canvas) BuildLoginScreen(*scene.Canvas);
     EnsurePopupNotification();
     // Built as a template is, so the manager's creation step sees its templates.
     engine::BuildObject("LoginSystem", [](engine::GameObject& object) {

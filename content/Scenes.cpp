@@ -5,6 +5,7 @@
 #include "content/EndScreensContent.h"
 #include "content/HudContent.h"
 #include "content/Island.h"
+#include "content/LoadingScreen.h"
 #include "content/LoginContent.h"
 #include "content/MatchAudio.h"
 #include "content/MatchContent.h"
@@ -68,6 +69,7 @@ void EnsureLoadingManager() {
     loader->LoadingBg = bg;
     loader->LoadingCircle = circle;
     loader->LoadingText = MakeText(*root, "LoadingText");
+    DrawLoadingScreen(*loader);
 }
 
 // The backend hub brings the replication manager and the framework's event hub from the login

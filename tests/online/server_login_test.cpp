@@ -1,60 +1,17 @@
 // The login against quorvex-server on loopback: the game side set to the server's address goes
 // from "Login" to "MainMenu". Bounded in time: the server must be ready within 20 s and the
 // login done within 30 s of wall time.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "content/Content.h"
 #include "engine/core/Settings.h"
 #include "tests/online/OnlineFixture.h"
+#include "tests/online/ServerProcess.h"
 
 using namespace onlinetest;
 
 namespace {
-
-class ServerProcess {
-public:
-    explicit ServerProcess(const std::filesystem::path& dir) {
-        const std::string ready = (dir / "ready.json").string();
-        const std::string database = (dir / "accounts.sqlite").string();
-        // The server as the README starts it: its version gate lets this game in by default.
-        _pid = fork();
-        if (_pid == 0) {
-            execl(QUORVEX_SERVER_PATH, QUORVEX_SERVER_PATH, "--port", "0", "--http-port", "0", "--relay-port", "0",
-                  "--database", database.c_str(), "--ready-file", ready.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < until) {
-            std::ifstream file(ready);
-            Json ports = Json::parse(file, nullptr, false);
-            if (!ports.is_discarded() && ports.contains("port")) {
-                port = ports["port"];
-                httpPort = ports["httpPort"];
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    ~ServerProcess() {
-        if (_pid > 0) {
-            kill(_pid, SIGTERM);
-            int status = 0;
-            waitpid(_pid, &status, 0);
-        }
-    }
-
-    int port = 0;
-    int httpPort = 0;
-
-private:
-    pid_t _pid = -1;
-};
 
 class ServerLogin : public OnlineTest {};
 

@@ -1,0 +1,319 @@
+// The whole game in a window on a virtual X display the test starts itself (skipped without
+// Xvfb), walked as a player goes: the login, the main menu, "Play with bots", the match, the rank
+// screen and the after-match screen, and back to the menu; once against the backend inside the
+// game and once against quorvex-server on loopback. Each stage is captured with the developer
+// tools' screenshot harness and the picture must show that stage's widgets where they stand.
+// WALKTHROUGH_SCREENSHOTS=<folder> keeps the pictures there (<backend>-<n>-<stage>.png).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/EngineSetup.h"
+#include "content/Content.h"
+#include "content/MatchContent.h"
+#include "devtools/ScreenCapture.h"
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "foundation/GameControllers.h"
+#include "match/LoadingManager.h"
+#include "match/RTPacketParsers.h"
+#include "network/ScriptMessageParser.h"
+#include "online/GameSparksManager.h"
+#include "online/PingControlLogic.h"
+#include "tests/engine/XvfbDisplay.h"
+#include "tests/online/OnlineFixture.h"
+#include "tests/online/ServerProcess.h"
+#include "tests/support/FrameActions.h"
+#include "ui/endgame/EndScreens.h"
+#include "ui/hud/UIController.h"
+#include "units/combat/HealthUnitController.h"
+#include "units/kinds/UnitBase.h"
+#include "units/registry/UnitsController.h"
+#include "units/visual/TextLabel.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Color;
+using engine::Color32;
+using engine::Rect;
+using engine::Vector2;
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr float kDt = 1.0f / 60.0f;
+
+enum class Backend { InProcess, Server };
+
+std::string NameOf(Backend backend) { return backend == Backend::InProcess ? "in-process" : "server"; }
+
+// What a stage's picture must show: a widget's colour over a part of its rectangle (fractions of
+// its width and height from its bottom-left corner), or that colour gone from there.
+// A text is a few strokes over its rectangle: it counts as drawn from a smaller share.
+struct Probe {
+    std::string what;
+    Rect area;
+    Color colour;
+    bool shown = true;
+    float share = 0.7f;
+};
+
+Rect Part(const Rect& r, float x0, float y0, float x1, float y1) {
+    return Rect(r.x + r.width * x0, r.y + r.height * y0, r.width * (x1 - x0), r.height * (y1 - y0));
+}
+
+bool Near(const Color32& a, const Color& b, int tolerance = 30) {
+    const Color32 c(b);
+    return std::abs(a.r - c.r) <= tolerance && std::abs(a.g - c.g) <= tolerance && std::abs(a.b - c.b) <= tolerance;
+}
+
+// The share of the area's pixels (every other one each way) near the colour.
+float Coverage(const engine::Texture2D& shot, const Rect& area, const Color& colour) {
+    int near = 0, all = 0;
+    for (int y = static_cast<int>(area.y); y < static_cast<int>(area.yMax()); y += 2)
+        for (int x = static_cast<int>(area.x); x < static_cast<int>(area.xMax()); x += 2, ++all)
+            if (x >= 0 && y >= 0 && x < shot.width() && y < shot.height() && Near(Color32(shot.GetPixel(x, y)), colour))
+                ++near;
+    return all ? static_cast<float>(near) / static_cast<float>(all) : 0.0f;
+}
+
+Rect ScreenRectOf(const std::string& name) {
+    engine::GameObject* object = engine::FindGameObject(name);
+    return object ? engine::ui::RequireRectTransform(*object).screenRect() : Rect();
+}
+
+Color ColourOf(const std::string& name) {
+    engine::GameObject* object = engine::FindGameObject(name);
+    auto* graphic = object ? object->GetComponent<engine::ui::Graphic>() : nullptr;
+    return graphic ? graphic->color() : Color::clear;
+}
+
+class Walkthrough : public onlinetest::OnlineTest, public testing::WithParamInterface<Backend> {
+public:
+    static void SetUpTestSuite() {
+        display = std::make_unique<XvfbDisplay>();
+        problem = display->Start(kWidth, kHeight);
+    }
+    static void TearDownTestSuite() { display.reset(); }
+
+protected:
+    void SetUp() override {
+        if (!problem.empty()) GTEST_SKIP() << problem;
+        // A test machine has no sound card.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (GetParam() == Backend::Server) {
+            server = std::make_unique<ServerProcess>(folder.dir);
+            ASSERT_GT(server->port, 0) << "the server did not get ready";
+            engine::Settings::SetString(OnlineSettings::BackendAddress, "127.0.0.1:" + std::to_string(server->port));
+            engine::Settings::SetInt(OnlineSettings::BackendPagesPort, server->httpPort);
+        }
+        engine::Settings::SetString(OnlineSettings::SignInUserId, "walker-" + NameOf(GetParam()));
+        engine::Settings::SetString(OnlineSettings::SignInUserName, "Walker");
+        // The start-up of the game's window run.
+        engine::Application::SetHeadless(false);
+        content::RegisterAll();
+        app::InstallEngineModules(engine, false);
+        render = engine::RenderSystem::Current();
+        ASSERT_TRUE(render && !render->headless()) << "no window on " << display->display;
+        if (const char* keep = std::getenv("WALKTHROUGH_SCREENSHOTS"); keep && *keep) {
+            kept = keep;
+            fs::create_directories(kept);
+        }
+    }
+    void TearDown() override {
+        content::ResetTuning();
+        engine.Quit();
+    }
+
+    std::string Scene() { return engine.activeScene().name(); }
+
+    // Steps frames until `done` or `maxFrames`; against the server each frame also leaves it a
+    // moment to answer.
+    bool Until(const std::function<bool()>& done, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            Frames(1, kDt);
+            if (server) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+    // The mouse clicks the middle of the rectangle.
+    void Click(const Rect& at) {
+        engine::ScriptedInput& script = engine::InputSystem::Current()->script();
+        const long long now = engine::Time::frameCount();
+        script.MoveMouse(at.center(), now + 1);
+        script.PressMouseButton(0, now + 2);
+        script.ReleaseMouseButton(0, now + 4);
+        Frames(6, kDt);
+    }
+
+    // Captures the window with the screenshot harness, keeps a copy when asked, and checks the
+    // picture against the probes.
+    void Capture(const std::string& stage, const std::vector<Probe>& probes) {
+        ++stages;
+        const std::string file = NameOf(GetParam()) + "-" + std::to_string(stages) + "-" + stage + ".png";
+        const std::string path = (folder.dir / file).string();
+        bool written = false, heard = false;
+        auto* harness = engine::GameObject::Create("ScreenCapture")->AddComponent<ScreenCapture>();
+        harness->SaveScreenshot(ScreenCapture::CaptureMethod::ReadPixels_Synch, path,
+                                [&](const std::string&, bool ok) { written = ok, heard = true; });
+        ASSERT_TRUE(Until([&] { return heard; }, 10)) << stage << ": the harness never wrote";
+        engine::Object::Destroy(&harness->gameObject());
+        ASSERT_TRUE(written) << stage;
+        if (!kept.empty()) fs::copy_file(path, fs::path(kept) / file, fs::copy_options::overwrite_existing);
+        auto shot = engine::Texture2D::Load(path);
+        ASSERT_NE(shot, nullptr) << stage;
+        ASSERT_EQ(shot->width(), kWidth);
+        ASSERT_EQ(shot->height(), kHeight);
+        for (const Probe& p : probes) {
+            const float share = Coverage(*shot, p.area, p.colour);
+            if (p.shown)
+                EXPECT_GE(share, p.share) << stage << ": " << p.what << " is not drawn where it stands";
+            else
+                EXPECT_LE(share, 0.3f) << stage << ": " << p.what << " is still drawn";
+        }
+    }
+
+    UnitBase* Player() {
+        GameControllers* hub = GameControllers::Instance();
+        UnitsController* registry = hub ? hub->UnitsController.Get() : nullptr;
+        return registry ? registry->ActiveUnit() : nullptr;
+    }
+
+    engine::GameObject* Active(const std::string& name) {
+        engine::GameObject* object = engine::FindGameObject(name);
+        return object && object->activeInHierarchy() ? object : nullptr;
+    }
+
+    // The end screens' close button that is up, on the panel named.
+    Rect CloseButtonOf(const std::string& panel) {
+        engine::GameObject* p = Active(panel);
+        if (!p) return Rect();
+        for (engine::Transform* child : p->transform().children())
+            if (child->gameObject().name() == "CloseButton")
+                return engine::ui::RequireRectTransform(child->gameObject()).screenRect();
+        return Rect();
+    }
+
+    static inline std::unique_ptr<XvfbDisplay> display;
+    static inline std::string problem;
+    std::unique_ptr<ServerProcess> server;
+    engine::RenderSystem* render = nullptr;
+    std::string kept;
+    int stages = 0;
+};
+
+TEST_P(Walkthrough, LoginMenuMatchEndScreensAndBackToTheMenu) {
+    std::vector<std::string> exceptions;
+    engine::Log::MessageReceived().Subscribe([&](const std::string& text, const std::string&, engine::LogType type) {
+        if (type == engine::LogType::Exception) exceptions.push_back(text);
+    });
+    const Color yellow(0.95f, 0.75f, 0.1f, 1.0f);  // the end screens' close buttons
+
+    engine.LoadScene(LoadingManager::LoginScene);
+    RTPacketParsers::PostAwake();
+    GameSparks::NetworkFramework::Parser::ScriptMessageParsers::PostAwake();
+    PingControlLogic::PostAwake();
+    const Rect title = ScreenRectOf("Title");
+    const Color loginBack = ColourOf("LoginBackground");
+    Capture("login", {{"the login's background", Part(title, -0.4f, -1.0f, 1.4f, -0.2f), loginBack},
+                      {"the game's name", title, Color::white, true, 0.03f}});
+    ASSERT_TRUE(Until([&] { return Scene() == LoadingManager::MenuScene; }, 1500)) << "stuck in " << Scene();
+    GameSparksManager* hub = GameSparksManager::Instance();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->BackendInProcess(), GetParam() == Backend::InProcess);
+
+    // The menu, once the loading screen has gone.
+    Frames(120, kDt);
+    const Rect play = ScreenRectOf("OfflineMatch");
+    const Color playColour = ColourOf("OfflineMatch");
+    ASSERT_GT(play.width, 0.0f);
+    const Probe playShown{"the play button", Part(play, 0.05f, 0.8f, 0.95f, 0.95f), playColour};
+    Capture("menu", {playShown});
+
+    Click(play);
+    LoadingManager* loader = LoadingManager::Instance();
+    ASSERT_NE(loader, nullptr);
+    ASSERT_TRUE(loader->LoadingBg && loader->LoadingBg->activeInHierarchy()) << "no loading screen";
+    const Rect line = loader->LoadingText->rectTransform().screenRect();
+    Capture("loading", {{"the loading screen over the menu", playShown.area, ColourOf("LoadingBg")},
+                        {"the loading line", line, Color::white, true, 0.03f}});
+    ASSERT_TRUE(Until([&] { return Scene() == LoadingManager::BattleScene; }, 1500)) << "stuck in " << Scene();
+    ASSERT_TRUE(Until([&] { return Player() != nullptr; }, static_cast<int>(40.0f / kDt)))
+        << "the player's unit never came down";
+    Frames(60, kDt);
+    UIController* hudController = UIController::Instance();
+    ASSERT_NE(hudController, nullptr);
+    const Rect health = hudController->HealthBar.Fill->rectTransform().screenRect();
+    const Rect peace = ScreenRectOf("EmotePeace");
+    Capture("match", {{"the health bar", Part(health, 0.05f, 0.3f, 0.95f, 0.7f), hudController->HealthBar.Fill->color()},
+                      {"the Peace button", Part(peace, 0.35f, 0.75f, 0.65f, 0.85f), ColourOf("EmotePeace")},
+                      {"the menu's play button", playShown.area, playColour, false}});
+
+    // The player falls as the red zone would fell it: damage with no killer.
+    auto* actions = engine::GameObject::Create("FrameActions")->AddComponent<testsupport::FrameActions>();
+    UnitBase* player = Player();
+    actions->pending.push_back([player] {
+        player->gameObject().GetComponent<HealthUnitController>()->ApplyDamage(player->transform().position(),
+                                                                               10000.0f, true, nullptr, false);
+    });
+    ASSERT_TRUE(Until([&] { return Active("PostScreen") != nullptr; }, 600)) << "no rank screen";
+    Frames(30, kDt);
+    const Rect rankOk = CloseButtonOf("PostScreen");
+    ASSERT_GT(rankOk.width, 0.0f);
+    Capture("rank", {{"the rank screen's OK button", Part(rankOk, 0.05f, 0.8f, 0.95f, 0.95f), yellow},
+                     {"the Peace button", Part(peace, 0.35f, 0.75f, 0.65f, 0.85f), ColourOf("EmotePeace"), false}});
+
+    Click(rankOk);
+    ASSERT_TRUE(Until([&] { return Active("AfterMatch") != nullptr; }, 600)) << "no after-match screen";
+    Frames(90, kDt);
+    const Rect afterOk = CloseButtonOf("AfterMatch");
+    const Rect exp = ScreenRectOf("ExpSlider");
+    ASSERT_GT(afterOk.width, 0.0f);
+    Capture("after-match", {{"the after-match screen's OK button", Part(afterOk, 0.05f, 0.8f, 0.95f, 0.95f), yellow},
+                            {"the experience bar", Part(exp, 0.0f, 0.2f, 0.04f, 0.8f), ColourOf("ExpSlider")}});
+
+    Click(afterOk);
+    ASSERT_TRUE(Until([&] { return Scene() == LoadingManager::MenuScene; }, 1500)) << "stuck in " << Scene();
+    Frames(120, kDt);
+    EXPECT_EQ(GameSparksManager::Instance(), hub) << "the login holds across the match";
+    Capture("menu-again", {playShown, {"the after-match screen's OK button",
+                                       Part(afterOk, 0.05f, 0.8f, 0.95f, 0.95f), yellow, false}});
+
+    // The account the menu shows is the backend's: a fresh login loads it again.
+    hub->FullAccountData->SetAccountInfo(std::nullopt);
+    hub->FullAccountData->SetStatisticsInfo(std::nullopt);
+    engine.LoadScene(LoadingManager::LoginScene);
+    ASSERT_TRUE(Until([&] { return Scene() == LoadingManager::MenuScene; }, 1500)) << "stuck in " << Scene();
+    GameSparksManager* again = GameSparksManager::Instance();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->BackendInProcess(), GetParam() == Backend::InProcess);
+    ASSERT_TRUE(again->FullAccountData->AccountInfo());
+    EXPECT_EQ(again->FullAccountData->AccountInfo()->DisplayName, "Walker");
+    ASSERT_TRUE(again->FullAccountData->StatisticsInfo());
+    for (const std::string& e : exceptions) ADD_FAILURE() << "logged: " << e;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Walkthrough, testing::Values(Backend::InProcess, Backend::Server),
+                         [](const testing::TestParamInfo<Backend>& info) {
+                             return info.param == Backend::InProcess ? std::string("InProcess")
+                                                                     : std::string("Server");
+                         });
+
+}  // namespace
