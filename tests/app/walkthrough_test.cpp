@@ -1,9 +1,11 @@
 // The whole game in a window on a virtual X display the test starts itself (skipped without
 // Xvfb), walked as a player goes: the login, the main menu, "Play with bots", the match, the rank
-// screen and the after-match screen, and back to the menu; once against the backend inside the
-// game and once against quorvex-server on loopback. Each stage is captured with the developer
-// tools' screenshot harness and the picture must show that stage's widgets where they stand.
-// WALKTHROUGH_SCREENSHOTS=<folder> keeps the pictures there (<backend>-<n>-<stage>.png).
+// screen and the after-match screen, back to the menu, then the menu's match search (alone: no
+// match, played offline), the account loaded again; once against the backend inside the game and
+// once against quorvex-server on loopback. And a login that fails, with its popup. Each stage is
+// captured with the developer tools' screenshot harness and the picture must show that stage's
+// widgets where they stand (and the last stage's gone where they must be).
+// WALKTHROUGH_SCREENSHOTS=<folder> keeps the pictures there (<run>-<n>-<stage>.png).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -103,7 +105,7 @@ Color ColourOf(const std::string& name) {
     return graphic ? graphic->color() : Color::clear;
 }
 
-class Walkthrough : public onlinetest::OnlineTest, public testing::WithParamInterface<Backend> {
+class WindowGame : public onlinetest::OnlineTest {
 public:
     static void SetUpTestSuite() {
         display = std::make_unique<XvfbDisplay>();
@@ -116,13 +118,6 @@ protected:
         if (!problem.empty()) GTEST_SKIP() << problem;
         // A test machine has no sound card.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (GetParam() == Backend::Server) {
-            server = std::make_unique<ServerProcess>(folder.dir);
-            ASSERT_GT(server->port, 0) << "the server did not get ready";
-            engine::Settings::SetString(OnlineSettings::BackendAddress, "127.0.0.1:" + std::to_string(server->port));
-            engine::Settings::SetInt(OnlineSettings::BackendPagesPort, server->httpPort);
-        }
-        engine::Settings::SetString(OnlineSettings::SignInUserId, "walker-" + NameOf(GetParam()));
         engine::Settings::SetString(OnlineSettings::SignInUserName, "Walker");
         // The start-up of the game's window run.
         engine::Application::SetHeadless(false);
@@ -141,6 +136,14 @@ protected:
     }
 
     std::string Scene() { return engine.activeScene().name(); }
+
+    // The first scene, with the start-up hooks the game runs after it.
+    void StartAtTheLogin() {
+        engine.LoadScene(LoadingManager::LoginScene);
+        RTPacketParsers::PostAwake();
+        GameSparks::NetworkFramework::Parser::ScriptMessageParsers::PostAwake();
+        PingControlLogic::PostAwake();
+    }
 
     // Steps frames until `done` or `maxFrames`; against the server each frame also leaves it a
     // moment to answer.
@@ -167,7 +170,7 @@ protected:
     // picture against the probes.
     void Capture(const std::string& stage, const std::vector<Probe>& probes) {
         ++stages;
-        const std::string file = NameOf(GetParam()) + "-" + std::to_string(stages) + "-" + stage + ".png";
+        const std::string file = prefix + "-" + std::to_string(stages) + "-" + stage + ".png";
         const std::string path = (folder.dir / file).string();
         bool written = false, heard = false;
         auto* harness = engine::GameObject::Create("ScreenCapture")->AddComponent<ScreenCapture>();
@@ -188,6 +191,29 @@ protected:
             else
                 EXPECT_LE(share, 0.3f) << stage << ": " << p.what << " is still drawn";
         }
+    }
+
+    // The player falls as the red zone would fell it: damage with no killer, all it has left.
+    void Lose() {
+        auto* actions = engine::GameObject::Create("FrameActions")->AddComponent<testsupport::FrameActions>();
+        engine::Ref<UnitBase> player(Player());
+        actions->pending.push_back([player] {
+            if (!player) return;
+            auto* health = player->gameObject().GetComponent<HealthUnitController>();
+            health->ApplyDamage(player->transform().position(), health->CurrentHealth() + health->CurrentArmor(), true,
+                                nullptr, false);
+        });
+    }
+
+    // Through the end screens by their OK buttons, back to the menu.
+    void WalkTheEndScreens() {
+        ASSERT_TRUE(Until([&] { return Active("PostScreen") != nullptr; }, 600)) << "no rank screen";
+        Frames(30, kDt);
+        Click(CloseButtonOf("PostScreen"));
+        ASSERT_TRUE(Until([&] { return Active("AfterMatch") != nullptr; }, 600)) << "no after-match screen";
+        Frames(30, kDt);
+        Click(CloseButtonOf("AfterMatch"));
+        ASSERT_TRUE(Until([&] { return Scene() == LoadingManager::MenuScene; }, 1500)) << "stuck in " << Scene();
     }
 
     UnitBase* Player() {
@@ -216,7 +242,25 @@ protected:
     std::unique_ptr<ServerProcess> server;
     engine::RenderSystem* render = nullptr;
     std::string kept;
+    std::string prefix = "window";
     int stages = 0;
+};
+
+class Walkthrough : public WindowGame, public testing::WithParamInterface<Backend> {
+protected:
+    void SetUp() override {
+        prefix = NameOf(GetParam());
+        // A search alone finds no match after a second, and the match is played offline.
+        InProcessBackend::Settings().MatchRules.at(0).WaitSeconds = 1.0;
+        if (GetParam() == Backend::Server) {
+            server = std::make_unique<ServerProcess>(folder.dir, std::vector<std::string>{"--match-wait", "1"});
+            ASSERT_GT(server->port, 0) << "the server did not get ready";
+            engine::Settings::SetString(OnlineSettings::BackendAddress, "127.0.0.1:" + std::to_string(server->port));
+            engine::Settings::SetInt(OnlineSettings::BackendPagesPort, server->httpPort);
+        }
+        engine::Settings::SetString(OnlineSettings::SignInUserId, "walker-" + NameOf(GetParam()));
+        WindowGame::SetUp();
+    }
 };
 
 TEST_P(Walkthrough, LoginMenuMatchEndScreensAndBackToTheMenu) {
@@ -226,10 +270,7 @@ TEST_P(Walkthrough, LoginMenuMatchEndScreensAndBackToTheMenu) {
     });
     const Color yellow(0.95f, 0.75f, 0.1f, 1.0f);  // the end screens' close buttons
 
-    engine.LoadScene(LoadingManager::LoginScene);
-    RTPacketParsers::PostAwake();
-    GameSparks::NetworkFramework::Parser::ScriptMessageParsers::PostAwake();
-    PingControlLogic::PostAwake();
+    StartAtTheLogin();
     const Rect title = ScreenRectOf("Title");
     const Color loginBack = ColourOf("LoginBackground");
     Capture("login", {{"the login's background", Part(title, -0.4f, -1.0f, 1.4f, -0.2f), loginBack},
@@ -266,13 +307,7 @@ TEST_P(Walkthrough, LoginMenuMatchEndScreensAndBackToTheMenu) {
                       {"the Peace button", Part(peace, 0.35f, 0.75f, 0.65f, 0.85f), ColourOf("EmotePeace")},
                       {"the menu's play button", playShown.area, playColour, false}});
 
-    // The player falls as the red zone would fell it: damage with no killer.
-    auto* actions = engine::GameObject::Create("FrameActions")->AddComponent<testsupport::FrameActions>();
-    UnitBase* player = Player();
-    actions->pending.push_back([player] {
-        player->gameObject().GetComponent<HealthUnitController>()->ApplyDamage(player->transform().position(),
-                                                                               10000.0f, true, nullptr, false);
-    });
+    Lose();
     ASSERT_TRUE(Until([&] { return Active("PostScreen") != nullptr; }, 600)) << "no rank screen";
     Frames(30, kDt);
     const Rect rankOk = CloseButtonOf("PostScreen");
@@ -296,7 +331,21 @@ TEST_P(Walkthrough, LoginMenuMatchEndScreensAndBackToTheMenu) {
     Capture("menu-again", {playShown, {"the after-match screen's OK button",
                                        Part(afterOk, 0.05f, 0.8f, 0.95f, 0.95f), yellow, false}});
 
-    // The account the menu shows is the backend's: a fresh login loads it again.
+    ASSERT_TRUE(hub->FullAccountData->StatisticsInfo());
+    const int battles = hub->FullAccountData->StatisticsInfo()->Battles;
+
+    // The menu's match search: alone, it finds no match and the match is played offline; the
+    // backend counts that one.
+    Click(ScreenRectOf("FindMatch"));
+    ASSERT_TRUE(Until([&] { return Scene() == LoadingManager::BattleScene; }, 60 * 20)) << "stuck in " << Scene();
+    ASSERT_TRUE(Until([&] { return Player() != nullptr; }, static_cast<int>(40.0f / kDt)))
+        << "the player's unit never came down";
+    Lose();
+    WalkTheEndScreens();
+    if (HasFatalFailure()) return;
+
+    // The account the menu shows is the backend's: a fresh login loads it again, with the
+    // searched match counted.
     hub->FullAccountData->SetAccountInfo(std::nullopt);
     hub->FullAccountData->SetStatisticsInfo(std::nullopt);
     engine.LoadScene(LoadingManager::LoginScene);
@@ -307,7 +356,24 @@ TEST_P(Walkthrough, LoginMenuMatchEndScreensAndBackToTheMenu) {
     ASSERT_TRUE(again->FullAccountData->AccountInfo());
     EXPECT_EQ(again->FullAccountData->AccountInfo()->DisplayName, "Walker");
     ASSERT_TRUE(again->FullAccountData->StatisticsInfo());
+    EXPECT_EQ(again->FullAccountData->StatisticsInfo()->Battles, battles + 1);
     for (const std::string& e : exceptions) ADD_FAILURE() << "logged: " << e;
+}
+
+// A login that fails shows its popup over the login screen, with the button that answers it.
+TEST_F(WindowGame, AFailedLoginShowsItsPopup) {
+    prefix = "failed-login";
+    // A network check address that is no web address fails at once, as a dead network would.
+    engine::Settings::SetString(OnlineSettings::NetworkCheckUrl, "no-network");
+    engine::Settings::SetString(OnlineSettings::SignInUserId, "walker-offline");
+    StartAtTheLogin();
+    ASSERT_TRUE(Until([&] { return Active("PopupParent") != nullptr; }, 600)) << "no popup";
+    // Once it has scaled up.
+    Frames(90, kDt);
+    Capture("popup", {{"the popup's button", Part(ScreenRectOf("PopupButton"), 0.05f, 0.8f, 0.95f, 0.95f),
+                       ColourOf("PopupButton")},
+                      {"the popup's message", ScreenRectOf("PopupText"), Color::white, true, 0.003f}});
+    EXPECT_EQ(Scene(), LoadingManager::LoginScene);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Walkthrough, testing::Values(Backend::InProcess, Backend::Server),
