@@ -1,7 +1,9 @@
 #include "content/HudContent.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/MatchContent.h"
 #include "content/Scenes.h"
@@ -78,6 +80,22 @@ std::shared_ptr<engine::Sprite> DiscSprite(int size) {
     texture->Apply();
     return engine::Sprite::Create(texture, engine::Rect(0.0f, 0.0f, static_cast<float>(size), static_cast<float>(size)),
                                   Vector2(0.5f, 0.5f));
+}
+
+// A weapon's icon: its loot model from the side, a bar of its colour as long as its reach; the
+// bare hands a fist.
+std::shared_ptr<engine::Sprite> WeaponIcon(Color colour, float reach) {
+    constexpr int size = 64;
+    auto texture = std::make_shared<engine::Texture2D>(size, size);
+    const int length = std::clamp(static_cast<int>(16.0f + reach * 2.5f), 16, size - 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool barrel = y >= 28 && y < 38 && x >= (size - length) / 2 && x < (size + length) / 2;
+            const bool grip = y >= 16 && y < 28 && x >= (size - length) / 2 && x < (size - length) / 2 + 8;
+            texture->SetPixel(x, y, barrel || grip ? colour : Color::clear);
+        }
+    texture->Apply();
+    return engine::Sprite::Create(texture, engine::Rect(0.0f, 0.0f, size, size), Vector2(0.5f, 0.5f));
 }
 
 // Turns its object as the main camera is turned, so a world canvas on it reads upright.
@@ -320,6 +338,12 @@ void BuildHud(MatchScene& scene) {
     Image* weapon = Box(*canvasObject, "ActiveModule", Vector2(1.0f, 0.0f), Vector2(-200.0f, 40.0f),
                         Vector2(64.0f, 64.0f), Color::white);
     hud->ActiveModule = weapon;
+    weapon->SetSprite(DiscSprite(64));
+    weapon->SetColor(Color(0.85f, 0.8f, 0.7f, 1.0f));
+    const std::vector<WeaponTuning>& weapons = CurrentTuning().Weapons;
+    for (std::size_t i = 0; i < weapons.size(); ++i)
+        hud->ActiveModuleIcons.push_back(UIController::ActiveModuleIcon{
+            WeaponIcon(WeaponColour(i), weapons[i].Config->Range), weapons[i].Config->ModuleType});
     hud->AmmoCount = Label(*canvasObject, "AmmoCount", Vector2(1.0f, 0.0f), Vector2(-40.0f, 40.0f),
                            Vector2(140.0f, 64.0f), 40, engine::ui::TextAnchor::MiddleLeft);
     hud->CountOfPlayers = Label(*canvasObject, "CountOfPlayers", Vector2(0.5f, 1.0f), Vector2(-70.0f, -20.0f),

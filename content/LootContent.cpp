@@ -91,14 +91,21 @@ void BuildModuleLoot(engine::GameObject& root) {
                 loot->Modules.push_back(model);
 }
 
+}  // namespace
+
+engine::Color WeaponColour(std::size_t index) {
+    const float hue = static_cast<float>(index) / static_cast<float>(CurrentTuning().Weapons.size());
+    return engine::Color(0.3f + 0.6f * hue, 0.8f - 0.5f * hue, 0.4f, 1.0f);
+}
+
+namespace {
+
 // A weapon model: a bar whose length grows with the weapon's range, in a colour of its own.
 void BuildWeaponModel(engine::GameObject& root, const WeaponTuning& w, std::size_t index) {
     root.SetName(w.Name + "Model");
     root.AddComponent<ModuleLootHelper>()->Type = w.Config->ModuleType;
-    const float hue = static_cast<float>(index) / static_cast<float>(CurrentTuning().Weapons.size());
     root.transform().SetLocalScale(engine::Vector3(0.2f, 0.2f, 0.4f + w.Config->Range * 0.04f));
-    root.AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Box,
-                                            engine::Color(0.3f + 0.6f * hue, 0.8f - 0.5f * hue, 0.4f, 1.0f));
+    root.AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Box, WeaponColour(index));
 }
 
 // The flying vehicle in a crate that falls from the sky to the ground below it.

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/math/Color.h"
 #include "units/combat/ModuleConfig.h"
 #include "units/combat/ProjectileConfig.h"
 #include "units/kinds/UnitTypes.h"
@@ -121,6 +122,9 @@ void ResetTuning();
 void RegisterTemplates();
 void RegisterLootTemplates();
 void RegisterAnimators();
+
+// The colour of the weapon at `index` of the tuning's weapons: its loot model's and its HUD icon's.
+engine::Color WeaponColour(std::size_t index);
 
 // Gives a loot point the loot template of each kind.
 void FillLootPoint(SpawnLoot& point);

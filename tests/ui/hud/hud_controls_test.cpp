@@ -1,18 +1,25 @@
-// The HUD's emote buttons on a headless match: a press where a button is drawn shows that emote
-// over the player's unit (and not the aim stick beneath it); the buttons go with the sticks at
-// the end of the match.
+// The HUD content's controls on a headless match: a press where an emote button is drawn shows
+// that emote over the player's unit (and not the aim stick beneath it), the buttons go with the
+// sticks at the end of the match; the weapon icon is the held weapon's own.
 #include "tests/match/flow/MatchFixture.h"
 
+#include <set>
+
 #include "engine/render/Screen.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/hud/UIController.h"
+#include "units/combat/Module.h"
+#include "units/combat/ModuleController.h"
 #include "units/input/Joystick.h"
 #include "units/visual/ShowEmotion.h"
 
 namespace matchtest {
 namespace {
 
-class EmoteButtons : public OfflineMatch {
+class HudControls : public OfflineMatch {
 protected:
     void SetUp() override {
         OfflineMatch::SetUp();
@@ -32,7 +39,7 @@ protected:
     engine::ui::ManualInputSource pointers;
 };
 
-TEST_F(EmoteButtons, APressShowsItsEmoteOverThePlayersUnitAndNotAnAim) {
+TEST_F(HudControls, APressShowsItsEmoteOverThePlayersUnitAndNotAnAim) {
     Unit player = scene.Spawn(content::CharacterPlayerUnitPath, engine::Vector3(3, 0, 2), UnitOwner::Player);
     ASSERT_NE(player.unit, nullptr);
     Step(2);
@@ -66,6 +73,38 @@ TEST_F(EmoteButtons, APressShowsItsEmoteOverThePlayersUnitAndNotAnAim) {
     StepSeconds(4.0f);
     ASSERT_TRUE(buttons);
     EXPECT_FALSE(buttons->activeInHierarchy());
+}
+
+TEST_F(HudControls, TheWeaponIconIsTheHeldWeaponsOwn) {
+    Unit player = scene.Spawn(content::CharacterPlayerUnitPath, engine::Vector3(0, 0, 0), UnitOwner::Player);
+    auto* slot = player.unit->gameObject().GetComponent<Modules::Core::ModuleController>();
+    UIController* hud = UIController::Instance();
+    ASSERT_NE(hud, nullptr);
+    Step(2);
+    const std::shared_ptr<engine::Sprite> hands = hud->ActiveModule->sprite();
+    ASSERT_NE(hands, nullptr) << "the bare hands have an icon of their own";
+
+    // The middle of the icon's barrel is drawn in the colour of the weapon's loot model.
+    const std::vector<content::WeaponTuning>& weapons = content::CurrentTuning().Weapons;
+    std::set<const engine::Sprite*> seen{hands.get()};
+    for (ObjectType type : {ObjectType::Rifle, ObjectType::RocketLauncher}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        InFrame([&] { slot->SpawnModule(type); });
+        Step();
+        ASSERT_NE(slot->ActiveModule.Get(), nullptr);
+        const std::shared_ptr<engine::Sprite> icon = hud->ActiveModule->sprite();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(seen.insert(icon.get()).second) << "each weapon has its own icon";
+        std::size_t index = 0;
+        while (index < weapons.size() && weapons[index].Config->ModuleType != type) ++index;
+        ASSERT_LT(index, weapons.size());
+        const engine::Color drawn = icon->texture->GetPixel(32, 32);
+        const engine::Color model = content::WeaponColour(index);
+        EXPECT_NEAR(drawn.r, model.r, 0.01f);
+        EXPECT_NEAR(drawn.g, model.g, 0.01f);
+        EXPECT_NEAR(drawn.b, model.b, 0.01f);
+        EXPECT_EQ(hud->ActiveModule->color(), engine::Color::white);
+    }
 }
 
 }  // namespace
