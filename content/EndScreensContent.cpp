@@ -1,5 +1,6 @@
 #include "content/EndScreensContent.h"
 #include "content/Scenes.h"
+#include "content/WidgetRects.h"
 
 #include <string>
 
@@ -73,14 +74,7 @@ void BuildEndScreens(MatchScene& scene) {
     // A canvas of their own over the HUD and the sticks, scaled as the HUD is.
     engine::GameObject& canvas = *engine::GameObject::Create("EndScreens");
     if (scene.Canvas) canvas.transform().SetParent(&scene.Canvas->transform(), false);
-    engine::ui::RectTransform& root = engine::ui::RequireRectTransform(canvas);
-    root.SetAnchors(Vector2::zero, Vector2::one);
-    root.SetSizeDelta(Vector2::zero);
-    canvas.AddComponent<engine::ui::Canvas>()->SetSortingOrder(10);
-    auto* scaler = canvas.AddComponent<engine::ui::CanvasScaler>();
-    scaler->SetUiScaleMode(engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    scaler->SetReferenceResolution(Vector2(1920.0f, 1080.0f));
-    scaler->SetMatchWidthOrHeight(0.5f);
+    ScreenCanvas(canvas, 10);
     engine::GameObject* prepareObject = MakeRect(canvas, "BattlePrepare", Vector2::zero, Vector2(800.0f, 400.0f));
     auto* prepare = prepareObject->AddComponent<MainMenu::BattlePrepare>();
     prepare->BigTimer = MakeLabel(*prepareObject, "BigTimer", Vector2(0.0f, 0.0f), 120);

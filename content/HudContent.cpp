@@ -256,14 +256,7 @@ void BuildMiniMap(GameObject& canvas, GameControllers& hub) {
 void BuildEmoteButtons(MatchScene& scene) {
     GameObject* canvasObject = GameObject::Create("EmoteButtons");
     if (scene.Canvas) canvasObject->transform().SetParent(&scene.Canvas->transform(), false);
-    RectTransform& root = engine::ui::RequireRectTransform(*canvasObject);
-    root.SetAnchors(Vector2::zero, Vector2::one);
-    root.SetSizeDelta(Vector2::zero);
-    canvasObject->AddComponent<engine::ui::Canvas>()->SetSortingOrder(1);
-    auto* scaler = canvasObject->AddComponent<engine::ui::CanvasScaler>();
-    scaler->SetUiScaleMode(engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    scaler->SetReferenceResolution(Vector2(1920.0f, 1080.0f));
-    scaler->SetMatchWidthOrHeight(0.5f);
+    ScreenCanvas(*canvasObject, 1);
 
     struct Emote {
         const char* name;
@@ -316,15 +309,7 @@ void BuildHud(MatchScene& scene) {
     GameObject* canvasObject = GameObject::Create("Hud");
     // Under the scene's canvas, drawn beneath the sticks, panels and end screens.
     if (scene.Canvas) canvasObject->transform().SetParent(&scene.Canvas->transform(), false);
-    RectTransform& root = engine::ui::RequireRectTransform(*canvasObject);
-    root.SetAnchors(Vector2::zero, Vector2::one);
-    root.SetSizeDelta(Vector2::zero);
-    auto* canvas = canvasObject->AddComponent<engine::ui::Canvas>();
-    canvas->SetSortingOrder(-1);
-    auto* scaler = canvasObject->AddComponent<engine::ui::CanvasScaler>();
-    scaler->SetUiScaleMode(engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    scaler->SetReferenceResolution(Vector2(1920.0f, 1080.0f));
-    scaler->SetMatchWidthOrHeight(0.5f);
+    ScreenCanvas(*canvasObject, -1);
 
     GameObject* hudObject = GameObject::Create("UIController");
     hudObject->transform().SetParent(&canvasObject->transform(), false);

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "content/WidgetRects.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -33,16 +33,8 @@ std::shared_ptr<engine::Sprite> RingSprite() {
 }  // namespace
 
 void DrawLoadingScreen(LoadingManager& loader) {
-    engine::GameObject& root = loader.gameObject();
-    engine::ui::RectTransform& rect = engine::ui::RequireRectTransform(root);
-    rect.SetAnchors(Vector2::zero, Vector2::one);
-    rect.SetSizeDelta(Vector2::zero);
     // Over the scenes' interface and their popups.
-    root.AddComponent<engine::ui::Canvas>()->SetSortingOrder(100);
-    auto* scaler = root.AddComponent<engine::ui::CanvasScaler>();
-    scaler->SetUiScaleMode(engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    scaler->SetReferenceResolution(Vector2(1920.0f, 1080.0f));
-    scaler->SetMatchWidthOrHeight(0.5f);
+    ScreenCanvas(loader.gameObject(), 100);
 
     engine::GameObject* bg = loader.LoadingBg.Get();
     if (!bg) return;

@@ -42,22 +42,11 @@ TextLabel* MakeLabel(engine::GameObject& parent, const std::string& name, Vector
     return text;
 }
 
-void ScaleAsTheHud(engine::GameObject& canvas) {
-    auto* scaler = canvas.AddComponent<engine::ui::CanvasScaler>();
-    scaler->SetUiScaleMode(engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    scaler->SetReferenceResolution(Vector2(1920.0f, 1080.0f));
-    scaler->SetMatchWidthOrHeight(0.5f);
-}
-
 // What the window shows while the login runs: the game's name on the menu's background.
 void BuildLoginScreen(engine::GameObject& parent) {
     engine::GameObject* root = engine::GameObject::Create("LoginScreen");
     root->transform().SetParent(&parent.transform(), false);
-    engine::ui::RectTransform& rect = engine::ui::RequireRectTransform(*root);
-    rect.SetAnchors(Vector2::zero, Vector2::one);
-    rect.SetSizeDelta(Vector2::zero);
-    root->AddComponent<engine::ui::Canvas>();
-    ScaleAsTheHud(*root);
+    ScreenCanvas(*root);
     engine::GameObject* back = engine::GameObject::Create("LoginBackground");
     back->transform().SetParent(&root->transform(), false);
     engine::ui::RectTransform& backRect = engine::ui::RequireRectTransform(*back);
@@ -72,12 +61,8 @@ void BuildLoginScreen(engine::GameObject& parent) {
 void EnsurePopupNotification() {
     if (PopupNotification::Instance() || engine::FindObjectOfType<PopupNotification>(true)) return;
     engine::GameObject* root = engine::GameObject::Create("PopupNotification");
-    engine::ui::RectTransform* rect = root->AddComponent<engine::ui::RectTransform>();
-    rect->SetAnchors(Vector2::zero, Vector2::one);
-    rect->SetSizeDelta(Vector2::zero);
     // A canvas of its own over every scene's interface, so a popup shows wherever it comes up.
-    root->AddComponent<engine::ui::Canvas>()->SetSortingOrder(50);
-    ScaleAsTheHud(*root);
+    ScreenCanvas(*root, 50);
     engine::GameObject* panel = CentredRect(*root, "PopupParent", Vector2::zero, Vector2(700.0f, 360.0f));
     panel->AddComponent<engine::ui::Image>()->SetColor(engine::Color(0.05f, 0.05f, 0.1f, 0.9f));
     auto* scale = panel->AddComponent<MainMenu::EventUIScaleAnimation>();

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/math/Vector2.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
 namespace content {
@@ -32,6 +33,21 @@ inline engine::ui::RectTransform* AnchoredRect(engine::GameObject& parent, const
     r.SetSizeDelta(size);
     r.SetAnchoredPosition(position);
     return &r;
+}
+
+// Makes the object a canvas over the whole window, drawn in `sortingOrder` among the root
+// canvases and scaled from the 1920 x 1080 layout as every screen of the game is.
+inline engine::ui::Canvas* ScreenCanvas(engine::GameObject& object, int sortingOrder = 0) {
+    engine::ui::RectTransform& r = engine::ui::RequireRectTransform(object);
+    r.SetAnchors(engine::Vector2::zero, engine::Vector2::one);
+    r.SetSizeDelta(engine::Vector2::zero);
+    auto* canvas = object.AddComponent<engine::ui::Canvas>();
+    canvas->SetSortingOrder(sortingOrder);
+    auto* scaler = object.AddComponent<engine::ui::CanvasScaler>();
+    scaler->SetUiScaleMode(engine::ui::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    scaler->SetReferenceResolution(engine::Vector2(1920.0f, 1080.0f));
+    scaler->SetMatchWidthOrHeight(0.5f);
+    return canvas;
 }
 
 }  // namespace content
