@@ -17,9 +17,15 @@ public:
         : _relay(relay), _host(std::move(host)), _port(port) {}
 
     void SetPort(std::uint16_t port) { _port = port; }
+    // The game's match level "MainLevelMap": its loot points (the index range of op 151) and the
+    // weapon models its module loot shows. Without them a match has no level loot, and bots
+    // without weapons never fight.
+    static constexpr int MatchLevelLootPoints = 47;
+    static constexpr int MatchLevelModuleModels = 14;
+
     // Loot points and weapon kinds of the level, for the relay's loot answers.
-    int lootPointCount = 0;
-    int moduleCount = 0;
+    int lootPointCount = MatchLevelLootPoints;
+    int moduleCount = MatchLevelModuleModels;
 
     std::optional<RelayEndpoint> OpenMatch(const RelayMatch& match) override;
     void CloseMatch(const std::string& matchId) override;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/EngineSetup.h"
+#include "backend/bridge/RelayRegistryBridge.h"
 #include "content/Content.h"
 #include "content/MatchContent.h"
 #include "engine/animation/Animator.h"
@@ -125,6 +126,18 @@ TEST_F(Island, SpawnAndLootPointsAreDistinctAndOnTheMesh) {
     // The parachute lands at the world marker, at height 0.86 over the ground.
     EXPECT_TRUE(OnMesh(Vector3::zero));
     EXPECT_FLOAT_EQ(hub->Level->GetLevelHeight(), 0.0f);
+}
+
+// Online the relay server chooses the level's loot: one op 151 per point index, the module
+// index within the models a module loot shows.
+TEST_F(Island, TheServersLootSetUpFitsTheIsland) {
+    const LootManager* loot = LootManager::Instance();
+    ASSERT_NE(loot, nullptr);
+    EXPECT_EQ(static_cast<int>(loot->LootSpawnPoints.size()), backend::RelayRegistryBridge::MatchLevelLootPoints);
+    engine::GameObject* module = engine::Instantiate(*engine::Resources::LoadTemplate(content::ModuleLootPath),
+                                                     Vector3(6.0f, 0.0f, 6.0f), engine::Quaternion::identity);
+    EXPECT_EQ(static_cast<int>(module->GetComponent<ModuleLoot>()->Modules.size()),
+              backend::RelayRegistryBridge::MatchLevelModuleModels);
 }
 
 TEST_F(Island, TheRedCircleStartsRoundTheWholeIsland) {
