@@ -376,7 +376,9 @@ void GameService::Impl::MatchPostData(EventCall& call) {
             allIn && (match->second.Reported.contains(participant.Id) || match->second.Left.contains(participant.Id));
     }
     if (allIn) {
-        CloseMatch(match);
+        // The relay match goes on: the players may still watch it (the killer's camera, the
+        // bots fighting on) until they leave it, which ends it at the relay, or it expires.
+        EndResults(match->second);
     } else {
         ResultTicket.erase(call.Caller.Id);
     }

@@ -130,6 +130,8 @@ struct GameService::Impl {
     void NotFound(const std::string& accountId, const std::string& shortCode);
     void FormMatch(const Matchmaker::Group& group);
     void CloseMatch(std::map<std::string, LiveMatch>::iterator match);
+    // The match takes no more results (its participants' tickets go).
+    void EndResults(const LiveMatch& match);
     // The others of a running match hear that a participant is gone.
     void LeaveMatch(const std::string& accountId);
     void Update();

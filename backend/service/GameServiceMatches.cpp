@@ -106,13 +106,17 @@ void GameService::Impl::FormMatch(const Matchmaker::Group& group) {
     }
 }
 
-void GameService::Impl::CloseMatch(std::map<std::string, LiveMatch>::iterator match) {
-    for (const auto& participant : match->second.Participants) {
+void GameService::Impl::EndResults(const LiveMatch& match) {
+    for (const auto& participant : match.Participants) {
         auto ticket = ResultTicket.find(participant.Id);
-        if (ticket != ResultTicket.end() && ticket->second == match->first) {
+        if (ticket != ResultTicket.end() && ticket->second == match.Id) {
             ResultTicket.erase(ticket);
         }
     }
+}
+
+void GameService::Impl::CloseMatch(std::map<std::string, LiveMatch>::iterator match) {
+    EndResults(match->second);
     if (match->second.HasRelay && Relay != nullptr) {
         try {
             Relay->CloseMatch(match->first);

@@ -117,7 +117,8 @@ TEST_F(ServiceMatchmaking, ThreeSearchersBecomeOneMatchWithPeersInOrder) {
     }
     EXPECT_EQ(tokens.size(), 3u);
 
-    // The match closes at the relay once every result is in.
+    // Every result in, the match takes no more; it stays open at the relay while its players
+    // watch it, and closes there at the end of its lifetime.
     const json result = {{"kills", 1},       {"usersLeft", 3},      {"lootPickUps", 0},
                          {"gunsPickUps", 0}, {"vehiclePickUps", 0}, {"isWinner", 0}};
     EXPECT_FALSE(HasErrors(a->Event("MatchPostDataRequest", result)));
@@ -127,6 +128,11 @@ TEST_F(ServiceMatchmaking, ThreeSearchersBecomeOneMatchWithPeersInOrder) {
     tooMany["kills"] = 20;  // 20 units online: at most 19 others
     EXPECT_TRUE(HasErrors(c->Event("MatchPostDataRequest", tooMany)));
     EXPECT_FALSE(HasErrors(c->Event("MatchPostDataRequest", result)));
+    EXPECT_TRUE(HasErrors(a->Event("MatchPostDataRequest", result))) << "a second result is refused";
+    service.Update();
+    EXPECT_TRUE(relay.Closed.empty()) << "the players may still be watching";
+    clock.Now += 3'600'000;
+    service.Update();
     EXPECT_EQ(relay.Closed, (std::vector<std::string>{opened.MatchId}));
 }
 
