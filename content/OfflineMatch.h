@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "content/MatchWatch.h"
+
 namespace engine {
 class Engine;
 class ScriptedInput;
@@ -29,32 +31,7 @@ struct OfflineMatchOptions {
     std::function<void(engine::Engine&)> AfterFrame;
 };
 
-struct OfflineMatchResult {
-    // One participant (or none) left standing.
-    bool Ended = false;
-    // The player's place: 1 when it won, else 1 + the participants still standing when it died.
-    int Place = 0;
-    int Kills = 0;
-    // Game seconds from the start of the match (the end of the count-down) to its end.
-    float Duration = 0.0f;
-    // The last participant standing; when the last ones fall in the same frame, the one of them
-    // that had the most health and armour left.
-    std::string Winner;
-    bool PlayerWon = false;
-    int Participants = 0;
-    // The farthest the player's unit got from where it landed, in metres.
-    float PlayerMoved = 0.0f;
-    // The positions, health and armour of the participants standing at the end, summed: two runs
-    // of one seed and input agree to the bit.
-    double StateSum = 0.0;
-    long long Frames = 0;
-    // Exception and error lines logged during the match.
-    std::vector<std::string> Exceptions;
-    std::vector<std::string> Errors;
-    // Units found in lists they do not belong to (a player's unit among the enemies, a dead unit
-    // still listed), checked every frame.
-    std::vector<std::string> ListFaults;
-};
+using OfflineMatchResult = MatchResult;
 
 // The zone's schedule in game seconds: the first move, then each wait and shrink.
 float ZoneSeconds(const IslandTuning& island);
