@@ -75,7 +75,7 @@ struct Probe {
     float share = 0.7f;
 };
 
-Rect Part(const Rect& r, float x0, float y0, float x1, float y1) {
+Rect Inside(const Rect& r, float x0, float y0, float x1, float y1) {
     return Rect(r.x + r.width * x0, r.y + r.height * y0, r.width * (x1 - x0), r.height * (y1 - y0));
 }
 
@@ -273,7 +273,7 @@ TEST_P(Walkthrough, LoginMenuMatchEndScreensAndBackToTheMenu) {
     StartAtTheLogin();
     const Rect title = ScreenRectOf("Title");
     const Color loginBack = ColourOf("LoginBackground");
-    Capture("login", {{"the login's background", Part(title, -0.4f, -1.0f, 1.4f, -0.2f), loginBack},
+    Capture("login", {{"the login's background", Inside(title, -0.4f, -1.0f, 1.4f, -0.2f), loginBack},
                       {"the game's name", title, Color::white, true, 0.03f}});
     ASSERT_TRUE(Until([&] { return Scene() == LoadingManager::MenuScene; }, 1500)) << "stuck in " << Scene();
     GameSparksManager* hub = GameSparksManager::Instance();
@@ -285,7 +285,7 @@ TEST_P(Walkthrough, LoginMenuMatchEndScreensAndBackToTheMenu) {
     const Rect play = ScreenRectOf("OfflineMatch");
     const Color playColour = ColourOf("OfflineMatch");
     ASSERT_GT(play.width, 0.0f);
-    const Probe playShown{"the play button", Part(play, 0.05f, 0.8f, 0.95f, 0.95f), playColour};
+    const Probe playShown{"the play button", Inside(play, 0.05f, 0.8f, 0.95f, 0.95f), playColour};
     Capture("menu", {playShown});
 
     Click(play);
@@ -303,8 +303,8 @@ TEST_P(Walkthrough, LoginMenuMatchEndScreensAndBackToTheMenu) {
     ASSERT_NE(hudController, nullptr);
     const Rect health = hudController->HealthBar.Fill->rectTransform().screenRect();
     const Rect peace = ScreenRectOf("EmotePeace");
-    Capture("match", {{"the health bar", Part(health, 0.05f, 0.3f, 0.95f, 0.7f), hudController->HealthBar.Fill->color()},
-                      {"the Peace button", Part(peace, 0.35f, 0.75f, 0.65f, 0.85f), ColourOf("EmotePeace")},
+    Capture("match", {{"the health bar", Inside(health, 0.05f, 0.3f, 0.95f, 0.7f), hudController->HealthBar.Fill->color()},
+                      {"the Peace button", Inside(peace, 0.35f, 0.75f, 0.65f, 0.85f), ColourOf("EmotePeace")},
                       {"the menu's play button", playShown.area, playColour, false}});
 
     Lose();
@@ -312,8 +312,8 @@ TEST_P(Walkthrough, LoginMenuMatchEndScreensAndBackToTheMenu) {
     Frames(30, kDt);
     const Rect rankOk = CloseButtonOf("PostScreen");
     ASSERT_GT(rankOk.width, 0.0f);
-    Capture("rank", {{"the rank screen's OK button", Part(rankOk, 0.05f, 0.8f, 0.95f, 0.95f), yellow},
-                     {"the Peace button", Part(peace, 0.35f, 0.75f, 0.65f, 0.85f), ColourOf("EmotePeace"), false}});
+    Capture("rank", {{"the rank screen's OK button", Inside(rankOk, 0.05f, 0.8f, 0.95f, 0.95f), yellow},
+                     {"the Peace button", Inside(peace, 0.35f, 0.75f, 0.65f, 0.85f), ColourOf("EmotePeace"), false}});
 
     Click(rankOk);
     ASSERT_TRUE(Until([&] { return Active("AfterMatch") != nullptr; }, 600)) << "no after-match screen";
@@ -321,15 +321,15 @@ TEST_P(Walkthrough, LoginMenuMatchEndScreensAndBackToTheMenu) {
     const Rect afterOk = CloseButtonOf("AfterMatch");
     const Rect exp = ScreenRectOf("ExpSlider");
     ASSERT_GT(afterOk.width, 0.0f);
-    Capture("after-match", {{"the after-match screen's OK button", Part(afterOk, 0.05f, 0.8f, 0.95f, 0.95f), yellow},
-                            {"the experience bar", Part(exp, 0.0f, 0.2f, 0.04f, 0.8f), ColourOf("ExpSlider")}});
+    Capture("after-match", {{"the after-match screen's OK button", Inside(afterOk, 0.05f, 0.8f, 0.95f, 0.95f), yellow},
+                            {"the experience bar", Inside(exp, 0.0f, 0.2f, 0.04f, 0.8f), ColourOf("ExpSlider")}});
 
     Click(afterOk);
     ASSERT_TRUE(Until([&] { return Scene() == LoadingManager::MenuScene; }, 1500)) << "stuck in " << Scene();
     Frames(120, kDt);
     EXPECT_EQ(GameSparksManager::Instance(), hub) << "the login holds across the match";
     Capture("menu-again", {playShown, {"the after-match screen's OK button",
-                                       Part(afterOk, 0.05f, 0.8f, 0.95f, 0.95f), yellow, false}});
+                                       Inside(afterOk, 0.05f, 0.8f, 0.95f, 0.95f), yellow, false}});
 
     ASSERT_TRUE(hub->FullAccountData->StatisticsInfo());
     const int battles = hub->FullAccountData->StatisticsInfo()->Battles;
@@ -370,7 +370,7 @@ TEST_F(WindowGame, AFailedLoginShowsItsPopup) {
     ASSERT_TRUE(Until([&] { return Active("PopupParent") != nullptr; }, 600)) << "no popup";
     // Once it has scaled up.
     Frames(90, kDt);
-    Capture("popup", {{"the popup's button", Part(ScreenRectOf("PopupButton"), 0.05f, 0.8f, 0.95f, 0.95f),
+    Capture("popup", {{"the popup's button", Inside(ScreenRectOf("PopupButton"), 0.05f, 0.8f, 0.95f, 0.95f),
                        ColourOf("PopupButton")},
                       {"the popup's message", ScreenRectOf("PopupText"), Color::white, true, 0.003f}});
     EXPECT_EQ(Scene(), LoadingManager::LoginScene);
