@@ -176,6 +176,8 @@ int PrintOnlineResult(const content::OnlineMatchResult& result) {
                   << "\n";
     std::cout << "packets refused: " << result.Refused.size() << "\n";
     for (const std::string& line : result.Refused) std::cout << "refused: " << line << "\n";
+    std::cout << "packets late: " << result.Late.size() << "\n";
+    for (const std::string& line : result.Late) std::cout << "late: " << line << "\n";
     for (const std::string& line : result.Match.Exceptions) std::cout << "exception: " << line << "\n";
     for (const std::string& line : result.Match.Errors) std::cout << "error: " << line << "\n";
     for (const std::string& line : result.Match.ListFaults) std::cout << "list fault: " << line << "\n";

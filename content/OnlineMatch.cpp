@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 
 #include "backend/relay/RelayLog.h"
@@ -99,6 +100,32 @@ public:
     RelayLinesIntoTheLog& operator=(const RelayLinesIntoTheLog&) = delete;
 };
 
+// What each networked component was, by instance id, so that a package for one that is gone
+// can be told apart from one for an id never seen.
+void FileComponents(NetworkManager& manager, std::map<int, std::string>& names) {
+    for (const auto& ref : manager.NetworkBehaviours()) {
+        const NetworkBehaviour* behaviour = ref.Get();
+        if (!behaviour || behaviour->InstanceId() == 0) continue;
+        std::string& name = names[behaviour->InstanceId()];
+        if (!name.empty()) continue;
+        const engine::Transform* parent = behaviour->transform().parent();
+        name = (parent ? parent->gameObject().name() + "/" : std::string()) + behaviour->gameObject().name();
+    }
+}
+
+// The id of an "Object: <id> missing!" line.
+std::optional<int> MissingObject(const std::string& line) {
+    if (line.rfind("Object: ", 0) != 0 || line.find(" missing!") == std::string::npos) return std::nullopt;
+    return std::atoi(line.c_str() + 8);
+}
+
+// "Object: <id> ..." lines name what the id was.
+std::string Explained(const std::string& line, const std::map<int, std::string>& names) {
+    if (line.rfind("Object: ", 0) != 0) return line;
+    const auto it = names.find(std::atoi(line.c_str() + 8));
+    return line + (it == names.end() ? " (an id never registered here)" : " (was " + it->second + ")");
+}
+
 }  // namespace
 
 bool IsRefusedPacketLine(const std::string& line) {
@@ -119,6 +146,7 @@ bool IsRefusedPacketLine(const std::string& line) {
 
 OnlineMatchResult PlayOnlineMatch(engine::Engine& engine, const OnlineMatchOptions& options) {
     OnlineMatchResult result;
+    std::map<int, std::string> components;
     engine::Engine::Scope scope(engine);
     RelayLinesIntoTheLog relayLines;
     std::vector<std::string> exceptions, errors;
@@ -126,7 +154,13 @@ OnlineMatchResult PlayOnlineMatch(engine::Engine& engine, const OnlineMatchOptio
         [&](const std::string& message, const std::string&, engine::LogType type) {
             if (type == engine::LogType::Exception) exceptions.push_back(message);
             if (type == engine::LogType::Error) errors.push_back(message);
-            if ((type == engine::LogType::Warning || type == engine::LogType::Error) && IsRefusedPacketLine(message))
+            if ((type != engine::LogType::Warning && type != engine::LogType::Error) || !IsRefusedPacketLine(message))
+                return;
+            // A package still on its way when its object died here (another channel, or the
+            // owner's last send of the frame) is late, not refused.
+            if (const auto id = MissingObject(message); id && components.count(*id))
+                result.Late.push_back(Explained(message, components));
+            else
                 result.Refused.push_back(message);
         });
 
@@ -153,6 +187,7 @@ OnlineMatchResult PlayOnlineMatch(engine::Engine& engine, const OnlineMatchOptio
         result.SetupError = why;
         result.Match.Exceptions = std::move(exceptions);
         result.Match.Errors = std::move(errors);
+        for (std::string& line : result.Refused) line = Explained(line, components);
         result.FrameCpuMs = matchFrames > 0 ? matchCpuMs / static_cast<double>(matchFrames) : 0.0;
         result.PeakMemoryKb = PeakMemoryKb();
         return result;
@@ -240,6 +275,7 @@ OnlineMatchResult PlayOnlineMatch(engine::Engine& engine, const OnlineMatchOptio
     for (;;) {
         frame(true);
         sampleWire();
+        if (NetworkManager* m = NetworkManager::Instance()) FileComponents(*m, components);
         ++watch.Result().Frames;
         if (scene() != LoadingManager::BattleScene) {
             result.Match = watch.Result();

@@ -53,6 +53,8 @@ struct OnlineMatchResult {
     std::map<int, LootSeen> Loot;
     // Relay or replication lines about a packet dropped or refused.
     std::vector<std::string> Refused;
+    // Packages that came for an object after it had died and gone on this client.
+    std::vector<std::string> Late;
     // The relay's bytes and datagrams on the wire over the seconds the session was up.
     backend::RelayWireStats Wire;
     double WireSeconds = 0.0;

@@ -1,0 +1,289 @@
+// An online match of four games and the server on loopback, each game its own process, as a
+// player runs them: `quorvex-server` and four `quorvex --headless --search`, each logging in,
+// pressing the menu's find match and playing the match found in real time. What every game
+// prints of its match is compared. Bounded: each game gives up after --max-seconds, and the test
+// kills whatever still runs after its own limit.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A child process with its output in files; killed if it still runs when this goes.
+class Child {
+public:
+    Child(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        _pid = fork();
+        if (_pid == 0) {
+            if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~Child() { Kill(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // The exit code once the process has ended by `until`; nothing while it runs.
+    std::optional<int> Wait(Clock::time_point until) {
+        while (_pid > 0) {
+            int status = 0;
+            if (waitpid(_pid, &status, WNOHANG) == _pid) {
+                _pid = -1;
+                _code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (Clock::now() >= until) return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return _code;
+    }
+    void Stop() {
+        if (_pid > 0) kill(_pid, SIGTERM);
+    }
+    void Kill() {
+        if (_pid <= 0) return;
+        kill(_pid, SIGKILL);
+        int status = 0;
+        waitpid(_pid, &status, 0);
+        _pid = -1;
+    }
+
+private:
+    pid_t _pid = -1;
+    std::optional<int> _code;
+};
+
+// What one game printed: "key: value" lines, a key possibly many times.
+struct Printed {
+    std::optional<int> Code;
+    std::multimap<std::string, std::string> Lines;
+    std::string Text;
+
+    std::string Get(const std::string& key) const {
+        const auto it = Lines.find(key);
+        return it == Lines.end() ? std::string("<none>") : it->second;
+    }
+    std::set<std::string> All(const std::string& key) const {
+        std::set<std::string> values;
+        for (auto [it, end] = Lines.equal_range(key); it != end; ++it) values.insert(it->second);
+        return values;
+    }
+};
+
+Printed Read(const fs::path& file, std::optional<int> code) {
+    Printed printed;
+    printed.Code = code;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        printed.Text += line + "\n";
+        const auto colon = line.find(": ");
+        if (colon != std::string::npos) printed.Lines.emplace(line.substr(0, colon), line.substr(colon + 2));
+    }
+    return printed;
+}
+
+class OnlineMatchOnLoopback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "quorvex-online-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        _dir = pattern;
+    }
+
+    // The server with the match rule's options (`--match-min`, `--match-wait`).
+    void StartServer(const std::vector<std::string>& rule) {
+        std::vector<std::string> args{QUORVEX_SERVER_PATH,
+                                      "--port",
+                                      "0",
+                                      "--http-port",
+                                      "0",
+                                      "--relay-port",
+                                      "0",
+                                      "--database",
+                                      (_dir / "accounts.sqlite").string(),
+                                      "--ready-file",
+                                      (_dir / "ready.json").string()};
+        args.insert(args.end(), rule.begin(), rule.end());
+        _server = std::make_unique<Child>(args, _dir / "server.out", _dir / "server.err");
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < until && _port == 0) {
+            std::ifstream file(_dir / "ready.json");
+            const nlohmann::json ports = nlohmann::json::parse(file, nullptr, false);
+            if (!ports.is_discarded() && ports.contains("port")) {
+                _port = ports["port"];
+                _pagesPort = ports["httpPort"];
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_GT(_port, 0) << "the server did not get ready";
+    }
+
+    void TearDown() override {
+        _games.clear();  // kills what still runs
+        _server.reset();
+        if (!HasFailure())
+            fs::remove_all(_dir);
+        else
+            std::cerr << "the games' output is kept in " << _dir << "\n";
+    }
+
+    // Game n (1..4), logging in as "pn" with its own data folder.
+    void StartGame(int n, std::vector<std::string> extra = {}) {
+        const std::string name = "p" + std::to_string(n);
+        std::vector<std::string> args{QUORVEX_GAME_PATH,
+                                      "--headless",
+                                      "--search",
+                                      "--login",
+                                      name,
+                                      "--data",
+                                      (_dir / name).string(),
+                                      "--backend",
+                                      "127.0.0.1:" + std::to_string(_port),
+                                      "--pages-port",
+                                      std::to_string(_pagesPort),
+                                      "--max-seconds",
+                                      "300"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        _games[n] = std::make_unique<Child>(args, _dir / (name + ".out"), _dir / (name + ".err"));
+    }
+
+    // True once game n's log says it has pressed find match (it searches before any started later).
+    bool Searched(int n, Clock::time_point until) {
+        while (Clock::now() < until) {
+            std::ifstream log(_dir / ("p" + std::to_string(n) + ".err"));
+            std::stringstream text;
+            text << log.rdbuf();
+            if (text.str().find("online match: pressing find match") != std::string::npos) return true;
+            if (_games[n]->Wait(Clock::now())) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Waits for every game to end (killing those past the limit) and reads what each printed.
+    std::map<int, Printed> Finish() {
+        const auto until = Clock::now() + std::chrono::seconds(360);
+        std::map<int, Printed> printed;
+        for (auto& [n, game] : _games) {
+            const std::optional<int> code = game->Wait(until);
+            if (!code) game->Kill();
+            printed[n] = Read(_dir / ("p" + std::to_string(n) + ".out"), code);
+        }
+        return printed;
+    }
+
+    // Each game ended by itself and its match went cleanly.
+    static void ExpectClean(const Printed& game, int n) {
+        SCOPED_TRACE("p" + std::to_string(n) + ":\n" + game.Text);
+        ASSERT_TRUE(game.Code) << "still running at the test's limit";
+        EXPECT_EQ(*game.Code, 0);
+        EXPECT_EQ(game.Get("packets refused"), "0") << "refused: " << testing::PrintToString(game.All("refused"));
+        EXPECT_TRUE(game.All("exception").empty());
+        EXPECT_TRUE(game.All("list fault").empty());
+        EXPECT_EQ(game.Get("units filed"), "20") << "4 players and 16 bots";
+    }
+
+    // The games named see the match alike: one match, its units, zone, loot and winner.
+    static void ExpectAlike(const std::map<int, Printed>& games, const std::vector<int>& which) {
+        const Printed& first = games.at(which.front());
+        EXPECT_NE(first.Get("match id"), "none");
+        EXPECT_NE(first.Get("winner"), "none");
+        EXPECT_NE(first.Get("zone"), "none");
+        EXPECT_NE(first.Get("loot"), "0 items");
+        for (int n : which) {
+            const Printed& game = games.at(n);
+            SCOPED_TRACE("p" + std::to_string(n) + " against p" + std::to_string(which.front()));
+            EXPECT_EQ(game.Get("outcome"), "ended");
+            for (const char* key : {"match id", "players", "winner", "winner id", "zone"})
+                EXPECT_EQ(game.Get(key), first.Get(key)) << key;
+            EXPECT_EQ(game.All("unit"), first.All("unit"));
+            EXPECT_EQ(game.All("loot item"), first.All("loot item"));
+        }
+    }
+
+    fs::path _dir;
+    int _port = 0;
+    int _pagesPort = 0;
+    std::unique_ptr<Child> _server;
+    std::map<int, std::unique_ptr<Child>> _games;
+};
+
+TEST_F(OnlineMatchOnLoopback, EveryGameSeesOneMatchAlikeToItsEnd) {
+    ASSERT_NO_FATAL_FAILURE(StartServer({"--match-min", "4"}));
+    for (int n = 1; n <= 4; ++n) StartGame(n);
+    const std::map<int, Printed> games = Finish();
+    for (const auto& [n, game] : games) ExpectClean(game, n);
+    if (HasFatalFailure()) return;
+    ExpectAlike(games, {1, 2, 3, 4});
+    // Peer ids 1 to 4, and the first of them owns the match throughout.
+    std::set<std::string> peers;
+    for (const auto& [n, game] : games) {
+        peers.insert(game.Get("peer"));
+        EXPECT_EQ(game.Get("owner at start"), game.Get("peer") == "1" ? "yes" : "no") << "p" << n;
+        EXPECT_EQ(game.Get("owner at end"), game.Get("owner at start")) << "p" << n;
+    }
+    EXPECT_EQ(peers, (std::set<std::string>{"1", "2", "3", "4"}));
+}
+
+TEST_F(OnlineMatchOnLoopback, TheOwnerLeavesAndTheOthersPlayOnWithTheBotsHandedOver) {
+    ASSERT_NO_FATAL_FAILURE(StartServer({"--match-min", "4"}));
+    // The first to search is peer 1, the match owner; it leaves 20 s into the match.
+    StartGame(1, {"--leave-after", "20"});
+    ASSERT_TRUE(Searched(1, Clock::now() + std::chrono::seconds(60))) << "p1 did not reach the match search";
+    for (int n = 2; n <= 4; ++n) StartGame(n);
+    const std::map<int, Printed> games = Finish();
+    for (const auto& [n, game] : games) ExpectClean(game, n);
+    if (HasFatalFailure()) return;
+
+    const Printed& leaver = games.at(1);
+    EXPECT_EQ(leaver.Get("outcome"), "left the match");
+    EXPECT_EQ(leaver.Get("peer"), "1");
+    EXPECT_EQ(leaver.Get("owner at start"), "yes");
+    // The bots stop nowhere: the three play the match to one winner, the same for all, and it
+    // is not the leaver's unit, which every other game killed when it left.
+    ExpectAlike(games, {2, 3, 4});
+    EXPECT_EQ(leaver.Get("match id"), games.at(2).Get("match id"));
+    EXPECT_NE(games.at(2).Get("winner"), "p1");
+    // The match passes to the next peer.
+    for (int n = 2; n <= 4; ++n) {
+        const Printed& game = games.at(n);
+        EXPECT_EQ(game.Get("owner at start"), "no") << "p" << n;
+        EXPECT_EQ(game.Get("owner at end"), game.Get("peer") == "2" ? "yes" : "no") << "p" << n;
+    }
+}
+
+// A search nobody joins: the menu would play offline; the run says so and plays nothing.
+TEST_F(OnlineMatchOnLoopback, ASearchWithoutCompanyIsNotPlayedOffline) {
+    ASSERT_NO_FATAL_FAILURE(StartServer({"--match-min", "2", "--match-wait", "1"}));
+    StartGame(1);
+    const Printed game = Finish().at(1);
+    SCOPED_TRACE(game.Text);
+    ASSERT_TRUE(game.Code);
+    EXPECT_EQ(*game.Code, 3);
+    EXPECT_EQ(game.Get("outcome"), "no match found: fell back offline (not played)");
+    EXPECT_EQ(game.Get("units filed"), "0");
+}
+
+}  // namespace
