@@ -4,16 +4,12 @@
 // prints of its match is compared. Bounded: each game gives up after --max-seconds, and the test
 // kills whatever still runs after its own limit.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -21,58 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/online/ServerProcess.h"
+#include "tests/support/ChildProcess.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-// A child process with its output in files; killed if it still runs when this goes.
-class Child {
-public:
-    Child(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        _pid = fork();
-        if (_pid == 0) {
-            if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    ~Child() { Kill(); }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    // The exit code once the process has ended by `until`; nothing while it runs.
-    std::optional<int> Wait(Clock::time_point until) {
-        while (_pid > 0) {
-            int status = 0;
-            if (waitpid(_pid, &status, WNOHANG) == _pid) {
-                _pid = -1;
-                _code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            if (Clock::now() >= until) return std::nullopt;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return _code;
-    }
-    void Stop() {
-        if (_pid > 0) kill(_pid, SIGTERM);
-    }
-    void Kill() {
-        if (_pid <= 0) return;
-        kill(_pid, SIGKILL);
-        int status = 0;
-        waitpid(_pid, &status, 0);
-        _pid = -1;
-    }
-
-private:
-    pid_t _pid = -1;
-    std::optional<int> _code;
-};
 
 // What one game printed: "key: value" lines, a key possibly many times.
 struct Printed {
@@ -91,10 +42,11 @@ struct Printed {
     }
 };
 
-Printed Read(const fs::path& file, std::optional<int> code) {
+// Its output holds its log lines too ("[info] ..."), which no key of the result starts.
+Printed Read(const std::string& output, std::optional<int> code) {
     Printed printed;
     printed.Code = code;
-    std::ifstream in(file);
+    std::istringstream in(output);
     std::string line;
     while (std::getline(in, line)) {
         printed.Text += line + "\n";
@@ -114,30 +66,8 @@ protected:
 
     // The server with the match rule's options (`--match-min`, `--match-wait`).
     void StartServer(const std::vector<std::string>& rule) {
-        std::vector<std::string> args{QUORVEX_SERVER_PATH,
-                                      "--port",
-                                      "0",
-                                      "--http-port",
-                                      "0",
-                                      "--relay-port",
-                                      "0",
-                                      "--database",
-                                      (_dir / "accounts.sqlite").string(),
-                                      "--ready-file",
-                                      (_dir / "ready.json").string()};
-        args.insert(args.end(), rule.begin(), rule.end());
-        _server = std::make_unique<Child>(args, _dir / "server.out", _dir / "server.err");
-        const auto until = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < until && _port == 0) {
-            std::ifstream file(_dir / "ready.json");
-            const nlohmann::json ports = nlohmann::json::parse(file, nullptr, false);
-            if (!ports.is_discarded() && ports.contains("port")) {
-                _port = ports["port"];
-                _pagesPort = ports["httpPort"];
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_GT(_port, 0) << "the server did not get ready";
+        _server = std::make_unique<ServerProcess>(_dir, rule);
+        ASSERT_GT(_server->port, 0) << "the server did not get ready";
     }
 
     void TearDown() override {
@@ -160,36 +90,33 @@ protected:
                                       "--data",
                                       (_dir / name).string(),
                                       "--backend",
-                                      "127.0.0.1:" + std::to_string(_port),
+                                      "127.0.0.1:" + std::to_string(_server->port),
                                       "--pages-port",
-                                      std::to_string(_pagesPort),
+                                      std::to_string(_server->httpPort),
                                       "--max-seconds",
                                       "300"};
         args.insert(args.end(), extra.begin(), extra.end());
-        _games[n] = std::make_unique<Child>(args, _dir / (name + ".out"), _dir / (name + ".err"));
+        _games[n] = std::make_unique<testsupport::ChildProcess>(args, (_dir / (name + ".log")).string());
     }
 
     // True once game n's log says it has pressed find match (it searches before any started later).
     bool Searched(int n, Clock::time_point until) {
         while (Clock::now() < until) {
-            std::ifstream log(_dir / ("p" + std::to_string(n) + ".err"));
-            std::stringstream text;
-            text << log.rdbuf();
-            if (text.str().find("online match: pressing find match") != std::string::npos) return true;
-            if (_games[n]->Wait(Clock::now())) return false;
+            if (_games[n]->Output().find("online match: pressing find match") != std::string::npos) return true;
+            if (_games[n]->Poll()) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
     }
 
-    // Waits for every game to end (killing those past the limit) and reads what each printed.
+    // Waits for every game to end (those past the limit are killed with the test) and reads what
+    // each printed.
     std::map<int, Printed> Finish() {
         const auto until = Clock::now() + std::chrono::seconds(360);
         std::map<int, Printed> printed;
         for (auto& [n, game] : _games) {
-            const std::optional<int> code = game->Wait(until);
-            if (!code) game->Kill();
-            printed[n] = Read(_dir / ("p" + std::to_string(n) + ".out"), code);
+            const std::optional<int> code = game->Wait(std::max(until - Clock::now(), Clock::duration::zero()));
+            printed[n] = Read(game->Output(), code);
         }
         return printed;
     }
@@ -224,10 +151,8 @@ protected:
     }
 
     fs::path _dir;
-    int _port = 0;
-    int _pagesPort = 0;
-    std::unique_ptr<Child> _server;
-    std::map<int, std::unique_ptr<Child>> _games;
+    std::unique_ptr<ServerProcess> _server;
+    std::map<int, std::unique_ptr<testsupport::ChildProcess>> _games;
 };
 
 TEST_F(OnlineMatchOnLoopback, EveryGameSeesOneMatchAlikeToItsEnd) {
