@@ -8,6 +8,7 @@
 // WALKTHROUGH_SCREENSHOTS=<folder> keeps the pictures there (<run>-<n>-<stage>.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"
@@ -38,6 +40,7 @@
 #include "network/ScriptMessageParser.h"
 #include "online/GameSparksManager.h"
 #include "online/PingControlLogic.h"
+#include "presentation/visual/TimeOfDay.h"
 #include "tests/engine/XvfbDisplay.h"
 #include "tests/online/OnlineFixture.h"
 #include "tests/online/ServerProcess.h"
@@ -46,7 +49,9 @@
 #include "ui/hud/UIController.h"
 #include "units/combat/HealthUnitController.h"
 #include "units/kinds/UnitBase.h"
+#include "units/kinds/UnitRoot.h"
 #include "units/registry/UnitsController.h"
+#include "units/visual/ShowEmotion.h"
 #include "units/visual/TextLabel.h"
 
 namespace {
@@ -82,6 +87,20 @@ Rect Inside(const Rect& r, float x0, float y0, float x1, float y1) {
 bool Near(const Color32& a, const Color& b, int tolerance = 30) {
     const Color32 c(b);
     return std::abs(a.r - c.r) <= tolerance && std::abs(a.g - c.g) <= tolerance && std::abs(a.b - c.b) <= tolerance;
+}
+
+// The share of the pixels within `radius` of the point whose green stands out from their red and
+// blue by more than `margin` (the island's grass stands out by about 0.2 at midday).
+float GreenShare(const engine::Texture2D& shot, Vector2 at, int radius, float margin) {
+    int green = 0, all = 0;
+    for (int dy = -radius; dy <= radius; dy += 2)
+        for (int dx = -radius; dx <= radius; dx += 2, ++all) {
+            const int x = static_cast<int>(at.x) + dx, y = static_cast<int>(at.y) + dy;
+            if (x < 0 || y < 0 || x >= shot.width() || y >= shot.height()) continue;
+            const Color c = shot.GetPixel(x, y);
+            if (c.g - std::max(c.r, c.b) > margin) ++green;
+        }
+    return static_cast<float>(green) / static_cast<float>(all);
 }
 
 // The share of the area's pixels (every other one each way) near the colour.
@@ -184,6 +203,7 @@ protected:
         ASSERT_NE(shot, nullptr) << stage;
         ASSERT_EQ(shot->width(), kWidth);
         ASSERT_EQ(shot->height(), kHeight);
+        lastShot = shot;
         for (const Probe& p : probes) {
             const float share = Coverage(*shot, p.area, p.colour);
             if (p.shown)
@@ -243,6 +263,7 @@ protected:
     engine::RenderSystem* render = nullptr;
     std::string kept;
     std::string prefix = "window";
+    std::shared_ptr<engine::Texture2D> lastShot;
     int stages = 0;
 };
 
@@ -303,9 +324,24 @@ TEST_P(Walkthrough, LoginMenuMatchEndScreensAndBackToTheMenu) {
     ASSERT_NE(hudController, nullptr);
     const Rect health = hudController->HealthBar.Fill->rectTransform().screenRect();
     const Rect peace = ScreenRectOf("EmotePeace");
+    // Midday, as the relay's time of day would set it: the emote's green is compared in full light.
+    if (TimeOfDay* day = GameControllers::Instance()->TimeOfDay.Get()) day->Initialize(0.25f);
+    Frames(2, kDt);
     Capture("match", {{"the health bar", Inside(health, 0.05f, 0.3f, 0.95f, 0.7f), hudController->HealthBar.Fill->color()},
                       {"the Peace button", Inside(peace, 0.35f, 0.75f, 0.65f, 0.85f), ColourOf("EmotePeace")},
                       {"the menu's play button", playShown.area, playColour, false}});
+    const std::shared_ptr<engine::Texture2D> beforeEmote = lastShot;
+
+    // The "Peace" button clicked: its green badge shows over the player's unit.
+    Click(peace);
+    auto* emotion = UnitRootOf(Player()->transform()).gameObject().GetComponentInChildren<ShowEmotion>(true);
+    ASSERT_NE(emotion, nullptr);
+    ASSERT_TRUE(emotion->UIPeace->activeSelf()) << "the button showed no emote";
+    const engine::Vector3 badge = engine::Camera::main()->WorldToScreenPoint(emotion->UIPeace->transform().position());
+    Capture("emote", {});
+    ASSERT_TRUE(lastShot && beforeEmote);
+    EXPECT_GE(GreenShare(*lastShot, Vector2(badge.x, badge.y), 8, 0.3f), 0.5f) << "no badge over the unit";
+    EXPECT_LE(GreenShare(*beforeEmote, Vector2(badge.x, badge.y), 8, 0.3f), 0.1f) << "green there before";
 
     Lose();
     ASSERT_TRUE(Until([&] { return Active("PostScreen") != nullptr; }, 600)) << "no rank screen";

@@ -15,6 +15,7 @@
 #include "units/combat/Projectile.h"
 #include "units/input/InputController.h"
 #include "units/kinds/UnitBase.h"
+#include "units/kinds/UnitRoot.h"
 
 using engine::Quaternion;
 using engine::Vector2;
@@ -73,7 +74,7 @@ void Module::Awake() {
 }
 
 void Module::Start() {
-    engine::GameObject& root = transform().root().gameObject();
+    engine::GameObject& root = UnitRootOf(transform()).gameObject();
     gameObject().SetName(gameObject().name() + "_" + root.name() + "_" + std::to_string(transform().GetSiblingIndex()));
 }
 
@@ -183,7 +184,7 @@ engine::Task Module::Shoot() {
             if (!projectile && Projectile && owner) {
                 engine::GameObject* made =
                     engine::Instantiate(*Projectile, firePoint->transform().position(),
-                                        firePoint->transform().rotation(), &owner->transform().root());
+                                        firePoint->transform().rotation(), &UnitRootOf(owner->transform()));
                 projectile = made ? made->GetComponent<Core::Projectile>() : nullptr;
                 if (projectile)
                     _projectiles.emplace_back(projectile);

@@ -7,6 +7,7 @@
 #include "units/hooks/UnitHooks.h"
 #include "units/input/Joystick.h"
 #include "units/kinds/UnitBase.h"
+#include "units/kinds/UnitRoot.h"
 #include "units/registry/UnitsController.h"
 
 #if __has_include("engine/input/Input.h")
@@ -91,7 +92,7 @@ void InputController::ShowEmotion(const std::string& name) {
     else
         return;
     UnitHooks& hooks = UnitHooks::Current();
-    if (hooks.ShowEmotion) hooks.ShowEmotion(unit->transform().root().gameObject(), emote);
+    if (hooks.ShowEmotion) hooks.ShowEmotion(UnitRootOf(unit->transform()).gameObject(), emote);
 }
 
 void InputController::EndGame() {

@@ -22,6 +22,7 @@
 #include "units/input/InputController.h"
 #include "units/input/Joystick.h"
 #include "units/kinds/CharacterUnit.h"
+#include "units/kinds/UnitRoot.h"
 #include "units/registry/UnitsController.h"
 
 using engine::Quaternion;
@@ -103,7 +104,7 @@ void UnitBase::SetupNavMesh() {
 void UnitBase::Start() {
     SetupNavMesh();
     _syncBehaviours.clear();
-    for (NetworkBehaviour* b : transform().root().gameObject().GetComponentsInChildren<NetworkBehaviour>(true))
+    for (NetworkBehaviour* b : UnitRootOf(transform()).gameObject().GetComponentsInChildren<NetworkBehaviour>(true))
         _syncBehaviours.emplace_back(b);
 }
 
@@ -346,7 +347,7 @@ void UnitBase::SetDriver(UnitBase* driver) {
     IWeaponSlot* slot = ModuleController.Get();
     IWeaponSlot* driverSlot = driver->ModuleController.Get();
     if (slot && driverSlot) slot->SetDestroyedEnemiesCount(driverSlot->DestroyedEnemiesCount());
-    driver->transform().root().gameObject().SetActive(false);
+    UnitRootOf(driver->transform()).gameObject().SetActive(false);
 
     _isPlayer = driver->IsPlayer();
     if (UnitsController* registry = Registry()) {
@@ -382,7 +383,7 @@ void UnitBase::RemoveDriver() {
         driverSlot->SetDestroyedEnemiesCount(slot->DestroyedEnemiesCount());
 
     if (UnitsController* registry = Registry()) registry->ExitVehicle(*this, *driver);
-    driver->transform().root().gameObject().SetActive(true);
+    UnitRootOf(driver->transform()).gameObject().SetActive(true);
     Driver.Reset();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "units/combat/HealthUnitController.h"
 #include "units/hooks/CombatHooks.h"
+#include "units/kinds/UnitRoot.h"
 #include "units/visual/ConstantMotion.h"
 
 using engine::Vector3;
@@ -29,7 +30,7 @@ Vector3 DeadUnitController::FallCurve::At(float t) const { return engine::Spline
 void DeadUnitController::Awake() {
     if (!Wreck) Wreck = &gameObject();
     if (!_healthUnitController)
-        _healthUnitController = transform().root().gameObject().GetComponentInChildren<HealthUnitController>(true);
+        _healthUnitController = UnitRootOf(transform()).gameObject().GetComponentInChildren<HealthUnitController>(true);
     if (HealthUnitController* health = _healthUnitController.Get())
         health->OnUnitDestroyed.AddListener(*this, [this] { OnUnitDestroyed(); });
 }

@@ -12,6 +12,7 @@
 #include "units/hooks/VisualHooks.h"
 #include "units/input/InputController.h"
 #include "units/kinds/CharacterUnit.h"
+#include "units/kinds/UnitRoot.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ void EnterIntoVehicle::Seat(UnitBase& character) {
     UnitBase* vehicle = Vehicle.Get();
     if (!vehicle) {
         // Without a vehicle the character is only hidden.
-        character.transform().root().gameObject().SetActive(false);
+        UnitRootOf(character.transform()).gameObject().SetActive(false);
         if (character.IsPlayer() == UnitOwner::Player)
             if (InputController* input = InputController::Instance()) input->IsCharacter = false;
         return;

@@ -10,6 +10,7 @@
 #include "units/combat/ModuleController.h"
 #include "units/combat/WeaponBackHolder.h"
 #include "units/kinds/UnitBase.h"
+#include "units/kinds/UnitRoot.h"
 #include "units/visual/CharacterAnimation.h"
 
 using Modules::Core::Module;
@@ -23,7 +24,7 @@ bool IsSkinRendererName(const std::string& name) {
 UnitBase* VisionState::Unit() const {
     if (CharacterAnimation* animation = characterAnimation.Get())
         if (UnitBase* unit = animation->Unit.Get()) return unit;
-    return transform().root().gameObject().GetComponentInChildren<UnitBase>(true);
+    return UnitRootOf(transform()).gameObject().GetComponentInChildren<UnitBase>(true);
 }
 
 bool VisionState::IsOtherUnit() const {

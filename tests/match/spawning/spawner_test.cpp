@@ -90,6 +90,26 @@ TEST_F(Spawner, UnitsFromOtherClientsAndStrayObjectsAreSetUpByOwner) {
     }
 }
 
+// The spawner files every unit under its own object: what a unit does to its own root (a driver
+// hidden while it drives) stays with that unit's root, not every unit's.
+TEST_F(Spawner, ADriverUnderTheSpawnerHidesItsOwnUnitOnly) {
+    engine::GameObject* bot = spawner->SpawnBotUnit(engine::Vector3(5.0f, 0.0f, 0.0f));
+    engine::GameObject* player = spawner->SpawnPlayerUnit(engine::Vector3::zero);
+    ASSERT_TRUE(bot && player);
+    engine::GameObject* vehicle = engine::Instantiate(*engine::Resources::LoadTemplate(SpawnManager::kVehicleFlyPath),
+                                                      engine::Vector3(2.0f, 0.0f, 0.0f), engine::Quaternion::identity);
+    Step(2);
+    UnitBase* driver = player->GetComponentInChildren<UnitBase>(true);
+    UnitBase* ride = vehicle->GetComponentInChildren<UnitBase>(true);
+    ride->SetDriver(driver);
+    EXPECT_FALSE(player->activeInHierarchy());
+    EXPECT_TRUE(bot->activeInHierarchy());
+    EXPECT_TRUE(spawner->gameObject().activeSelf());
+    ride->RemoveDriver();
+    EXPECT_TRUE(player->activeInHierarchy());
+    EXPECT_TRUE(bot->activeInHierarchy());
+}
+
 TEST_F(Spawner, AUnitWithoutWeaponSlotIsNotSetUp) {
     engine::GameObject* root = engine::Instantiate(*engine::Resources::LoadTemplate(kNoSlotPath));
     EXPECT_FALSE(spawner->SetupUnitObject(UnitOwner::Bot, *root));

@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "match/SpawnManager.h"
 #include "ui/hud/UIController.h"
 #include "units/combat/Module.h"
 #include "units/combat/ModuleController.h"
@@ -40,10 +41,16 @@ protected:
 };
 
 TEST_F(HudControls, APressShowsItsEmoteOverThePlayersUnitAndNotAnAim) {
-    Unit player = scene.Spawn(content::CharacterPlayerUnitPath, engine::Vector3(3, 0, 2), UnitOwner::Player);
-    ASSERT_NE(player.unit, nullptr);
+    // Both through the spawner, as the match makes them: it files every unit under its object.
+    SpawnManager* spawner = scene.hub->SpawnManager.Get();
+    ASSERT_NE(spawner, nullptr);
+    engine::GameObject* bot = spawner->SpawnBotUnit(engine::Vector3(-3, 0, 2));
+    engine::GameObject* player = spawner->SpawnPlayerUnit(engine::Vector3(3, 0, 2));
+    ASSERT_TRUE(bot && player);
     Step(2);
-    ShowEmotion* emotion = player.root->GetComponentInChildren<ShowEmotion>(true);
+    ShowEmotion* emotion = player->GetComponentInChildren<ShowEmotion>(true);
+    ShowEmotion* botEmotion = bot->GetComponentInChildren<ShowEmotion>(true);
+    ASSERT_NE(botEmotion, nullptr);
     ASSERT_NE(emotion, nullptr);
     ASSERT_FALSE(emotion->UIPeace->activeSelf());
     ASSERT_FALSE(emotion->UIHaHa->activeSelf());
@@ -58,6 +65,7 @@ TEST_F(HudControls, APressShowsItsEmoteOverThePlayersUnitAndNotAnAim) {
         Click(c.button);
         EXPECT_TRUE(c.shown->activeSelf());
         EXPECT_EQ(c.shown->transform().position(), emotion->Tr->transform().position());
+        EXPECT_FALSE(botEmotion->UIPeace->activeSelf() || botEmotion->UIHaHa->activeSelf()) << "shown on a bot";
         // The aim stick lies under the buttons: it never took the press.
         EXPECT_EQ(scene.input->RotationStick->JoystickFolder->anchoredPosition(), restOfAim);
     }
@@ -69,7 +77,9 @@ TEST_F(HudControls, APressShowsItsEmoteOverThePlayersUnitAndNotAnAim) {
     // At the end of the match the buttons go with the sticks.
     const engine::Ref<engine::GameObject> buttons(engine::FindGameObject("EmoteButtons"));
     ASSERT_TRUE(buttons);
-    Kill(player, nullptr);
+    Kill(Unit{player->GetComponentInChildren<UnitBase>(true), player->GetComponentInChildren<HealthUnitController>(true),
+              player},
+         nullptr);
     StepSeconds(4.0f);
     ASSERT_TRUE(buttons);
     EXPECT_FALSE(buttons->activeInHierarchy());
