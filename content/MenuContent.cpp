@@ -29,6 +29,7 @@
 #include "presentation/PresentationHooks.h"
 #include "presentation/TouchInputController.h"
 #include "presentation/audio/MenuSounds.h"
+#include "ui/hooks/OnlineHooks.h"
 #include "ui/menu/AnimateButton.h"
 #include "ui/menu/CardsChoosing.h"
 #include "ui/menu/InterfaceComponents.h"
@@ -222,6 +223,19 @@ void BuildProfilePage(GameObject& page) {
     profile->Skins = skins;
 }
 
+// The backend opens the match's result ticket before the match loads, so the match counts in the
+// account's statistics. The load does not wait for the answer: the after-match post comes on the
+// same connection, behind it, and without the backend the match is played all the same, uncounted.
+void PlayWithBots() {
+    OnlineHooks& online = OnlineHooks::Current();
+    if (online.SendEventRequest) {
+        backend::EventRequest request("OfflineMatchRequest");
+        request.SetString("matchShortCode", MainMenu::MenuManager::BattleShortCode);
+        online.SendEventRequest(request, {});
+    }
+    if (LoadingManager* loader = LoadingManager::Instance()) loader->AsyncLoad(LoadingManager::SceneType::Battle);
+}
+
 void BuildPlayPage(GameObject& page) {
     Rich(page, "Title", Vector2(0.0f, 340.0f), Vector2(900.0f, 110.0f), 96.0f, TextAnchor::MiddleCenter)
         ->SetText("QUORVEX");
@@ -229,9 +243,7 @@ void BuildPlayPage(GameObject& page) {
     // The offline match: the plain way in while no match search serves the menu.
     engine::ui::Button* offline =
         MenuButton(page, "OfflineMatch", "offline_match", Vector2(0.0f, 170.0f), Vector2(600.0f, 130.0f), kAccent, 48);
-    offline->onClick.AddListener(*offline, [] {
-        if (LoadingManager* loader = LoadingManager::Instance()) loader->AsyncLoad(LoadingManager::SceneType::Battle);
-    });
+    offline->onClick.AddListener(*offline, [] { PlayWithBots(); });
     Image* light = Box(offline->gameObject(), "Light", Vector2::zero, Vector2(40.0f, 130.0f), Color(1, 1, 1, 0.35f));
     auto* sweep = offline->gameObject().AddComponent<MainMenu::PlayButtonLight>();
     sweep->Light = &light->rectTransform();

@@ -127,6 +127,7 @@ struct GameService::Impl {
 
     nlohmann::json Matchmaking(ConnectionId id, const nlohmann::json& request);
     void OpenOfflineTicket(const std::string& accountId, const std::string& shortCode);
+    void OfflineMatch(detail::EventCall& call);
     void NotFound(const std::string& accountId, const std::string& shortCode);
     void FormMatch(const Matchmaker::Group& group);
     void CloseMatch(std::map<std::string, LiveMatch>::iterator match);

@@ -39,6 +39,14 @@ nlohmann::json GameService::Impl::Matchmaking(ConnectionId id, const nlohmann::j
 }
 
 void GameService::Impl::OpenOfflineTicket(const std::string& accountId, const std::string& shortCode) {
+    // The player's earlier offline match can take no result once a new one starts: it goes now
+    // rather than at its expiry, so repeated starts hold one ticket.
+    if (auto ticket = ResultTicket.find(accountId); ticket != ResultTicket.end()) {
+        auto earlier = LiveMatches.find(ticket->second);
+        if (earlier != LiveMatches.end() && !earlier->second.HasRelay) {
+            LiveMatches.erase(earlier);
+        }
+    }
     LiveMatch match;
     match.Id = "offline-" + RandomHex(12);
     match.ShortCode = shortCode;
@@ -47,6 +55,21 @@ void GameService::Impl::OpenOfflineTicket(const std::string& accountId, const st
     match.ExpiresMs = Now() + static_cast<std::int64_t>(Settings.MatchLifetimeSeconds * 1000.0);
     ResultTicket[accountId] = match.Id;
     LiveMatches.emplace(match.Id, std::move(match));
+}
+
+// A match with bots started without a search: counted as an offline match, and a running search
+// of the player stops (it would otherwise form a match the player is not there to play).
+void GameService::Impl::OfflineMatch(detail::EventCall& call) {
+    auto shortCode = call.Text(p::kMatchShortCode, detail::kMaxCodeBytes);
+    if (!shortCode) {
+        return;
+    }
+    if (Matches.FindRule(*shortCode) == nullptr) {
+        call.Error(p::kMatchShortCode, "unknown match");
+        return;
+    }
+    Matches.Leave(call.Caller.Id);
+    OpenOfflineTicket(call.Caller.Id, *shortCode);
 }
 
 void GameService::Impl::NotFound(const std::string& accountId, const std::string& shortCode) {

@@ -300,6 +300,8 @@ TEST_P(Walkthrough, LoginMenuMatchEndScreensAndBackToTheMenu) {
     GameSparksManager* hub = GameSparksManager::Instance();
     ASSERT_NE(hub, nullptr);
     EXPECT_EQ(hub->BackendInProcess(), GetParam() == Backend::InProcess);
+    ASSERT_TRUE(hub->FullAccountData->StatisticsInfo());
+    const int battlesAtLogin = hub->FullAccountData->StatisticsInfo()->Battles;
 
     // The menu, once the loading screen has gone.
     Frames(120, kDt);
@@ -368,6 +370,9 @@ TEST_P(Walkthrough, LoginMenuMatchEndScreensAndBackToTheMenu) {
                                        Inside(afterOk, 0.05f, 0.8f, 0.95f, 0.95f), yellow, false}});
 
     ASSERT_TRUE(hub->FullAccountData->StatisticsInfo());
+    // The match with bots counts as well.
+    EXPECT_TRUE(Until([&] { return hub->FullAccountData->StatisticsInfo()->Battles == battlesAtLogin + 1; }, 600))
+        << "battles " << hub->FullAccountData->StatisticsInfo()->Battles << ", at the login " << battlesAtLogin;
     const int battles = hub->FullAccountData->StatisticsInfo()->Battles;
 
     // The menu's match search: alone, it finds no match and the match is played offline; the

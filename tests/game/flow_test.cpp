@@ -24,13 +24,17 @@ bool PressCloseButtons() {
 
 TEST_F(WholeGameTest, LoginMenuMatchEndScreensAndBackToTheMenu) {
     std::vector<std::string> exceptions;
+    std::vector<std::string> errors;
     engine::Log::MessageReceived().Subscribe([&](const std::string& text, const std::string&, engine::LogType type) {
         if (type == engine::LogType::Exception) exceptions.push_back(text);
+        if (type == engine::LogType::Error) errors.push_back(text);
     });
     PlayIntoTheMatch();
     if (HasFatalFailure()) return;
     GameSparksManager* hub = GameSparksManager::Instance();
     ASSERT_NE(hub, nullptr);
+    ASSERT_TRUE(hub->FullAccountData->StatisticsInfo().has_value()) << "the login loads the statistics";
+    const int battles = hub->FullAccountData->StatisticsInfo()->Battles;
 
     // The idle player falls to the bots or the zone; its end screens come up in turn.
     int presses = 0;
@@ -45,7 +49,13 @@ TEST_F(WholeGameTest, LoginMenuMatchEndScreensAndBackToTheMenu) {
     Frames(30);
     EXPECT_EQ(GameSparksManager::Instance(), hub) << "the login holds across the match";
     EXPECT_NE(engine::FindGameObject("OfflineMatch"), nullptr) << "the menu is built again";
+    // The match with bots counts: the backend took its result.
+    EXPECT_TRUE(RunUntil([&] { return hub->FullAccountData->StatisticsInfo()->Battles == battles + 1; }, 120))
+        << "battles " << hub->FullAccountData->StatisticsInfo()->Battles << ", before the match " << battles;
     for (const std::string& e : exceptions) ADD_FAILURE() << "logged: " << e;
+    for (const std::string& e : errors) {
+        EXPECT_EQ(e.find("no match to report"), std::string::npos) << "logged: " << e;
+    }
 }
 
 }  // namespace

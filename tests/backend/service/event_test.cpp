@@ -191,6 +191,7 @@ TEST_F(ServiceEvents, WritesActOnTheSessionsPlayerOnly) {
          {{"gameSparksId", bobId}, {"friendGameSparksId", aliceId}, {"isInRequest", 0}, {"blockUser", 1}}},
         {"SendDataToPlayer", {{"gameSparksId", bobId}, {"targetId", aliceId}, {"extCode", "X"}, {"data", "{}"}}},
         {"SkinSetRequest", {{"gameSparksId", 12}, {"skinId", 7}}},
+        {"OfflineMatchRequest", {{"gameSparksId", bobId}, {"matchShortCode", "QuorvexClassic"}}},
     };
     RawConnection mallory(service);
     mallory.Register("mallory", "pw-m");
@@ -207,6 +208,7 @@ TEST_F(ServiceEvents, WritesActOnTheSessionsPlayerOnly) {
     EXPECT_EQ(bob.Event("StatisticsInfoGetRequest")["scriptData"]["statisticsInfo"]["battles"], 0);
     EXPECT_TRUE(Friends(bob)["blackList"].empty());
     EXPECT_TRUE(alice.PushesOfType("scriptMessage").empty());
+    EXPECT_EQ(bob.Event("MatchPostDataRequest", Result(0, 3, false))["errors"]["match"], "no match to report");
     // Naming oneself is allowed.
     EXPECT_FALSE(HasErrors(bob.Event("SkinSetRequest", {{"gameSparksId", bobId}, {"skinId", 2}})));
 }
@@ -281,6 +283,44 @@ TEST_F(ServiceEvents, MatchResultsOutOfRangeAreRefused) {
     EXPECT_EQ(twice["scriptData"]["statistics"]["battles"], 1);
     // No search, no match to report.
     EXPECT_EQ(bob.Event("MatchPostDataRequest", Result(0, 3, false))["errors"]["match"], "no match to report");
+}
+
+TEST_F(ServiceEvents, AMatchWithBotsStartedWithoutASearchIsCounted) {
+    const json classic = {{"matchShortCode", "QuorvexClassic"}};
+    auto post = [&](RawConnection& who) { return who.Event("MatchPostDataRequest", Result(2, 4, false)); };
+
+    // Signed out: refused, and nothing waits for the account signed in afterwards.
+    RawConnection guest(service);
+    EXPECT_EQ(guest.Event("OfflineMatchRequest", classic)["errors"]["session"], "not signed in");
+    guest.Register("guest", "pw-g");
+    EXPECT_EQ(post(guest)["errors"]["match"], "no match to report");
+
+    const std::pair<const char*, json> refused[] = {
+        {"missing", json::object()},
+        {"unknown match", {{"matchShortCode", "NoSuchMatch"}}},
+        {"not text", {{"matchShortCode", 3}}},
+    };
+    for (const auto& [what, attributes] : refused) {
+        EXPECT_TRUE(bob.Event("OfflineMatchRequest", attributes)["errors"].contains("matchShortCode")) << what;
+    }
+    EXPECT_EQ(post(bob)["errors"]["match"], "no match to report");
+
+    // Started twice before the match: still one result to report.
+    ASSERT_FALSE(HasErrors(bob.Event("OfflineMatchRequest", classic)));
+    ASSERT_FALSE(HasErrors(bob.Event("OfflineMatchRequest", classic)));
+    auto counted = post(bob);
+    ASSERT_FALSE(HasErrors(counted)) << counted.dump();
+    EXPECT_EQ(counted["scriptData"]["statistics"]["battles"], 1);
+    EXPECT_EQ(counted["scriptData"]["statistics"]["kills"], 2);
+    EXPECT_EQ(post(bob)["errors"]["match"], "no match to report");
+
+    // A running search stops: it finds nothing later, and the match started is the one counted.
+    bob.Matchmaking("QuorvexClassic");
+    ASSERT_FALSE(HasErrors(bob.Event("OfflineMatchRequest", classic)));
+    clock.Now += 10'000;
+    service.Update();
+    EXPECT_TRUE(bob.PushesOfType("matchNotFound").empty());
+    EXPECT_EQ(post(bob)["scriptData"]["statistics"]["battles"], 2);
 }
 
 TEST_F(ServiceEvents, FriendRequestsAcceptanceRemovalAndBlocking) {
