@@ -1,8 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds everything and runs every test; then rebuilds everything with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests again (all but the ones that
-# open a real window: system libraries behind SDL leak at exit, and the online match of four
-# games in real time, label realtime: sanitized games run too slowly to keep a real-time match).
+# open a real window: system libraries behind SDL leak at exit).
 # A Release build (the benchmarks' build) is compiled in between. Soak tests and benchmarks are
 # not run (ctest -L soak runs the soak tests).
 set -eu
@@ -19,5 +18,5 @@ ctest --test-dir "$root/build" -j "$jobs" -LE soak --output-on-failure
 # Sanitizer pass.
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQUORVEX_SANITIZE=ON -DQUORVEX_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp" \
-    ctest --test-dir "$root/build-asan" -j "$jobs" -LE "soak|display|realtime" --output-on-failure
+    ctest --test-dir "$root/build-asan" -j "$jobs" -LE "soak|display" --output-on-failure
 echo "all tests passed"
