@@ -68,20 +68,6 @@ std::shared_ptr<engine::Sprite> SolidSprite(Color color, int size) {
                                   Vector2(0.5f, 0.5f));
 }
 
-// A white disc on a clear square (tinted by the image's colour).
-std::shared_ptr<engine::Sprite> DiscSprite(int size) {
-    auto texture = std::make_shared<engine::Texture2D>(size, size);
-    const float r = static_cast<float>(size) * 0.5f;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - r, dy = static_cast<float>(y) + 0.5f - r;
-            texture->SetPixel(x, y, dx * dx + dy * dy <= r * r ? Color::white : Color::clear);
-        }
-    texture->Apply();
-    return engine::Sprite::Create(texture, engine::Rect(0.0f, 0.0f, static_cast<float>(size), static_cast<float>(size)),
-                                  Vector2(0.5f, 0.5f));
-}
-
 // A weapon's icon: its loot model from the side, a bar of its colour as long as its reach; the
 // bare hands a fist.
 std::shared_ptr<engine::Sprite> WeaponIcon(Color colour, float reach) {
@@ -303,6 +289,19 @@ void BuildAimLines() {
 }
 
 }  // namespace
+
+std::shared_ptr<engine::Sprite> DiscSprite(int size) {
+    auto texture = std::make_shared<engine::Texture2D>(size, size);
+    const float r = static_cast<float>(size) * 0.5f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - r, dy = static_cast<float>(y) + 0.5f - r;
+            texture->SetPixel(x, y, dx * dx + dy * dy <= r * r ? Color::white : Color::clear);
+        }
+    texture->Apply();
+    return engine::Sprite::Create(texture, engine::Rect(0.0f, 0.0f, static_cast<float>(size), static_cast<float>(size)),
+                                  Vector2(0.5f, 0.5f));
+}
 
 void BuildHud(MatchScene& scene) {
     GameControllers& hub = *scene.Hub;

@@ -1,9 +1,12 @@
 #pragma once
 // The match HUD as the match scene holds it, and the floating damage number's template.
 
+#include <memory>
+
 namespace engine {
 class GameObject;
-}
+class Sprite;
+}  // namespace engine
 
 namespace content {
 
@@ -12,6 +15,8 @@ struct MatchScene;
 // The HUD canvas with the bars, counters, banners, kill feed, minimap, arrows and the aim
 // lines, filed with the hub; the emote buttons on a canvas of their own over the sticks.
 void BuildHud(MatchScene& scene);
+// A white disc on a clear square (tinted by the image's colour).
+std::shared_ptr<engine::Sprite> DiscSprite(int size);
 // The damage number: a small world canvas with the number over a faint backdrop.
 void BuildDamageText(engine::GameObject& root);
 

@@ -5,6 +5,7 @@
 #include "content/EndScreensContent.h"
 #include "content/HudContent.h"
 #include "content/Island.h"
+#include "content/LandingContent.h"
 #include "content/LoadingScreen.h"
 #include "content/LoginContent.h"
 #include "content/MatchAudio.h"
@@ -14,22 +15,16 @@
 #include "content/SocialContent.h"
 #include "content/Scenes.h"
 #include "content/VisualContent.h"
-#include "engine/animation/Animator.h"
-#include "engine/animation/AnimatorController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "foundation/GameControllers.h"
 #include "foundation/PoolManager.h"
-#include "match/CharacterFallAnimation.h"
 #include "match/EndGameManager.h"
 #include "match/GameSessionManager.h"
 #include "match/Level.h"
 #include "match/LoadingManager.h"
-#include "match/MapPlaceSelection.h"
 #include "match/NetworkEventManagerEvents.h"
 #include "match/SpawnManager.h"
 #include "network/NetworkEventManager.h"
@@ -88,31 +83,6 @@ void EnsureNetworkEvents() {
     engine::GameObject::Create("NetworkEventManagerEvents")->AddComponent<NetworkEventManagerEvents>();
 }
 
-// The landing: the world landing marker at the island's centre and the fall under the main
-// camera, from 10 m before the lens out past its right edge, started with the match; the
-// parachute it opens brings the player's unit down through the spawner.
-void BuildLanding(GameSessionManager& session) {
-    engine::GameObject* cube = engine::GameObject::Create("TestCube");
-    engine::GameObject::Create("MapPlaceSelection")->AddComponent<MapPlaceSelection>()->TestCube = cube;
-    engine::Camera* cam = engine::FindObjectOfType<engine::Camera>(true);
-    if (!cam) return;
-    engine::GameObject* fallObject = MakeChild(cam->gameObject(), "CharacterFall");
-    auto* fall = fallObject->AddComponent<CharacterFallAnimation>();
-    for (engine::Vector3 local : {engine::Vector3(0.0f, 0.0f, 10.0f), engine::Vector3(4.0f, -1.0f, 10.0f),
-                                  engine::Vector3(300.0f, -2.0f, 10.0f)}) {
-        engine::GameObject* knot = MakeChild(cam->gameObject(), "FallKnot");
-        knot->transform().SetLocalPosition(local);
-        fall->CurvePoints.emplace_back(knot);
-    }
-    engine::GameObject* body = MakeChild(*fallObject, "FallingCharacter");
-    body->transform().SetLocalScale(engine::Vector3::one * 0.01f);
-    body->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Cylinder, engine::Color(0.2f, 0.5f, 0.9f, 1.0f));
-    body->AddComponent<Invisble>();
-    body->AddComponent<engine::Animator>(engine::AnimatorController::Load(FallAnimatorPath));
-    fall->ParachuteCharacter = engine::Resources::LoadTemplate(ParachutePath);
-    session.AfterGameStartedEvent.AddListener(*fall, [fall] { fall->StartAnimation(); });
-}
-
 // The match's managers, its hub and its canvas: what every area of the match scene hangs on.
 MatchScene BuildMatchCore() {
     EnsureLoadingManager();
@@ -156,11 +126,11 @@ MatchScene BuildMatchCore() {
 void BuildMatchScene() {
     MatchScene scene = BuildMatchCore();
     BuildIsland(scene);
-    if (CurrentTuning().PlayerLands) BuildLanding(*scene.Session);
     // Each area fills its part of the match scene: one call each, its code in its own file.
     BuildEndScreens(scene);
     BuildMatchVisuals(scene);
     BuildHud(scene);
+    BuildLanding(scene);
     AssignSceneInstanceIds();
 }
 

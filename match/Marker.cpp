@@ -41,9 +41,13 @@ void Marker::PlaceMarkerInRandomPos() {
 }
 
 void Marker::PlaceMarker() {
-    if (!_ready) return;
     const Vector3 pointer = engine::Input::mousePosition();
-    targetRect->SetPosition(Vector3(pointer.x, pointer.y, 0.0f));
+    PlaceMarkerAt(Vector2(pointer.x, pointer.y));
+}
+
+void Marker::PlaceMarkerAt(Vector2 screenPoint) {
+    if (!_ready) return;
+    targetRect->SetPosition(Vector3(screenPoint.x, screenPoint.y, 0.0f));
     if (sound) {
         VisualHooks& hooks = VisualHooks::Current();
         if (hooks.PlaySound) hooks.PlaySound(sound, Vector3::zero);
@@ -66,14 +70,24 @@ Vector3 Marker::WorldPoint(Vector2 anchored) const {
     return Vector3(anchored.x / scale.x + origin.x, 1.0f, anchored.y / scale.y + origin.z);
 }
 
+Vector3 Marker::LandingPoint(Vector3 depicted) const {
+    engine::NavMeshHit hit;
+    if (engine::NavMesh::SamplePosition(depicted, hit, kSnapDistance, engine::NavMesh::AllAreas)) return hit.position;
+    // A point in the sea would drop the player beside the island: the nearest shore within the
+    // world the map shows takes its place.
+    if (engine::GameObject* world = WorldMap.Get()) {
+        const Vector3 extent = world->transform().lossyScale();
+        const float reach = Vector2(extent.x, extent.z).magnitude();
+        if (engine::NavMesh::SamplePosition(depicted, hit, reach, engine::NavMesh::AllAreas)) return hit.position;
+    }
+    return depicted;
+}
+
 void Marker::Placed() {
     if (_pulse) StopCoroutine(_pulse);
     _pulse = StartCoroutine(Pulse());
 
-    Vector3 point = WorldPoint(targetRect->anchoredPosition());
-    // Off the mesh, the depicted point itself is kept.
-    engine::NavMeshHit hit;
-    if (engine::NavMesh::SamplePosition(point, hit, kSnapDistance, engine::NavMesh::AllAreas)) point = hit.position;
+    const Vector3 point = LandingPoint(WorldPoint(targetRect->anchoredPosition()));
     OnMapPointSet.Invoke(point);
     GameControllers* hub = GameControllers::Instance();
     if (UnitsController* registry = hub ? hub->UnitsController.Get() : nullptr) registry->PlayerSpawnPoint = point;

@@ -44,10 +44,16 @@ public:
     void PlaceMarkerInRandomPos();
     // At the pointer's screen position, with the placing sound.
     void PlaceMarker();
+    // The same at a given screen point (a press's own position: a touch moves no mouse).
+    void PlaceMarkerAt(engine::Vector2 screenPoint);
     static float PingPong(float aValue, float aMin, float aMax);
 
     // The world point a marker position depicts, before the snap.
     engine::Vector3 WorldPoint(engine::Vector2 anchored) const;
+    // The landing point for a depicted point: the navigation mesh within kSnapDistance; farther
+    // off (the sea around the island) the nearest mesh point the map depicts; without any, the
+    // depicted point itself.
+    engine::Vector3 LandingPoint(engine::Vector3 depicted) const;
 
 protected:
     void Start() override;

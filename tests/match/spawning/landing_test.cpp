@@ -382,10 +382,28 @@ TEST_F(MarkerOnMap, APressPlacesTheMarkerAtThePointerWithItsSound) {
     EXPECT_EQ(registry->PlayerSpawnPoint, points[0]);
 }
 
-TEST_F(MarkerOnMap, AnOffMeshPointIsKeptAsDepicted) {
+TEST_F(MarkerOnMap, AnOffMeshPointTakesTheNearestShoreTheMapShows) {
     MainMenu::Marker* marker = MakeMarker();
     Step();
-    worldMap->transform().SetPosition(Vector3(500.0f, 0.0f, 0.0f));
+    struct Case {
+        Vector3 depicted;
+        float x, z;  // where on the 80 m floor's edge it lands
+    };
+    // 20 m east and 30 m north of the floor, both beyond the snap.
+    for (const Case& c : {Case{Vector3(60.0f, 1.0f, 10.0f), 40.0f, 10.0f}, Case{Vector3(-5.0f, 1.0f, 70.0f), -5.0f, 40.0f}}) {
+        const Vector3 landing = marker->LandingPoint(c.depicted);
+        EXPECT_NEAR(landing.x, c.x, 1.0f) << c.depicted.x;
+        EXPECT_NEAR(landing.z, c.z, 1.0f) << c.depicted.x;
+        engine::NavMeshHit ground;
+        EXPECT_TRUE(engine::NavMesh::SamplePosition(landing, ground, 0.05f, engine::NavMesh::AllAreas)) << c.depicted.x;
+    }
+}
+
+TEST_F(MarkerOnMap, APointWithNoMeshOnTheMapIsKeptAsDepicted) {
+    MainMenu::Marker* marker = MakeMarker();
+    Step();
+    // The map shows 350 m around x = 5000: the floor is out of its reach.
+    worldMap->transform().SetPosition(Vector3(5000.0f, 0.0f, 0.0f));
     points.clear();
     marker->PlaceMarkerInRandomPos();
     ASSERT_EQ(points.size(), 1u);
