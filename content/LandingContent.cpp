@@ -23,7 +23,6 @@
 #include "match/GameSessionManager.h"
 #include "match/MapPlaceSelection.h"
 #include "match/Marker.h"
-#include "ui/hud/MiniMap.h"
 
 namespace content {
 
@@ -97,15 +96,22 @@ void BuildFall(GameSessionManager& session) {
     session.AfterGameStartedEvent.AddListener(*fall, [fall] { fall->StartAnimation(); });
 }
 
-// The island's map on the count-down panel's canvas, at its left: the sea of the minimap's world
-// plane with the island on it, and the marker. A press moves the marker and the world landing
-// marker; the marker's point, snapped to the island, is where the player lands.
+// The island's map on the count-down panel's canvas, at its left: the island's square (the disc
+// touches its edges, so the random first placement mostly falls on land) with the sea at its
+// corners, and the marker. A press moves the marker and the world landing marker; the marker's
+// point, snapped to the island (a corner to the nearest shore), is where the player lands.
 bool BuildMap(MatchScene& scene, GameObject& worldMarker) {
     engine::Component* panel = scene.Session->BattlePrepareMenu.component();
     engine::ui::Canvas* canvas = panel ? panel->gameObject().GetComponentInParent<engine::ui::Canvas>(true) : nullptr;
-    MiniMap* minimap = engine::FindObjectOfType<MiniMap>(true);
-    GameObject* world = minimap ? minimap->WorldMap.Get() : nullptr;
-    if (!canvas || !world) return false;
+    if (!canvas) return false;
+    const float side = 2.0f * CurrentTuning().Island.Radius;
+    // The world the map depicts, flat on the ground at the island's centre.
+    GameObject* world = GameObject::Create("LandingWorldMap");
+    world->transform().SetLocalScale(Vector3(side, 1.0f, side));
+    // The same square as the selection reads a plane: lying flat, its height along the world's z.
+    GameObject* plane = GameObject::Create("MapPlane");
+    plane->transform().SetRotation(engine::Quaternion::Euler(90.0f, 0.0f, 0.0f));
+    plane->transform().SetLocalScale(Vector3(side, side, 1.0f));
 
     RectTransform* mapRect = AnchoredRect(canvas->gameObject(), "LandingMap", Vector2(0.0f, 0.5f),
                                           Vector2(kMapInset, 0.0f), Vector2(kMapSize, kMapSize));
@@ -113,16 +119,7 @@ bool BuildMap(MatchScene& scene, GameObject& worldMarker) {
     GameObject& map = mapRect->gameObject();
     auto* sea = map.AddComponent<Image>();
     sea->SetColor(Color(0.16f, 0.33f, 0.52f, 0.92f));
-    const Vector3 worldSize = world->transform().lossyScale();
-    const float unitsPerMetre = kMapSize / worldSize.x;
-    const float island = 2.0f * CurrentTuning().Island.Radius * unitsPerMetre;
-    Picture(map, "Island", Vector2(island, island), Color(0.36f, 0.55f, 0.30f, 1.0f))->SetSprite(DiscSprite(256));
-
-    // The world plane as the selection reads it: lying flat, its height along the world's z.
-    GameObject* plane = GameObject::Create("MapPlane");
-    plane->transform().SetPosition(world->transform().position());
-    plane->transform().SetRotation(engine::Quaternion::Euler(90.0f, 0.0f, 0.0f));
-    plane->transform().SetLocalScale(Vector3(worldSize.x, worldSize.z, 1.0f));
+    Picture(map, "Island", Vector2(kMapSize, kMapSize), Color(0.36f, 0.55f, 0.30f, 1.0f))->SetSprite(DiscSprite(256));
 
     RectTransform* markerRect =
         AnchoredRect(map, "Marker", Vector2(0.5f, 0.5f), Vector2::zero, Vector2(kMarkerSize, kMarkerSize));
@@ -166,7 +163,7 @@ void BuildLanding(MatchScene& scene) {
     // The world landing marker: the island's centre until the marker's first placement.
     GameObject* cube = GameObject::Create("TestCube");
     BuildFall(*scene.Session);
-    // Without the count-down panel or the minimap there is no map: the player lands there.
+    // Without the count-down panel there is no map: the player lands at the centre.
     if (!BuildMap(scene, *cube)) GameObject::Create("MapPlaceSelection")->AddComponent<MapPlaceSelection>()->TestCube = cube;
 }
 

@@ -6,8 +6,8 @@ namespace content {
 
 struct MatchScene;
 
-// Built when the tuning lets the player land, after the HUD (the map depicts the minimap's
-// world plane) and the count-down panel (the map shares its canvas and goes with it).
+// Built when the tuning lets the player land, after the count-down panel (the map shares its
+// canvas and goes with it).
 void BuildLanding(MatchScene& scene);
 
 }  // namespace content

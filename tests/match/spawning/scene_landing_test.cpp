@@ -15,7 +15,6 @@
 #include "match/Marker.h"
 #include "presentation/LevelCameraController.h"
 #include "tests/match/flow/MatchFixture.h"
-#include "ui/hud/MiniMap.h"
 
 namespace matchtest {
 namespace {
@@ -100,9 +99,9 @@ TEST_F(LandingInTheMatchScene, APressOnTheMapLandsThePlayerWhereItPointsOnTheIsl
         Load();
         PressMap(c.fraction);
 
-        // The map depicts the minimap's world plane; a point in the sea lands on the nearest
-        // shore.
-        engine::GameObject* world = MiniMap::Instance()->WorldMap.Get();
+        // The map depicts the island's square; a point in the sea lands on the nearest shore.
+        engine::GameObject* world = Marker()->WorldMap.Get();
+        ASSERT_NE(world, nullptr);
         const Vector3 size = world->transform().lossyScale();
         Vector3 expected = Flat(world->transform().position()) +
                            Vector3((c.fraction.x - 0.5f) * size.x, 0.0f, (c.fraction.y - 0.5f) * size.z);
