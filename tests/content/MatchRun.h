@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "content/MatchContent.h"
@@ -14,7 +15,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/ui/RectTransform.h"
 
 namespace contenttest {
 
@@ -42,6 +47,24 @@ private:
     std::string _dir;
 };
 
+// Before the first frame's input, clicks the middle of the start map once it is up: the player
+// picks the island's centre, among the bots, as every seeded match here was chosen for.
+inline std::function<void(engine::Engine&)> PickIslandCentre(std::function<void(engine::Engine&)> then) {
+    return [then = std::move(then), picked = false](engine::Engine& eng) mutable {
+        if (!picked)
+            if (engine::GameObject* map = engine::FindGameObject("LandingMap")) {
+                picked = true;
+                const engine::Vector2 centre = engine::ui::RequireRectTransform(*map).screenRect().center();
+                engine::ScriptedInput& script = eng.GetSystem<engine::InputSystem>()->script();
+                const long long frame = engine::Time::frameCount() + 1;
+                script.MoveMouse(centre, frame);
+                script.PressMouseButton(0, frame);
+                script.ReleaseMouseButton(0, frame + 1);
+            }
+        if (then) then(eng);
+    };
+}
+
 // `script`: the player's input, as `quorvex --headless --input` reads it.
 inline content::OfflineMatchResult Play(const content::OfflineMatchOptions& options, const std::string& script = "") {
     const OwnDataFolder data;
@@ -51,7 +74,9 @@ inline content::OfflineMatchResult Play(const content::OfflineMatchOptions& opti
     if (auto error =
             content::LoadInputScript(script, options.FrameSeconds, eng.GetSystem<engine::InputSystem>()->script()))
         ADD_FAILURE() << *error;
-    content::OfflineMatchResult result = content::PlayOfflineMatch(eng, options);
+    content::OfflineMatchOptions picking = options;
+    picking.AfterFrame = PickIslandCentre(options.AfterFrame);
+    content::OfflineMatchResult result = content::PlayOfflineMatch(eng, picking);
     engine::Log::SetStderrEnabled(true);
     return result;
 }

@@ -34,11 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, SmallIslandMatch, ::testing::Values(1u, 2u, 3u))
 // Cut short 15 game seconds after the start, once the fighting has begun, so that two runs stay quick.
 TEST_F(SmallIslandMatch, TheSameSeedPlaysTheSameMatch) { ExpectSame(Play(7, "", 15.0f), Play(7, "", 15.0f)); }
 
-// The player picks the island's centre on the start map (its middle on the 1280 x 720 headless
-// screen), then walks and fires once it has landed.
-const char* kWalkAndFire =
-    "0.5 mouse 202 360\n0.5 button 0 down\n0.6 button 0 up\n"
-    "9 key w down\n12 key w up\n12 key d down\n14 key d up\n14 key space down\n";
+const char* kWalkAndFire = "9 key w down\n12 key w up\n12 key d down\n14 key d up\n14 key space down\n";
 
 // The player walks off its landing point and fires.
 TEST_F(SmallIslandMatch, AScriptedPlayerWalksOffAndTheMatchStillEnds) {
