@@ -36,10 +36,11 @@ using engine::ui::Image;
 using engine::ui::RectTransform;
 
 // The map is laid out 700 units square, the span the marker's random first placement covers,
-// and drawn at this scale beside the count-down's texts, even on a 4:3 screen.
+// and drawn at this scale where the minimap stands, over it (under the bars, above the move
+// stick, left of the count-down's texts even on a 4:3 screen).
 constexpr float kMapSize = 700.0f;
 constexpr float kMapScale = 0.75f;
-constexpr float kMapInset = 40.0f;
+const Vector2 kMapAt(20.0f, -100.0f);
 constexpr float kMarkerSize = 44.0f;
 
 // A press on the map places the start canvas's marker where it was pressed (the press's own
@@ -66,15 +67,6 @@ Image* Picture(GameObject& parent, const std::string& name, Vector2 size, Color 
     return image;
 }
 
-// Each placement pops the marker up past its size and lets it settle.
-engine::AnimationCurve PulseCurve() {
-    engine::AnimationCurve curve;
-    curve.AddKey(0.0f, 0.0f);
-    curve.AddKey(0.6f, 1.35f);
-    curve.AddKey(1.0f, 1.0f);
-    return curve;
-}
-
 // The fall under the main camera, from 10 m before the lens out past its right edge, started
 // with the match; the parachute it opens comes down at the world landing marker.
 void BuildFall(GameSessionManager& session) {
@@ -96,7 +88,7 @@ void BuildFall(GameSessionManager& session) {
     session.AfterGameStartedEvent.AddListener(*fall, [fall] { fall->StartAnimation(); });
 }
 
-// The island's map on the count-down panel's canvas, at its left: the island's square (the disc
+// The island's map on the count-down panel's canvas, at its top left: the island's square (the disc
 // touches its edges, so the random first placement mostly falls on land) with the sea at its
 // corners, and the marker. A press moves the marker and the world landing marker; the marker's
 // point, snapped to the island (a corner to the nearest shore), is where the player lands.
@@ -113,8 +105,8 @@ bool BuildMap(MatchScene& scene, GameObject& worldMarker) {
     plane->transform().SetRotation(engine::Quaternion::Euler(90.0f, 0.0f, 0.0f));
     plane->transform().SetLocalScale(Vector3(side, side, 1.0f));
 
-    RectTransform* mapRect = AnchoredRect(canvas->gameObject(), "LandingMap", Vector2(0.0f, 0.5f),
-                                          Vector2(kMapInset, 0.0f), Vector2(kMapSize, kMapSize));
+    RectTransform* mapRect =
+        AnchoredRect(canvas->gameObject(), "LandingMap", Vector2(0.0f, 1.0f), kMapAt, Vector2(kMapSize, kMapSize));
     mapRect->SetLocalScale(Vector3(kMapScale, kMapScale, 1.0f));
     GameObject& map = mapRect->gameObject();
     auto* sea = map.AddComponent<Image>();
@@ -140,7 +132,8 @@ bool BuildMap(MatchScene& scene, GameObject& worldMarker) {
     marker->Map = mapRect;
     marker->WorldMap = world;
     marker->seconds = 0.4f;
-    marker->MarkerCurve = PulseCurve();
+    // Each placement pops the marker up past its size and lets it settle.
+    marker->MarkerCurve = engine::AnimationCurve({{0.0f, 0.0f}, {0.6f, 1.35f}, {1.0f, 1.0f}});
     marker->sound = CurrentMatchAudio().ZoneTick;
     const engine::Ref<GameObject> landing(&worldMarker);
     marker->OnMapPointSet.Subscribe(worldMarker, [landing](Vector3 point) {
