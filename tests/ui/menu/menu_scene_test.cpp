@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/EngineSetup.h"
 #include "content/Content.h"
@@ -21,6 +23,7 @@
 #include "presentation/audio/MenuSounds.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/TempSettingsFolder.h"
+#include "ui/hooks/OnlineHooks.h"
 #include "ui/menu/CardsChoosing.h"
 #include "ui/menu/Localization.h"
 #include "ui/menu/MovableContent.h"
@@ -116,12 +119,38 @@ TEST_F(MenuSceneTest, SettingButtonFlipsItsSetting) {
     EXPECT_EQ(engine::Settings::GetInt("SoundSetting", -1), 0);
 }
 
+// The match loads at once whether or not a backend takes the offline ticket request: an offline
+// player plays uncounted.
 TEST_F(MenuSceneTest, PlayWithBotsLoadsTheOfflineMatch) {
-    engine::ui::Button* offline = ButtonNamed("OfflineMatch");
-    ASSERT_NE(offline, nullptr);
-    offline->Press();
-    for (int i = 0; i < 600 && engine.activeScene().name() != "MainLevelMap"; ++i) Frames(1);
-    EXPECT_EQ(engine.activeScene().name(), "MainLevelMap");
+    struct Case {
+        const char* what;
+        bool backend;
+    };
+    for (const Case c : {Case{"no backend hub", false}, Case{"a backend that cannot be reached", true}}) {
+        SCOPED_TRACE(c.what);
+        engine.LoadScene("MainMenu");
+        Frames(2);
+        std::vector<backend::EventRequest> sent;
+        OnlineHooks::Current().SendEventRequest = nullptr;
+        if (c.backend) {
+            OnlineHooks::Current().SendEventRequest = [&sent](const backend::EventRequest& request,
+                                                              std::function<void(const backend::Answer&)> onAnswer) {
+                sent.push_back(request);
+                if (onAnswer) onAnswer(backend::Answer::NotReceived("not connected"));
+            };
+        }
+        engine::ui::Button* offline = ButtonNamed("OfflineMatch");
+        ASSERT_NE(offline, nullptr);
+        offline->Press();
+        for (int i = 0; i < 600 && engine.activeScene().name() != "MainLevelMap"; ++i) Frames(1);
+        EXPECT_EQ(engine.activeScene().name(), "MainLevelMap");
+        if (c.backend) {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].EventKey(), "OfflineMatchRequest");
+            EXPECT_EQ(sent[0].Attributes().value("matchShortCode", ""), "QuorvexClassic");
+        }
+    }
+    OnlineHooks::Current().SendEventRequest = nullptr;
 }
 
 }  // namespace
