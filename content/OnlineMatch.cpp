@@ -301,10 +301,14 @@ OnlineMatchResult PlayOnlineMatch(engine::Engine& engine, const OnlineMatchOptio
         if (ended) {
             result.Match = watch.Result();
             // The last messages of the match reach the others before this client's leave does
-            // (which kills its player's unit there).
+            // (which kills its player's unit there). The loot of the last deaths comes back from
+            // the relay after them, and one client sees the end before another: it is filed here,
+            // so that every client has it.
             for (const WallClock::time_point until = WallClock::now() + std::chrono::seconds(2);
-                 WallClock::now() < until;)
+                 WallClock::now() < until;) {
                 frame(false);
+                if (const LootManager* loot = LootManager::Instance()) FileLoot(*loot, result.Loot);
+            }
             if (NetworkManager* m = NetworkManager::Instance()) m->Disconnect();
             return finish(OnlineMatchResult::Outcome::Ended);
         }
