@@ -10,10 +10,25 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 4)}
 "$root/scripts/install-deps.sh"
 
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir "$root/build" -j "$jobs" -LE soak --output-on-failure
+ctest --test-dir "$root/build" -j "$jobs" -LE "soak|realtime" --output-on-failure
+
+# The online match of separate processes (label realtime) mostly waits on the clock: it runs
+# while the Release tree compiles.
+realtime_log="$root/build/realtime-tests.log"
+ctest --test-dir "$root/build" -j "$jobs" -L realtime --output-on-failure >"$realtime_log" 2>&1 &
+realtime=$!
+trap 'kill "$realtime" 2>/dev/null || true' EXIT
 
 # The optimised build the benchmarks are measured with: compiled warning-free, not run.
 "$root/scripts/build.sh" "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+
+if ! wait "$realtime"; then
+    cat "$realtime_log"
+    echo "real-time tests failed"
+    exit 1
+fi
+trap - EXIT
+cat "$realtime_log"
 
 # Sanitizer pass.
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQUORVEX_SANITIZE=ON -DQUORVEX_BENCH=OFF
