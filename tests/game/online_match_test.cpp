@@ -132,6 +132,23 @@ protected:
         EXPECT_EQ(game.Get("units filed"), "20") << "4 players and 16 bots";
     }
 
+    // "loot item" lines by instance id.
+    static std::map<long long, std::string> LootById(const Printed& game) {
+        std::map<long long, std::string> loot;
+        for (const std::string& line : game.All("loot item")) {
+            const std::size_t space = line.find(' ');
+            loot[std::stoll(line.substr(0, space))] = line.substr(space + 1);
+        }
+        return loot;
+    }
+    // The items the relay numbered (the level's loot points and what the server drops).
+    static std::set<long long> RelayLoot(const std::map<long long, std::string>& loot) {
+        std::set<long long> ids;
+        for (const auto& [id, item] : loot)
+            if (id >= 1'000'000'000) ids.insert(id);
+        return ids;
+    }
+
     // The games named see the match alike: one match, its units, zone, loot and winner.
     static void ExpectAlike(const std::map<int, Printed>& games, const std::vector<int>& which) {
         const Printed& first = games.at(which.front());
@@ -146,7 +163,16 @@ protected:
             for (const char* key : {"match id", "players", "winner", "winner id", "zone"})
                 EXPECT_EQ(game.Get(key), first.Get(key)) << key;
             EXPECT_EQ(game.All("unit"), first.All("unit"));
-            EXPECT_EQ(game.All("loot item"), first.All("loot item"));
+            // The relay's loot is the same in every game, and any item two games both saw lies
+            // alike in both. A unit's drop in the match's last moments may reach one game before
+            // it sees the end and another after it.
+            const auto mine = LootById(game), theirs = LootById(first);
+            for (const auto& [id, item] : mine) {
+                if (theirs.count(id)) {
+                    EXPECT_EQ(item, theirs.at(id)) << "loot " << id;
+                }
+            }
+            EXPECT_EQ(RelayLoot(mine), RelayLoot(theirs));
         }
     }
 
