@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "tests/online/ServerProcess.h"
 #include "tests/support/ChildProcess.h"
 
 namespace {
@@ -61,27 +60,24 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path dir = pattern;
-    const std::string ready = (dir / "ready.json").string();
-    ChildProcess server({QUORVEX_SERVER_PATH, "--port", "0", "--http-port", "0", "--relay-port", "0", "--match-min",
-                         std::to_string(clients), "--match-max", std::to_string(clients), "--database",
-                         (dir / "accounts.sqlite").string(), "--ready-file", ready},
-                        (dir / "server.log").string());
-    nlohmann::json ports;
-    for (int tries = 0; tries < 1000 && !ports.contains("port"); ++tries) {
-        std::ifstream file(ready);
-        ports = nlohmann::json::parse(file, nullptr, false);
-        if (ports.is_discarded()) ports = nlohmann::json::object();
-        if (!ports.contains("port")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (!ports.contains("port")) {
-        std::cerr << "the server did not start:\n" << server.Output();
+    // Declared before the server, so the folder goes after the server has stopped.
+    struct Folder {
+        std::filesystem::path Path;
+        bool Keep = true;
+        ~Folder() {
+            if (!Keep) std::filesystem::remove_all(Path);
+        }
+    } folder{dir};
+    ServerProcess server(dir, {"--match-min", std::to_string(clients), "--match-max", std::to_string(clients)});
+    if (server.port == 0) {
+        std::cerr << "the server did not start:\n" << server.Process().Output();
         return 2;
     }
-    const std::string backend = "127.0.0.1:" + std::to_string(ports["port"].get<int>());
-    const std::string pages = std::to_string(ports["httpPort"].get<int>());
+    const std::string backend = "127.0.0.1:" + std::to_string(server.port);
+    const std::string pages = std::to_string(server.httpPort);
 
     const auto started = std::chrono::steady_clock::now();
-    const double serverCpuBefore = server.CpuSeconds();
+    const double serverCpuBefore = server.Process().CpuSeconds();
     std::vector<std::unique_ptr<ChildProcess>> games;
     for (int n = 0; n < clients; ++n) {
         const std::string name = "bench" + std::to_string(n + 1);
@@ -97,8 +93,8 @@ int main(int argc, char** argv) {
         allEnded = allEnded && code && *code == 0;
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const double serverCpu = server.CpuSeconds() - serverCpuBefore;
-    const long long serverPeak = server.PeakKb();
+    const double serverCpu = server.Process().CpuSeconds() - serverCpuBefore;
+    const long long serverPeak = server.Process().PeakKb();
 
     std::printf("| client | match seconds | up B/s (ENet) | up B/s (+IP/UDP) | up datagrams/s | down B/s (ENet) | "
                 "down B/s (+IP/UDP) | down datagrams/s | frame CPU | peak memory |\n");
@@ -120,8 +116,6 @@ int main(int argc, char** argv) {
     std::printf("server: %.1f %% of one core over %.1f s (%.2f CPU s), peak memory %.1f MB\n",
                 100.0 * serverCpu / wall, wall, serverCpu, static_cast<double>(serverPeak) / 1024.0);
     if (!allEnded) std::printf("logs kept in %s\n", dir.c_str());
-    server.Signal(SIGTERM);
-    server.Wait(std::chrono::seconds(5));
-    if (allEnded) std::filesystem::remove_all(dir);
+    folder.Keep = !allEnded;
     return allEnded ? 0 : 1;
 }

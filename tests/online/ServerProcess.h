@@ -39,6 +39,9 @@ public:
         _process.Wait(std::chrono::seconds(10));
     }
 
+    // Its CPU time and memory, for a bench.
+    const testsupport::ChildProcess& Process() const { return _process; }
+
     int port = 0;
     int httpPort = 0;
 
