@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -141,6 +142,18 @@ protected:
         }
         return loot;
     }
+    // A "loot item" line's kind and place; kind 5 is a vehicle waiting for its driver.
+    static constexpr int kVehicleKind = 5;
+    struct LootSeen {
+        int Kind = -1;
+        double X = 0.0, Z = 0.0;
+    };
+    static LootSeen ParseLoot(const std::string& item) {
+        LootSeen seen;
+        std::istringstream in(item);
+        in >> seen.Kind >> seen.X >> seen.Z;
+        return seen;
+    }
     // The items the relay numbered (the level's loot points and what the server drops).
     static std::set<long long> RelayLoot(const std::map<long long, std::string>& loot) {
         std::set<long long> ids;
@@ -165,10 +178,16 @@ protected:
             EXPECT_EQ(game.All("unit"), first.All("unit"));
             // The relay's loot is the same in every game, and any item two games both saw lies
             // alike in both. A unit's drop in the match's last moments may reach one game before
-            // it sees the end and another after it.
+            // it sees the end and another after it. A vehicle settles under its owner's physics
+            // and reaches the others through its stream: it lies alike to within a metre.
             const auto mine = LootById(game), theirs = LootById(first);
             for (const auto& [id, item] : mine) {
-                if (theirs.count(id)) {
+                if (!theirs.count(id)) continue;
+                const LootSeen a = ParseLoot(item), b = ParseLoot(theirs.at(id));
+                if (a.Kind == kVehicleKind && b.Kind == kVehicleKind) {
+                    EXPECT_LE(std::hypot(a.X - b.X, a.Z - b.Z), 1.0) << "vehicle " << id << ": " << item << " against "
+                                                                     << theirs.at(id);
+                } else {
                     EXPECT_EQ(item, theirs.at(id)) << "loot " << id;
                 }
             }
