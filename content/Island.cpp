@@ -98,6 +98,24 @@ void BuildGround(GameObject& island, float radius) {
           Vector3(radius * 2.0f - 2.0f, 0.05f, radius * 2.0f - 2.0f));
 }
 
+// Unseen walls round the shore: a body steered off the ground stops at the beach instead of
+// walking on over the sea. They stand outside the ground, so the navigation mesh ignores them.
+void BuildShore(GameObject& island, float radius) {
+    constexpr int kSegments = 48;
+    constexpr float kThickness = 1.0f;
+    constexpr float kHeight = 4.0f;
+    const float ring = radius + kThickness * 0.5f;
+    // Each a little longer than its share of the ring, so that no gap opens between two.
+    const float length = 2.0f * engine::Mathf::PI * (ring + kThickness * 0.5f) / kSegments * 1.1f;
+    GameObject* shore = Child(island, "Shore");
+    for (int i = 0; i < kSegments; ++i) {
+        GameObject* wall = Child(*shore, "ShoreWall" + std::to_string(i), OnRing(i, kSegments, ring, 0.0f));
+        const float yaw = 360.0f * static_cast<float>(i) / static_cast<float>(kSegments);
+        wall->transform().SetRotation(engine::Quaternion::Euler(0.0f, yaw, 0.0f));
+        wall->AddComponent<engine::BoxCollider>(Vector3(length, kHeight, kThickness), Vector3(0.0f, kHeight * 0.5f, 0.0f));
+    }
+}
+
 void BuildLevel(MatchScene& scene, float radius) {
     GameObject* levelObject = &scene.Hub->Level->gameObject();
     scene.Hub->Level->Bounds = engine::Bounds(Vector3(0.0f, 5.0f, 0.0f), Vector3(radius * 2.0f, 20.0f, radius * 2.0f));
@@ -330,6 +348,7 @@ void BuildIsland(MatchScene& scene) {
     const float radius = CurrentTuning().Island.Radius;
     GameObject* island = GameObject::Create("Island");
     BuildGround(*island, radius);
+    BuildShore(*island, radius);
     BuildLevel(scene, radius);
     BuildSpawnPoints(scene);
     BuildLoot(scene);

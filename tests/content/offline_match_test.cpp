@@ -4,6 +4,10 @@
 #include "MatchRun.h"
 #include "engine/input/InputState.h"
 #include "engine/input/ScriptedInput.h"
+#include "foundation/GameControllers.h"
+#include "units/combat/HealthUnitController.h"
+#include "units/kinds/UnitBase.h"
+#include "units/registry/UnitsController.h"
 
 namespace contenttest {
 namespace {
@@ -41,6 +45,27 @@ TEST_F(SmallIslandMatch, AScriptedPlayerWalksOffAndTheMatchStillEnds) {
     const content::OfflineMatchResult scripted = Play(1, kWalkAndFire);
     ExpectSound(scripted, 60.0f);
     EXPECT_GT(scripted.PlayerMoved, 3.0f);
+}
+
+// The player, kept alive, walks from the centre towards the sea for 20 s and stops at the shore.
+TEST_F(SmallIslandMatch, ThePlayerCannotWalkIntoTheSea) {
+    float farthest = 0.0f;
+    content::OfflineMatchOptions options;
+    options.Seed = 1;
+    options.MaxGameSeconds = 30.0f;
+    options.AfterFrame = [&farthest](engine::Engine&) {
+        const GameControllers* hub = GameControllers::Instance();
+        const UnitsController* registry = hub ? hub->UnitsController.Get() : nullptr;
+        UnitBase* unit = registry ? registry->ActiveUnit() : nullptr;
+        if (!unit || unit->IsPlayer() != UnitOwner::Player) return;
+        if (auto* health = unit->gameObject().GetComponent<HealthUnitController>())
+            health->SetCurrentHealth(health->MaxHealth());
+        const engine::Vector3 at = unit->transform().position();
+        farthest = std::max(farthest, engine::Vector2(at.x, at.z).magnitude());
+    };
+    const content::OfflineMatchResult walked = Play(options, "9 key w down\n29 key w up\n");
+    EXPECT_GT(walked.PlayerMoved, 20.0f) << "the walk reached the shore";
+    EXPECT_LE(farthest, content::CurrentTuning().Island.Radius + 1.0f);
 }
 
 TEST_F(SmallIslandMatch, TheSameScriptPlaysTheSameMatch) {
