@@ -305,6 +305,7 @@ int main(int argc, char** argv) {
         engine.Quit();
         return code;
     }
+    const content::RelayLinesIntoTheLog relayLines;
     engine.LoadScene(scene);
     // Start-up hooks, once per run after the first scene has loaded.
     RTPacketParsers::PostAwake();

@@ -81,24 +81,6 @@ void FileLoot(const LootManager& loot, std::map<int, OnlineMatchResult::LootSeen
     }
 }
 
-// The relay's lines into the game's log, where the run counts them.
-class RelayLinesIntoTheLog {
-public:
-    RelayLinesIntoTheLog() {
-        backend::SetRelayLogSink([](backend::RelayLogLevel level, std::string_view text) {
-            const std::string line(text);
-            switch (level) {
-                case backend::RelayLogLevel::Debug: break;
-                case backend::RelayLogLevel::Info: engine::Log::Info(line); break;
-                case backend::RelayLogLevel::Warning: engine::Log::Warning(line); break;
-                case backend::RelayLogLevel::Error: engine::Log::Error(line); break;
-            }
-        });
-    }
-    ~RelayLinesIntoTheLog() { backend::SetRelayLogSink({}); }
-    RelayLinesIntoTheLog(const RelayLinesIntoTheLog&) = delete;
-    RelayLinesIntoTheLog& operator=(const RelayLinesIntoTheLog&) = delete;
-};
 
 // What each networked component was, by instance id, so that a package for one that is gone
 // can be told apart from one for an id never seen.
@@ -143,6 +125,20 @@ bool IsRefusedPacketLine(const std::string& line) {
         if (line.find(kind) != std::string::npos) return true;
     return false;
 }
+
+RelayLinesIntoTheLog::RelayLinesIntoTheLog() {
+    backend::SetRelayLogSink([](backend::RelayLogLevel level, std::string_view text) {
+        const std::string line(text);
+        switch (level) {
+            case backend::RelayLogLevel::Debug: break;
+            case backend::RelayLogLevel::Info: engine::Log::Info(line); break;
+            case backend::RelayLogLevel::Warning: engine::Log::Warning(line); break;
+            case backend::RelayLogLevel::Error: engine::Log::Error(line); break;
+        }
+    });
+}
+
+RelayLinesIntoTheLog::~RelayLinesIntoTheLog() { backend::SetRelayLogSink({}); }
 
 OnlineMatchResult PlayOnlineMatch(engine::Engine& engine, const OnlineMatchOptions& options) {
     OnlineMatchResult result;

@@ -18,6 +18,16 @@ class Engine;
 
 namespace content {
 
+// While it lives, the relay's lines go into the game's log (its file, the developer console,
+// and the search run's counts) instead of straight to stderr.
+class RelayLinesIntoTheLog {
+public:
+    RelayLinesIntoTheLog();
+    ~RelayLinesIntoTheLog();
+    RelayLinesIntoTheLog(const RelayLinesIntoTheLog&) = delete;
+    RelayLinesIntoTheLog& operator=(const RelayLinesIntoTheLog&) = delete;
+};
+
 struct OnlineMatchOptions {
     // Wall seconds the whole run may take, the login and the search included.
     double MaxSeconds = 300.0;
