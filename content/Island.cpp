@@ -20,6 +20,8 @@
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/navigation/NavMeshSource.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Renderer.h"
@@ -173,12 +175,14 @@ void BuildLoot(MatchScene& scene) {
 }
 
 void BuildGrass() {
+    SetUpGrassLayers();
     const IslandTuning& island = CurrentTuning().Island;
     GameObject* grass = GameObject::Create("Grass");
     for (int i = 0; i < island.GrassPatches; ++i) {
         GameObject* patch =
             Child(*grass, "GrassPatch" + std::to_string(i), OnRing(i, island.GrassPatches, island.GrassRadius, 0.0f));
         patch->SetTag(VisionState::GrassTag);
+        patch->SetLayer(GrassLayer);
         patch
             ->AddComponent<engine::BoxCollider>(Vector3(island.GrassSize, 1.5f, island.GrassSize),
                                                 Vector3(0.0f, 0.75f, 0.0f))
@@ -343,6 +347,15 @@ void BuildZone(MatchScene& scene) {
 }
 
 }  // namespace
+
+void SetUpGrassLayers() {
+    engine::LayerMask::SetLayerName(GrassLayer, "Grass");
+    engine::LayerMask::SetLayerName(GrassSenseLayer, "GrassSense");
+    for (int layer = 0; layer < engine::LayerMask::kLayerCount; ++layer) {
+        engine::Physics::IgnoreLayerCollision(GrassLayer, layer, layer != GrassSenseLayer);
+        engine::Physics::IgnoreLayerCollision(GrassSenseLayer, layer, layer != GrassLayer);
+    }
+}
 
 void BuildIsland(MatchScene& scene) {
     const float radius = CurrentTuning().Island.Radius;

@@ -38,6 +38,10 @@ inline constexpr const char* SpawnLootPath = "Prefabs/Loots/SpawnLoot";
 inline constexpr const char* LootModelPathPrefix = "Prefabs/Loots/Models/";
 inline constexpr const char* DamageTextPath = "Prefabs/UI/DamageText";
 inline constexpr const char* ParachutePath = "Prefabs/Parachute";
+// The grass patches and the characters' grass sense meet only each other: no other contact
+// (the bodies, the bots' sensing volumes, the shots) reaches the grass or the sense.
+inline constexpr int GrassLayer = 18;
+inline constexpr int GrassSenseLayer = 19;
 inline constexpr const char* CharacterAnimatorPath = "Animators/Character";
 inline constexpr const char* FallAnimatorPath = "Animators/Fall";
 
@@ -129,5 +133,7 @@ engine::Color WeaponColour(std::size_t index);
 // Gives a loot point the loot template of each kind.
 void FillLootPoint(SpawnLoot& point);
 void RegisterScenes();
+// Names the grass layers and keeps them to each other in the physics world now running.
+void SetUpGrassLayers();
 
 }  // namespace content

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 
 #include "content/BotContent.h"
@@ -13,6 +14,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -28,6 +30,7 @@
 #include "units/replication/SyncTransformXZ.h"
 #include "units/vehicles/EnterIntoVehicle.h"
 #include "units/visual/CharacterAnimation.h"
+#include "units/visual/VisionState.h"
 
 namespace content {
 
@@ -105,6 +108,25 @@ HealthUnitController* AddHealth(engine::GameObject& body) {
     return health;
 }
 
+// The grass stealth beside the animation, with a sense of its own for the grass: a trigger on
+// the layer that meets only the grass, so that the grass reaches it and nothing else does.
+void AddGrassStealth(engine::GameObject& visual) {
+    visual.SetLayer(GrassSenseLayer);
+    visual.AddComponent<engine::SphereCollider>(0.5f)->SetIsTrigger(true);
+    auto* vision = visual.AddComponent<VisionState>();
+    auto material = [](const char* name, float alpha) {
+        auto m = std::make_shared<engine::Material>();
+        m->name = name;
+        m->SetColor(engine::Color(1.0f, 1.0f, 1.0f, alpha));
+        if (alpha < 1.0f) m->SetRenderQueue(3000);
+        return m;
+    };
+    vision->SkinNormalMaterial = material("SkinNormal", 1.0f);
+    vision->SkinTransparentMaterial = material("SkinTransparent", 0.4f);
+    vision->WeaponNormalMaterial = material("WeaponNormal", 1.0f);
+    vision->WeaponTransparentMaterial = material("WeaponTransparent", 0.4f);
+}
+
 // The skin's animation: walk and stop, the bare-hand strike and its hit, the footsteps at the
 // feet.
 void AddCharacterAnimation(engine::GameObject& visual, engine::GameObject& body, UnitBase& unit) {
@@ -148,9 +170,11 @@ void BuildCharacter(engine::GameObject& root, const char* name, UnitOwner owner,
     visual->transform().SetLocalScale(engine::Vector3(0.8f, 0.9f, 0.8f));
     const engine::Color colour =
         owner == UnitOwner::Player ? engine::Color(0.25f, 0.45f, 0.95f, 1.0f) : engine::Color(0.85f, 0.25f, 0.2f, 1.0f);
-    visual->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Cylinder, colour);
+    // The skin: grass stealth takes the renderers named "astronaut" for the character's own.
+    MakeChild(*visual, "astronaut")->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Cylinder, colour);
     unit->Visual = visual;
     AddCharacterAnimation(*visual, *body, *unit);
+    AddGrassStealth(*visual);
     AddShieldRipples(*body, *health);
     AddEmotes(*body);
     if (owner == UnitOwner::Bot) BuildBotBrain(root, *unit);

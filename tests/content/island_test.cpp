@@ -25,6 +25,8 @@
 #include "engine/math/Random.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "foundation/GameControllers.h"
 #include "match/Level.h"
 #include "match/LootBase.h"
@@ -46,6 +48,7 @@
 #include "units/kinds/UnitBase.h"
 #include "units/registry/UnitsController.h"
 #include "units/visual/CharacterAnimation.h"
+#include "units/visual/VisionState.h"
 
 namespace {
 
@@ -234,6 +237,59 @@ TEST_F(Island, UnitTemplatesCarryUnitHealthAndSlot) {
     engine::GameObject* p = engine::Instantiate(*parachute, Vector3(0.0f, 5.0f, 0.0f), engine::Quaternion::identity);
     EXPECT_NE(p->GetComponent<Parachute>(), nullptr);
     EXPECT_NE(p->transform().Find("parachute"), nullptr);
+}
+
+// A bot and the player standing in one grass patch: the bot vanishes and is no target, the
+// player's own character shows through; out of the grass both are seen again.
+TEST_F(Island, GrassHidesABotAndShowsThePlayerHalfSeen) {
+    engine::GameObject* patch = engine::FindGameObject("GrassPatch0");
+    ASSERT_NE(patch, nullptr);
+    const Vector3 grass = patch->transform().position();
+    struct Placed {
+        UnitBase* unit;
+        VisionState* vision;
+        engine::MeshRenderer* skin;
+    };
+    auto place = [](const char* path, const Vector3& at) {
+        engine::GameObject* made =
+            engine::Instantiate(*engine::Resources::LoadTemplate(path), at, engine::Quaternion::identity);
+        UnitBase* unit = made->GetComponentInChildren<UnitBase>(true);
+        engine::GameObject* visual = unit ? unit->Visual.Get() : nullptr;
+        engine::Transform* skin = visual ? visual->transform().Find("astronaut") : nullptr;
+        return Placed{unit, visual ? visual->GetComponent<VisionState>() : nullptr,
+                      skin ? skin->gameObject().GetComponent<engine::MeshRenderer>() : nullptr};
+    };
+    // Within 3 m of each other, so that the bot keeps its full mode.
+    const Placed bot = place(content::CharacterBotUnitPath, grass);
+    const Placed player = place(content::CharacterPlayerUnitPath, grass + Vector3(1.5f, 0.0f, 0.0f));
+    for (const Placed* p : {&bot, &player}) {
+        ASSERT_TRUE(p->unit && p->vision && p->skin);
+        EXPECT_EQ(p->vision->skinRenderersList.size(), 0u) << "filled at its first frame";
+    }
+    auto step = [this](int frames) {
+        for (int i = 0; i < frames; ++i) eng.Step(1.0f / 60.0f);
+    };
+    step(5);
+    EXPECT_TRUE(bot.vision->inGrass);
+    EXPECT_EQ(bot.vision->CurrentVisibleState(), VisibleState::Invisible);
+    EXPECT_FALSE(bot.skin->enabled());
+    EXPECT_FALSE(VisionState::IsVisibleTarget(*bot.unit));
+    EXPECT_TRUE(player.vision->inGrass);
+    EXPECT_EQ(player.vision->CurrentVisibleState(), VisibleState::HalfVisible);
+    EXPECT_TRUE(player.skin->enabled());
+    EXPECT_EQ(player.skin->sharedMaterial(), player.vision->SkinTransparentMaterial);
+    EXPECT_LT(player.skin->sharedMaterial()->color().a, 1.0f);
+
+    // The grass moves off them (a bot's place is its navigation agent's to keep).
+    patch->transform().SetPosition(grass + Vector3(0.0f, 0.0f, -15.0f));
+    step(5);
+    EXPECT_FALSE(bot.vision->inGrass);
+    EXPECT_EQ(bot.vision->CurrentVisibleState(), VisibleState::Visible);
+    EXPECT_TRUE(bot.skin->enabled());
+    EXPECT_TRUE(VisionState::IsVisibleTarget(*bot.unit));
+    EXPECT_EQ(player.vision->CurrentVisibleState(), VisibleState::Visible);
+    EXPECT_EQ(player.skin->sharedMaterial(), player.vision->SkinNormalMaterial);
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST_F(Island, EveryWeaponTypeHasItsTuning) {
