@@ -11,7 +11,7 @@ libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
 libimgui-dev nlohmann-json3-dev libcurl4-openssl-dev
 libsqlite3-dev libenet-dev libsodium-dev
 libprotobuf-dev protobuf-compiler
-fonts-dejavu-core xvfb xauth
+fonts-dejavu-core fonts-droid-fallback xvfb xauth
 "
 
 missing=""

@@ -49,7 +49,7 @@ public:
     virtual void DrawTexture(const Texture2D& texture, const Rect& dest, const Color& tint = Color::white,
                              const Rect& uv = Rect(0, 0, 1, 1)) = 0;
     // One line of UTF-8 text whose box has its bottom-left corner at `position`; pixelSize
-    // is the font's height in pixels. DejaVu Sans.
+    // is the font's height in pixels. DejaVu Sans, and a fallback font for what it lacks.
     virtual void DrawText(std::string_view utf8, Vector2 position, int pixelSize, const Color& color) = 0;
     // Width and height of the box DrawText would fill (the same with and without a window).
     virtual Vector2 MeasureText(std::string_view utf8, int pixelSize) = 0;

@@ -10,7 +10,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
@@ -356,9 +355,7 @@ private:
         key.append(utf8);
         auto it = _texts.find(key);
         if (it == _texts.end()) {
-            TTF_Font* font = Fonts::Instance().Get(pixelSize);
-            if (!font) return nullptr;
-            SDL_Surface* s = TTF_RenderUTF8_Blended(font, std::string(utf8).c_str(), SDL_Color{255, 255, 255, 255});
+            SDL_Surface* s = Fonts::Instance().Render(utf8, pixelSize);
             if (!s) return nullptr;
             TextEntry e;
             e.texture = SDL_CreateTextureFromSurface(_renderer, s);

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "engine/core/Log.h"
+#include "engine/render/Fonts.h"
 
 namespace engine::ui {
 
@@ -152,33 +153,6 @@ Face ResolveFace(const std::string& requested, int size, bool bold, bool italic)
     return Face{base, bold, italic, size, Faces().Open(base, size, StyleBits(bold, italic))};
 }
 
-// Decodes one code point; invalid bytes decode as themselves (one byte each).
-std::uint32_t NextCodePoint(std::string_view s, std::size_t& i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    int len = 1;
-    std::uint32_t cp = c;
-    if (c >= 0xF0 && c < 0xF8)
-        len = 4, cp = c & 0x07;
-    else if (c >= 0xE0)
-        len = 3, cp = c & 0x0F;
-    else if (c >= 0xC0)
-        len = 2, cp = c & 0x1F;
-    if (c >= 0xF8 || (c >= 0x80 && c < 0xC0) || i + len > s.size()) {
-        ++i;
-        return c;
-    }
-    for (int k = 1; k < len; ++k) {
-        const auto cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) {
-            ++i;
-            return c;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    i += len;
-    return cp;
-}
-
 std::size_t CodePoints(std::string_view s) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < s.size();) NextCodePoint(s, i), ++n;
@@ -205,6 +179,16 @@ float WidthOf(const Face& f, const std::string& text) {
 
 bool Provides(const Face& f, std::uint32_t cp) { return f.font && TTF_GlyphIsProvided32(f.font, cp) != 0; }
 
+// The face for characters the DejaVu fonts lack; without one they stay boxes (warned once).
+Face ResolveFallbackFace(int size, bool bold, bool italic) {
+    const std::string& path = Fonts::Instance().fallbackPath();
+    if (!Faces().Opens(path)) {
+        Fonts::Instance().ReportMissingFallback();
+        return Face{path, bold, italic, size, nullptr};
+    }
+    return Face{path, bold, italic, size, Faces().Open(path, size, StyleBits(bold, italic))};
+}
+
 // A piece of one run in one face: a word part, a space stretch or a line break.
 struct Piece {
     enum Kind { Word, Space, Break } kind = Word;
@@ -222,8 +206,8 @@ std::vector<Piece> Tokenize(const std::vector<TextRun>& runs, const std::string&
     for (const TextRun& run : runs) {
         const int size = PixelSize(run.style.size);
         const Face primary = ResolveFace(fontPath, size, run.style.bold, run.style.italic);
-        Face fallback;
-        bool haveFallback = false;
+        Face fallback, cjk;
+        bool haveFallback = false, haveCjk = false;
         const std::string_view s = run.text;
         for (std::size_t i = 0; i < s.size();) {
             const std::size_t begin = i;
@@ -236,10 +220,18 @@ std::vector<Piece> Tokenize(const std::vector<TextRun>& runs, const std::string&
                     fallback = ResolveFace(DefaultPath(), size, run.style.bold, run.style.italic);
                     haveFallback = true;
                 }
-                if (Provides(fallback, cp))
+                if (Provides(fallback, cp)) {
                     face = fallback;
-                else
-                    Faces().ReportMissingGlyph(cp);
+                } else {
+                    if (!haveCjk) {
+                        cjk = ResolveFallbackFace(size, run.style.bold, run.style.italic);
+                        haveCjk = true;
+                    }
+                    if (Provides(cjk, cp))
+                        face = cjk;
+                    else
+                        Faces().ReportMissingGlyph(cp);
+                }
             }
             std::string_view bytes = s.substr(begin, i - begin);
             if (kind == Piece::Break) {

@@ -2,8 +2,10 @@
 // Fonts, text measuring and text layout, over SDL2_ttf (which needs no display).
 //
 // A font that cannot be opened is logged once and replaced by the default font (DejaVu Sans);
-// a character missing from a font is drawn with the default font, and one missing from both
-// is logged once. With no font file at all, text is measured by a fixed estimate and not drawn.
+// a character missing from a font is drawn with the default font, then with the fallback font
+// for what DejaVu lacks (CJK, kana, hangul; engine::Fonts names its file), and one missing from
+// all of them is logged once. With no font file at all, text is measured by a fixed estimate and
+// not drawn.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "RenderFixture.h"
+#include "engine/render/Fonts.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
@@ -112,4 +115,46 @@ TEST(WindowBackend, WithoutADisplayRenderingFallsBackToHeadless) {
         unsetenv("DISPLAY");
     ASSERT_FALSE(warnings.empty());
     EXPECT_NE(warnings.back().find("drawing headless"), std::string::npos);
+}
+
+TEST(WindowBackend, TextWithCharactersDejaVuLacksIsDrawnWithTheFallbackGlyphs) {
+    if (!std::filesystem::exists(Fonts::kFallbackPath))
+        GTEST_SKIP() << "no fallback font at " << Fonts::kFallbackPath << " (fonts-droid-fallback)";
+    XvfbDisplay x;
+    const std::string problem = x.Start();
+    if (!problem.empty()) GTEST_SKIP() << problem;
+    Log::SetStderrEnabled(false);
+    const std::string text = "ab\xE3\x83\x87\xE4\xB8\x80";  // Latin, katakana DE, CJK one
+    constexpr int kSize = 24;
+    Texture2D frame(1, 1);
+    {
+        auto backend = CreateSdlRenderBackend(WindowOptions{"text", 320, 120});
+        ASSERT_NE(backend, nullptr) << "no window on " << x.display;
+        backend->BeginFrame(Color::black);
+        ASSERT_TRUE(backend->BeginOffscreen(320, 120, Color::black));
+        backend->DrawText(text, Vector2(10, 10), kSize, Color::white);
+        ASSERT_TRUE(backend->EndOffscreen(frame));
+    }
+    x.Stop();
+    Log::SetStderrEnabled(true);
+
+    // White on black: each pixel's brightness is the drawn glyphs' coverage there.
+    SDL_Surface* glyphs = Fonts::Instance().Render(text, kSize);
+    ASSERT_NE(glyphs, nullptr);
+    const int area = glyphs->w * glyphs->h;
+    const int cjkFrom = static_cast<int>(Fonts::Instance().Measure("ab", kSize).x);
+    int differ = 0, cjkInk = 0;
+    for (int sy = 0; sy < glyphs->h; ++sy)
+        for (int sx = 0; sx < glyphs->w; ++sx) {
+            Uint8 r = 0, g = 0, b = 0, a = 0;
+            const auto* row =
+                static_cast<const std::uint8_t*>(glyphs->pixels) + static_cast<std::size_t>(sy) * glyphs->pitch;
+            SDL_GetRGBA(reinterpret_cast<const Uint32*>(row)[sx], glyphs->format, &r, &g, &b, &a);
+            const Color32 shown(frame.GetPixel(10 + sx, 10 + glyphs->h - 1 - sy));
+            differ += std::abs(static_cast<int>(shown.r) - static_cast<int>(a)) > 8;
+            if (sx >= cjkFrom && shown.r > 128) ++cjkInk;
+        }
+    SDL_FreeSurface(glyphs);
+    EXPECT_GT(cjkInk, 20) << "nothing drawn where the CJK glyphs lie";
+    EXPECT_LE(differ, area / 100) << "the window draws other glyphs than the fonts render";
 }

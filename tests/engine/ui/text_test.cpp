@@ -133,15 +133,15 @@ TEST_F(TextTest, MissingFontIsLoggedOnceAndFallsBackToTheDefault) {
 
 TEST_F(TextTest, MissingGlyphIsLoggedOnceAndTheTextStillLaysOut) {
     const int before = MissingGlyphReports();
-    // U+4E2D has no glyph in the DejaVu fonts.
+    // U+13000 (a hieroglyph) has no glyph in the DejaVu fonts nor in the fallback.
     Text* t = MakeText(
-        "a\xE4\xB8\xAD"
+        "a\xF0\x93\x80\x80"
         "b");
     EXPECT_GT(t->preferredWidth(), 0.0f);
-    Text* again = MakeText("\xE4\xB8\xAD\xE4\xB8\xAD");
+    Text* again = MakeText("\xF0\x93\x80\x80\xF0\x93\x80\x80");
     EXPECT_GT(again->preferredWidth(), 0.0f);
     EXPECT_EQ(MissingGlyphReports(), before + 1);
-    EXPECT_EQ(WarningsContaining("U+4E2D"), 1);
+    EXPECT_EQ(WarningsContaining("U+13000"), 1);
     // Cyrillic names are covered.
     Text* name = MakeText("\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD");
     EXPECT_GT(name->preferredWidth(), 0.0f);
