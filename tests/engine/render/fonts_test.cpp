@@ -2,56 +2,18 @@
 // them on one baseline, and the fallback font missing. None of it needs a window.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/render/Fonts.h"
+#include "tests/engine/FallbackFonts.h"
 
 using namespace engine;
+using namespace fallback_fonts;
 
 namespace {
 
-const std::string kDe = "\xE3\x83\x87";  // katakana DE
-// A bot name from the game's table: ideographic space, half-width middle dot, a vertical
-// presentation form and CJK between box drawing and dingbats that DejaVu has.
-const std::string kBotName =
-    "(\xE3\x80\x80-_\xEF\xBD\xA5) \xEF\xB8\xBB\xE3\x83\x87\xE2\x95\x90\xE4\xB8\x80 \xE2\x96\xB8 "
-    "(/\xE2\x9D\x9Bo\xE2\x9D\x9B)/";
-
-constexpr int kSize = 24;
-
-int Advance(TTF_Font* font, std::uint32_t cp) {
-    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance);
-    return advance;
-}
-
-std::uint8_t AlphaAt(const SDL_Surface* s, int x, int y) {
-    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::size_t>(y) * s->pitch;
-    Uint8 r = 0, g = 0, b = 0, a = 0;
-    SDL_GetRGBA(reinterpret_cast<const Uint32*>(row)[x], s->format, &r, &g, &b, &a);
-    return a;
-}
-
-class FontsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::filesystem::exists(Fonts::kFallbackPath))
-            GTEST_SKIP() << "no fallback font at " << Fonts::kFallbackPath << " (fonts-droid-fallback)";
-        primary = Fonts::Instance().Get(kSize);
-        fallback = Fonts::Instance().GetFallback(kSize);
-        ASSERT_NE(primary, nullptr);
-        ASSERT_NE(fallback, nullptr);
-    }
-
-    TTF_Font* primary = nullptr;
-    TTF_Font* fallback = nullptr;
-};
+using FontsTest = FallbackFontTest;
 
 TEST_F(FontsTest, TextSplitsIntoRunsByTheFontThatHasEachCharacter) {
     struct Case {
@@ -136,9 +98,9 @@ TEST_F(FontsTest, EachRunIsDrawnWithItsFontOnTheSharedBaseline) {
         int misses = 0;
         for (int y = 0; y < p.glyphs->h; ++y)
             for (int x = 0; x < p.glyphs->w; ++x) {
-                const int want = AlphaAt(p.glyphs, x, y);
+                const int want = PixelAt(p.glyphs, x, y).a;
                 ink += want;
-                if (p.x + x >= mixed->w || p.y + y >= mixed->h || AlphaAt(mixed, p.x + x, p.y + y) < want) ++misses;
+                if (p.x + x >= mixed->w || p.y + y >= mixed->h || PixelAt(mixed, p.x + x, p.y + y).a < want) ++misses;
             }
         EXPECT_GT(ink, 0);
         EXPECT_EQ(misses, 0) << "run at x " << p.x << " is not where its own drawing puts it";
@@ -147,11 +109,8 @@ TEST_F(FontsTest, EachRunIsDrawnWithItsFontOnTheSharedBaseline) {
     int grey = 0;
     for (int y = 0; y < mixed->h; ++y)
         for (int x = 0; x < mixed->w; ++x) {
-            const auto* row =
-                static_cast<const std::uint8_t*>(mixed->pixels) + static_cast<std::size_t>(y) * mixed->pitch;
-            Uint8 r = 0, g = 0, b = 0, a = 0;
-            SDL_GetRGBA(reinterpret_cast<const Uint32*>(row)[x], mixed->format, &r, &g, &b, &a);
-            grey += a > 0 && r + g + b != 3 * 255;
+            const SDL_Color c = PixelAt(mixed, x, y);
+            grey += c.a > 0 && c.r + c.g + c.b != 3 * 255;
         }
     EXPECT_EQ(grey, 0);
     SDL_FreeSurface(latin);
@@ -160,19 +119,14 @@ TEST_F(FontsTest, EachRunIsDrawnWithItsFontOnTheSharedBaseline) {
 }
 
 TEST(FontsWithoutFallback, CharactersStayBoxesAndTheMissingFontIsLoggedOnce) {
-    std::vector<std::string> warnings;
-    Log::SetStderrEnabled(false);
-    const auto sub = Log::MessageReceived().Subscribe([&](const std::string& text, const std::string&, LogType type) {
-        if (type == LogType::Warning) warnings.push_back(text);
-    });
+    MissingFallbackFont missing;
     Fonts& fonts = Fonts::Instance();
-    fonts.SetFallbackPath("/nonexistent/fallback-font.ttf");
     TTF_Font* primary = fonts.Get(kSize);
     ASSERT_NE(primary, nullptr);
 
     // Text DejaVu covers never opens the fallback.
     fonts.Measure("Victory \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", kSize);
-    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(missing.warnings.empty());
 
     const std::string text = "ab" + kDe;
     int w = 0, h = 0;
@@ -183,12 +137,8 @@ TEST(FontsWithoutFallback, CharactersStayBoxesAndTheMissingFontIsLoggedOnce) {
     EXPECT_EQ(s->w, w);
     SDL_FreeSurface(s);
     fonts.Measure(kDe, kSize + 1);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("/nonexistent/fallback-font.ttf"), std::string::npos);
-
-    fonts.SetFallbackPath(Fonts::kFallbackPath);
-    Log::MessageReceived().Unsubscribe(sub);
-    Log::SetStderrEnabled(true);
+    EXPECT_EQ(missing.warnings.size(), 1u);
+    EXPECT_EQ(missing.WarningsNamingTheFont(), 1);
 }
 
 }  // namespace

@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
-#include <SDL.h>
-
 #include "RenderFixture.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
+#include "tests/engine/FallbackFonts.h"
 #include "tests/engine/XvfbDisplay.h"
 
 using namespace engine;
@@ -124,8 +123,8 @@ TEST(WindowBackend, TextWithCharactersDejaVuLacksIsDrawnWithTheFallbackGlyphs) {
     const std::string problem = x.Start();
     if (!problem.empty()) GTEST_SKIP() << problem;
     Log::SetStderrEnabled(false);
-    const std::string text = "ab\xE3\x83\x87\xE4\xB8\x80";  // Latin, katakana DE, CJK one
-    constexpr int kSize = 24;
+    using fallback_fonts::kSize;
+    const std::string text = "ab" + fallback_fonts::kDe + "\xE4\xB8\x80";
     Texture2D frame(1, 1);
     {
         auto backend = CreateSdlRenderBackend(WindowOptions{"text", 320, 120});
@@ -146,10 +145,7 @@ TEST(WindowBackend, TextWithCharactersDejaVuLacksIsDrawnWithTheFallbackGlyphs) {
     int differ = 0, cjkInk = 0;
     for (int sy = 0; sy < glyphs->h; ++sy)
         for (int sx = 0; sx < glyphs->w; ++sx) {
-            Uint8 r = 0, g = 0, b = 0, a = 0;
-            const auto* row =
-                static_cast<const std::uint8_t*>(glyphs->pixels) + static_cast<std::size_t>(sy) * glyphs->pitch;
-            SDL_GetRGBA(reinterpret_cast<const Uint32*>(row)[sx], glyphs->format, &r, &g, &b, &a);
+            const int a = fallback_fonts::PixelAt(glyphs, sx, sy).a;
             const Color32 shown(frame.GetPixel(10 + sx, 10 + glyphs->h - 1 - sy));
             differ += std::abs(static_cast<int>(shown.r) - static_cast<int>(a)) > 8;
             if (sx >= cjkFrom && shown.r > 128) ++cjkInk;

@@ -2,26 +2,17 @@
 // the line's baseline, and boxes as before when that font is missing.
 #include <gtest/gtest.h>
 
-#include <SDL_ttf.h>
-
-#include <filesystem>
 #include <string>
-#include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/render/Fonts.h"
 #include "engine/ui/Font.h"
+#include "tests/engine/FallbackFonts.h"
 
 using namespace engine;
 using namespace engine::ui;
+using namespace fallback_fonts;
 
 namespace {
-
-const std::string kDe = "\xE3\x83\x87";  // katakana DE
-const std::string kBotName =
-    "(\xE3\x80\x80-_\xEF\xBD\xA5) \xEF\xB8\xBB\xE3\x83\x87\xE2\x95\x90\xE4\xB8\x80 \xE2\x96\xB8 "
-    "(/\xE2\x9D\x9Bo\xE2\x9D\x9B)/";
-constexpr int kSize = 24;
 
 TextLayout Lay(const std::string& text, float wrapWidth = 0.0f) {
     TextStyle style;
@@ -31,28 +22,6 @@ TextLayout Lay(const std::string& text, float wrapWidth = 0.0f) {
     settings.wrapWidth = wrapWidth;
     return LayoutText({TextRun{text, style, false}}, settings);
 }
-
-int Advance(TTF_Font* font, std::uint32_t cp) {
-    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance);
-    return advance;
-}
-
-class FallbackFontTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::filesystem::exists(Fonts::kFallbackPath))
-            GTEST_SKIP() << "no fallback font at " << Fonts::kFallbackPath << " (fonts-droid-fallback)";
-        // The same files at the same size as the layout opens.
-        primary = Fonts::Instance().Get(kSize);
-        fallback = Fonts::Instance().GetFallback(kSize);
-        ASSERT_NE(primary, nullptr);
-        ASSERT_NE(fallback, nullptr);
-    }
-
-    TTF_Font* primary = nullptr;
-    TTF_Font* fallback = nullptr;
-};
 
 TEST_F(FallbackFontTest, MixedTextLaysOutInRunsOnOneBaseline) {
     const TextLayout latin = Lay("ab");
@@ -119,8 +88,7 @@ TEST_F(FallbackFontTest, RasterisedSegmentsHoldTheFallbackGlyph) {
     int differ = 0;
     for (int y = 0; y < rect.h; ++y)
         for (int x = 0; x < rect.w; ++x) {
-            const auto want =
-                static_cast<const std::uint8_t*>(rgba->pixels)[static_cast<std::size_t>(y) * rgba->pitch + x * 4 + 3];
+            const auto want = PixelAt(rgba, x, y).a;
             const auto got = raster.rgba[(static_cast<std::size_t>(rect.y + y) * raster.width + rect.x + x) * 4 + 3];
             ink += got;
             differ += want != got;
@@ -131,12 +99,7 @@ TEST_F(FallbackFontTest, RasterisedSegmentsHoldTheFallbackGlyph) {
 }
 
 TEST(FallbackFontMissing, CharactersStayBoxesAndItIsLoggedOnce) {
-    std::vector<std::string> warnings;
-    Log::SetStderrEnabled(false);
-    const auto sub = Log::MessageReceived().Subscribe([&](const std::string& text, const std::string&, LogType type) {
-        if (type == LogType::Warning) warnings.push_back(text);
-    });
-    Fonts::Instance().SetFallbackPath("/nonexistent/fallback-font.ttf");
+    MissingFallbackFont missing;
     const int glyphsBefore = MissingGlyphReports();
     const TextLayout layout = Lay("ab" + kDe);
     Lay(kDe + "\xE4\xB8\x80");
@@ -149,13 +112,7 @@ TEST(FallbackFontMissing, CharactersStayBoxesAndItIsLoggedOnce) {
     ASSERT_EQ(TTF_SizeUTF8(primary, ("ab" + kDe).c_str(), &w, &h), 0);
     EXPECT_FLOAT_EQ(layout.width, static_cast<float>(w));
     EXPECT_EQ(MissingGlyphReports(), glyphsBefore + 2);
-    int fallbackWarnings = 0;
-    for (const auto& text : warnings)
-        fallbackWarnings += text.find("/nonexistent/fallback-font.ttf") != std::string::npos;
-    EXPECT_EQ(fallbackWarnings, 1);
-    Fonts::Instance().SetFallbackPath(Fonts::kFallbackPath);
-    Log::MessageReceived().Unsubscribe(sub);
-    Log::SetStderrEnabled(true);
+    EXPECT_EQ(missing.WarningsNamingTheFont(), 1);
 }
 
 }  // namespace
