@@ -91,13 +91,15 @@ void BuildGround(GameObject& island, float radius) {
     GameObject* ground = Child(island, "Ground");
     ground->AddComponent<engine::MeshCollider>()->SetMesh(std::move(vertices), std::move(triangles));
     ground->AddComponent<engine::NavMeshSource>()->SetFromColliders();
-    // As the window draws it: the sand, the grass on it and the sea round it.
+    // As the window draws it: the sand, the grass on it and the sea round it. Each is thin enough
+    // to count as lying on the ground, which the drawing puts under everything standing on it (a
+    // thicker disc is sorted by its centre's depth among the units and hides those beyond it).
     Shape(island, "Sea", PrimitiveShape::Plane, Color(0.15f, 0.35f, 0.6f, 1.0f), Vector3(0.0f, -0.3f, 0.0f),
           Vector3(40.0f, 1.0f, 40.0f));
     Shape(island, "Beach", PrimitiveShape::Cylinder, Color(0.85f, 0.78f, 0.55f, 1.0f), Vector3(0.0f, -0.06f, 0.0f),
-          Vector3(radius * 2.0f + 3.0f, 0.05f, radius * 2.0f + 3.0f));
+          Vector3(radius * 2.0f + 3.0f, 0.02f, radius * 2.0f + 3.0f));
     Shape(island, "Meadow", PrimitiveShape::Cylinder, Color(0.36f, 0.55f, 0.30f, 1.0f), Vector3(0.0f, -0.02f, 0.0f),
-          Vector3(radius * 2.0f - 2.0f, 0.05f, radius * 2.0f - 2.0f));
+          Vector3(radius * 2.0f - 2.0f, 0.02f, radius * 2.0f - 2.0f));
 }
 
 // Unseen walls round the shore: a body steered off the ground stops at the beach instead of

@@ -15,6 +15,7 @@
 
 #include "app/EngineSetup.h"
 #include "content/Content.h"
+#include "content/MatchContent.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -28,6 +29,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/GameControllers.h"
 #include "match/RTPacketParsers.h"
 #include "network/ScriptMessageParser.h"
@@ -95,6 +97,22 @@ TEST(GameWindow, AScriptedMatchShowsTheIslandAndItsUnitsInTheirColours) {
         // Midday (a quarter through the cycle), as the relay's time of day would set it: the
         // colours are compared in full light.
         if (TimeOfDay* day = GameControllers::Instance()->TimeOfDay.Get()) day->Initialize(0.25f);
+
+        // The landing map pressed north-west of the centre, between two grass patches: the
+        // camera looks that way, so the island's own discs lie nearer it than the player does.
+        const Vector3 landAt(-14.0f, 0.0f, 30.0f);
+        GameObject* map = FindGameObject("LandingMap");
+        ASSERT_NE(map, nullptr);
+        const Rect mapRect = ui::RequireRectTransform(*map).screenRect();
+        const float side = 2.0f * content::CurrentTuning().Island.Radius;
+        const Vector2 press(mapRect.x + mapRect.width * (0.5f + landAt.x / side),
+                            mapRect.y + mapRect.height * (0.5f + landAt.z / side));
+        ScriptedInput& pressing = InputSystem::Current()->script();
+        pressing.MoveMouse(press, Time::frameCount() + 1);
+        pressing.PressMouseButton(0, Time::frameCount() + 2);
+        pressing.ReleaseMouseButton(0, Time::frameCount() + 4);
+        RunFrames(engine, 6, kDt);
+        ASSERT_LT(Vector3::Distance(GameControllers::Instance()->UnitsController->PlayerSpawnPoint, landAt), 1.5f);
 
         // Until the player's unit has come down.
         auto player = [] {
