@@ -319,6 +319,13 @@ TEST_P(Walkthrough, LoginMenuMatchEndScreensAndBackToTheMenu) {
     Capture("loading", {{"the loading screen over the menu", playShown.area, ColourOf("LoadingBg")},
                         {"the loading line", line, Color::white, true, 0.03f}});
     ASSERT_TRUE(Until([&] { return Scene() == LoadingManager::BattleScene; }, 1500)) << "stuck in " << Scene();
+    // The landing map's centre, once the loading screen has gone from over it: the island's
+    // centre, clear of the grass, which would veil the emote's green over the unit.
+    ASSERT_TRUE(Until([&] { return Active("LandingMap") && !loader->LoadingBg->activeInHierarchy(); }, 600))
+        << "no landing map";
+    Click(ScreenRectOf("LandingMap"));
+    ASSERT_LT(GameControllers::Instance()->UnitsController->PlayerSpawnPoint.magnitude(), 1.0f)
+        << "the click on the map's centre missed it";
     ASSERT_TRUE(Until([&] { return Player() != nullptr; }, static_cast<int>(40.0f / kDt)))
         << "the player's unit never came down";
     Frames(60, kDt);
