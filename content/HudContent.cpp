@@ -30,6 +30,7 @@
 #include "ui/hud/TimedPopups.h"
 #include "ui/hud/UIController.h"
 #include "units/input/InputController.h"
+#include "units/kinds/UnitBase.h"
 
 namespace content {
 
@@ -381,6 +382,23 @@ void BuildDamageText(GameObject& root) {
                          engine::ui::TextAnchor::MiddleCenter);
     number->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
     number->SetHorizontalOverflow(engine::ui::HorizontalWrapMode::Overflow);
+}
+
+void AddNameLabel(GameObject& body, UnitBase& unit) {
+    GameObject* face = GameObject::Create("NickName");
+    face->transform().SetParent(&body.transform(), false);
+    face->transform().SetLocalPosition(engine::Vector3(0.0f, 2.4f, 0.0f));
+    face->AddComponent<FaceMainCamera>();
+    // A canvas unit a centimetre; the name sits 0.75 m up the screen from the unit's centre, clear
+    // of the unit and of the emote badge over it, whichever way the camera looks down.
+    face->transform().SetLocalScale(engine::Vector3::one * 0.01f);
+    face->AddComponent<engine::ui::Canvas>()->SetRenderMode(engine::ui::RenderMode::WorldSpace);
+    engine::ui::RequireRectTransform(*face).SetSizeDelta(Vector2(400.0f, 200.0f));
+    Text* name = Label(*face, "Name", Vector2(0.5f, 0.5f), Vector2(0.0f, 75.0f), Vector2(400.0f, 40.0f), 26,
+                       engine::ui::TextAnchor::MiddleCenter);
+    name->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
+    name->SetHorizontalOverflow(engine::ui::HorizontalWrapMode::Overflow);
+    unit.NickNameText = name;
 }
 
 }  // namespace content

@@ -7,6 +7,7 @@ namespace engine {
 class GameObject;
 class Sprite;
 }  // namespace engine
+class UnitBase;
 
 namespace content {
 
@@ -19,5 +20,8 @@ void BuildHud(MatchScene& scene);
 std::shared_ptr<engine::Sprite> DiscSprite(int size);
 // The damage number: a small world canvas with the number over a faint backdrop.
 void BuildDamageText(engine::GameObject& root);
+// The name floating over a character: a small world canvas above `body`, turned to the camera,
+// whose text the unit fills with its name and fades (a bot's shows for a moment after a hit).
+void AddNameLabel(engine::GameObject& body, UnitBase& unit);
 
 }  // namespace content

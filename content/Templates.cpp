@@ -175,6 +175,7 @@ void BuildCharacter(engine::GameObject& root, const char* name, UnitOwner owner,
     unit->Visual = visual;
     AddCharacterAnimation(*visual, *body, *unit);
     AddGrassStealth(*visual);
+    AddNameLabel(*body, *unit);
     AddShieldRipples(*body, *health);
     AddEmotes(*body);
     if (owner == UnitOwner::Bot) BuildBotBrain(root, *unit);

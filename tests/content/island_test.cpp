@@ -25,6 +25,7 @@
 #include "engine/math/Random.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "foundation/GameControllers.h"
@@ -274,6 +275,9 @@ TEST_F(Island, GrassHidesABotAndShowsThePlayerHalfSeen) {
     EXPECT_EQ(bot.vision->CurrentVisibleState(), VisibleState::Invisible);
     EXPECT_FALSE(bot.skin->enabled());
     EXPECT_FALSE(VisionState::IsVisibleTarget(*bot.unit));
+    ASSERT_TRUE(bot.unit->NickNameText && player.unit->NickNameText);
+    EXPECT_FALSE(bot.unit->NickNameText->gameObject().activeSelf()) << "its name hides with it";
+    EXPECT_TRUE(player.unit->NickNameText->gameObject().activeSelf());
     EXPECT_TRUE(player.vision->inGrass);
     EXPECT_EQ(player.vision->CurrentVisibleState(), VisibleState::HalfVisible);
     EXPECT_TRUE(player.skin->enabled());
@@ -287,9 +291,51 @@ TEST_F(Island, GrassHidesABotAndShowsThePlayerHalfSeen) {
     EXPECT_EQ(bot.vision->CurrentVisibleState(), VisibleState::Visible);
     EXPECT_TRUE(bot.skin->enabled());
     EXPECT_TRUE(VisionState::IsVisibleTarget(*bot.unit));
+    EXPECT_TRUE(bot.unit->NickNameText->gameObject().activeSelf());
     EXPECT_EQ(player.vision->CurrentVisibleState(), VisibleState::Visible);
     EXPECT_EQ(player.skin->sharedMaterial(), player.vision->SkinNormalMaterial);
     EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// The names over the characters: the player's always shown, a bot's for a moment after its
+// health changes, both turned to the camera whichever way the unit faces.
+TEST_F(Island, CharactersCarryTheirNamesOverThem) {
+    auto place = [](const char* path, const Vector3& at) {
+        engine::GameObject* made =
+            engine::Instantiate(*engine::Resources::LoadTemplate(path), at, engine::Quaternion::identity);
+        return made->GetComponentInChildren<UnitBase>(true);
+    };
+    UnitBase* player = place(content::CharacterPlayerUnitPath, Vector3(2.0f, 0.0f, 2.0f));
+    UnitBase* bot = place(content::CharacterBotUnitPath, Vector3(3.5f, 0.0f, 2.0f));
+    ASSERT_TRUE(player && bot);
+    ASSERT_TRUE(player->NickNameText && bot->NickNameText);
+    player->transform().SetRotation(engine::Quaternion::Euler(0.0f, 130.0f, 0.0f));
+    auto step = [this](float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) eng.Step(1.0f / 60.0f);
+    };
+    step(0.5f);
+    for (UnitBase* unit : {player, bot}) {
+        SCOPED_TRACE(unit->gameObject().name());
+        EXPECT_FALSE(unit->PlayerName.empty());
+        EXPECT_EQ(unit->NickNameText->text(), unit->PlayerName);
+        EXPECT_TRUE(unit->NickNameText->enabled());
+        const engine::Transform& label = unit->NickNameText->transform();
+        EXPECT_GT(label.position().y, unit->transform().position().y + 2.0f);
+        const engine::Camera* camera = engine::Camera::main();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_LT(engine::Quaternion::Angle(label.rotation(), camera->transform().rotation()), 0.5f);
+    }
+    EXPECT_NE(player->NickNameText->text(), bot->NickNameText->text());
+    EXPECT_FLOAT_EQ(player->NickNameText->color().a, 1.0f);
+    EXPECT_FLOAT_EQ(bot->NickNameText->color().a, 0.0f) << "untouched, a bot's name is hidden";
+    auto* health = bot->gameObject().GetComponent<HealthUnitController>();
+    ASSERT_NE(health, nullptr);
+    health->SetCurrentHealth(health->CurrentHealth() - 20.0f);
+    step(0.5f);
+    EXPECT_GT(bot->NickNameText->color().a, 0.9f) << "shown after the hit";
+    step(3.0f);
+    EXPECT_FLOAT_EQ(bot->NickNameText->color().a, 0.0f) << "and faded again";
+    EXPECT_FLOAT_EQ(player->NickNameText->color().a, 1.0f);
 }
 
 TEST_F(Island, EveryWeaponTypeHasItsTuning) {
