@@ -81,7 +81,6 @@ void FileLoot(const LootManager& loot, std::map<int, OnlineMatchResult::LootSeen
     }
 }
 
-
 // What each networked component was, by instance id, so that a package for one that is gone
 // can be told apart from one for an id never seen.
 void FileComponents(NetworkManager& manager, std::map<int, std::string>& names) {

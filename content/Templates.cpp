@@ -113,18 +113,19 @@ HealthUnitController* AddHealth(engine::GameObject& body) {
 void AddGrassStealth(engine::GameObject& visual) {
     visual.SetLayer(GrassSenseLayer);
     visual.AddComponent<engine::SphereCollider>(0.5f)->SetIsTrigger(true);
-    auto* vision = visual.AddComponent<VisionState>();
-    auto material = [](const char* name, float alpha) {
+    // Shared by every character, skin and weapon alike: white, so that each shape keeps its own
+    // colour, opaque or faded.
+    static const auto normal = std::make_shared<engine::Material>();
+    static const auto faded = [] {
         auto m = std::make_shared<engine::Material>();
-        m->name = name;
-        m->SetColor(engine::Color(1.0f, 1.0f, 1.0f, alpha));
-        if (alpha < 1.0f) m->SetRenderQueue(3000);
+        m->name = "Faded";
+        m->SetColor(engine::Color(1.0f, 1.0f, 1.0f, 0.4f));
+        m->SetRenderQueue(3000);
         return m;
-    };
-    vision->SkinNormalMaterial = material("SkinNormal", 1.0f);
-    vision->SkinTransparentMaterial = material("SkinTransparent", 0.4f);
-    vision->WeaponNormalMaterial = material("WeaponNormal", 1.0f);
-    vision->WeaponTransparentMaterial = material("WeaponTransparent", 0.4f);
+    }();
+    auto* vision = visual.AddComponent<VisionState>();
+    vision->SkinNormalMaterial = vision->WeaponNormalMaterial = normal;
+    vision->SkinTransparentMaterial = vision->WeaponTransparentMaterial = faded;
 }
 
 // The skin's animation: walk and stop, the bare-hand strike and its hit, the footsteps at the

@@ -82,6 +82,16 @@ protected:
         return engine::NavMesh::SamplePosition(p, hit, within, 1) && (hit.position - p).magnitude() < within;
     }
 
+    // A unit template made at `at`: its unit.
+    static UnitBase* Place(const char* path, const Vector3& at) {
+        engine::GameObject* made =
+            engine::Instantiate(*engine::Resources::LoadTemplate(path), at, engine::Quaternion::identity);
+        return made->GetComponentInChildren<UnitBase>(true);
+    }
+    void Step(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) eng.Step(1.0f / 60.0f);
+    }
+
     engine::Engine eng;
     std::optional<engine::Engine::Scope> scope;
     GameControllers* hub = nullptr;
@@ -252,9 +262,7 @@ TEST_F(Island, GrassHidesABotAndShowsThePlayerHalfSeen) {
         engine::MeshRenderer* skin;
     };
     auto place = [](const char* path, const Vector3& at) {
-        engine::GameObject* made =
-            engine::Instantiate(*engine::Resources::LoadTemplate(path), at, engine::Quaternion::identity);
-        UnitBase* unit = made->GetComponentInChildren<UnitBase>(true);
+        UnitBase* unit = Place(path, at);
         engine::GameObject* visual = unit ? unit->Visual.Get() : nullptr;
         engine::Transform* skin = visual ? visual->transform().Find("astronaut") : nullptr;
         return Placed{unit, visual ? visual->GetComponent<VisionState>() : nullptr,
@@ -263,14 +271,12 @@ TEST_F(Island, GrassHidesABotAndShowsThePlayerHalfSeen) {
     // Within 3 m of each other, so that the bot keeps its full mode.
     const Placed bot = place(content::CharacterBotUnitPath, grass);
     const Placed player = place(content::CharacterPlayerUnitPath, grass + Vector3(1.5f, 0.0f, 0.0f));
+    for (const Placed* p : {&bot, &player}) ASSERT_TRUE(p->unit && p->vision && p->skin);
+    Step(0.1f);
     for (const Placed* p : {&bot, &player}) {
-        ASSERT_TRUE(p->unit && p->vision && p->skin);
-        EXPECT_EQ(p->vision->skinRenderersList.size(), 0u) << "filled at its first frame";
+        ASSERT_EQ(p->vision->skinRenderersList.size(), 1u) << "the skin, by its name";
+        EXPECT_EQ(p->vision->skinRenderersList.front().Get(), p->skin);
     }
-    auto step = [this](int frames) {
-        for (int i = 0; i < frames; ++i) eng.Step(1.0f / 60.0f);
-    };
-    step(5);
     EXPECT_TRUE(bot.vision->inGrass);
     EXPECT_EQ(bot.vision->CurrentVisibleState(), VisibleState::Invisible);
     EXPECT_FALSE(bot.skin->enabled());
@@ -286,7 +292,7 @@ TEST_F(Island, GrassHidesABotAndShowsThePlayerHalfSeen) {
 
     // The grass moves off them (a bot's place is its navigation agent's to keep).
     patch->transform().SetPosition(grass + Vector3(0.0f, 0.0f, -15.0f));
-    step(5);
+    Step(0.1f);
     EXPECT_FALSE(bot.vision->inGrass);
     EXPECT_EQ(bot.vision->CurrentVisibleState(), VisibleState::Visible);
     EXPECT_TRUE(bot.skin->enabled());
@@ -300,20 +306,12 @@ TEST_F(Island, GrassHidesABotAndShowsThePlayerHalfSeen) {
 // The names over the characters: the player's always shown, a bot's for a moment after its
 // health changes, both turned to the camera whichever way the unit faces.
 TEST_F(Island, CharactersCarryTheirNamesOverThem) {
-    auto place = [](const char* path, const Vector3& at) {
-        engine::GameObject* made =
-            engine::Instantiate(*engine::Resources::LoadTemplate(path), at, engine::Quaternion::identity);
-        return made->GetComponentInChildren<UnitBase>(true);
-    };
-    UnitBase* player = place(content::CharacterPlayerUnitPath, Vector3(2.0f, 0.0f, 2.0f));
-    UnitBase* bot = place(content::CharacterBotUnitPath, Vector3(3.5f, 0.0f, 2.0f));
+    UnitBase* player = Place(content::CharacterPlayerUnitPath, Vector3(2.0f, 0.0f, 2.0f));
+    UnitBase* bot = Place(content::CharacterBotUnitPath, Vector3(3.5f, 0.0f, 2.0f));
     ASSERT_TRUE(player && bot);
     ASSERT_TRUE(player->NickNameText && bot->NickNameText);
     player->transform().SetRotation(engine::Quaternion::Euler(0.0f, 130.0f, 0.0f));
-    auto step = [this](float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) eng.Step(1.0f / 60.0f);
-    };
-    step(0.5f);
+    Step(0.5f);
     for (UnitBase* unit : {player, bot}) {
         SCOPED_TRACE(unit->gameObject().name());
         EXPECT_FALSE(unit->PlayerName.empty());
@@ -331,9 +329,9 @@ TEST_F(Island, CharactersCarryTheirNamesOverThem) {
     auto* health = bot->gameObject().GetComponent<HealthUnitController>();
     ASSERT_NE(health, nullptr);
     health->SetCurrentHealth(health->CurrentHealth() - 20.0f);
-    step(0.5f);
+    Step(0.5f);
     EXPECT_GT(bot->NickNameText->color().a, 0.9f) << "shown after the hit";
-    step(3.0f);
+    Step(3.0f);
     EXPECT_FLOAT_EQ(bot->NickNameText->color().a, 0.0f) << "and faded again";
     EXPECT_FLOAT_EQ(player->NickNameText->color().a, 1.0f);
 }

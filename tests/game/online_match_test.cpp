@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "match/LootBase.h"
 #include "tests/online/ServerProcess.h"
 #include "tests/support/ChildProcess.h"
 
@@ -142,8 +143,8 @@ protected:
         }
         return loot;
     }
-    // A "loot item" line's kind and place; kind 5 is a vehicle waiting for its driver.
-    static constexpr int kVehicleKind = 5;
+    // A "loot item" line's kind and place.
+    static constexpr int kVehicleKind = static_cast<int>(LootBase::PickUpType2::Unit);
     struct LootSeen {
         int Kind = -1;
         double X = 0.0, Z = 0.0;
