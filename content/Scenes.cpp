@@ -26,6 +26,7 @@
 #include "match/Level.h"
 #include "match/LoadingManager.h"
 #include "match/NetworkEventManagerEvents.h"
+#include "match/RTPacketParsers.h"
 #include "match/SpawnManager.h"
 #include "network/NetworkEventManager.h"
 #include "network/NetworkManager.h"
@@ -88,6 +89,8 @@ MatchScene BuildMatchCore() {
     EnsureLoadingManager();
     EnsureOfflineNetwork();
     EnsureNetworkEvents();
+    // The match's relay operations, on the manager it plays on.
+    RTPacketParsers::PostAwake();
     const Tuning& tuning = CurrentTuning();
     MatchScene scene;
 

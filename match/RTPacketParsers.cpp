@@ -100,9 +100,12 @@ void ReceiveDeathDrop(const RelayPacket& packet) {
 }  // namespace
 
 void RTPacketParsers::PostAwake() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    // Once the operations stand, every manager gets them; after they were cleared (a match torn
+    // down) the next match registers them again.
+    bool standing = true;
+    for (int code : {ImReadyOpCode, LootSpawnPointOpCode, TimeOfDayOpCode, SpawnLootOnDeadOpCode})
+        standing = standing && NetworkManager::HasStandingOperation(code);
+    if (standing && ImReady && SpawnLootOnDead) return;
     using Op = SendOrReciveRTPacket;
     auto sendImReady = [send = SendToServer(ImReadyOpCode)](const RelayRecord& record) {
         send(record);

@@ -458,6 +458,11 @@ void NetworkManager::AddStandingOperation(std::shared_ptr<SendOrReciveRTPacket> 
         if (!mgr->_rtParser.Contains(operation->OpCode)) mgr->_rtParser.AddParser(operation);
 }
 
+bool NetworkManager::HasStandingOperation(int opCode) {
+    const auto& ops = StandingOperations();
+    return std::any_of(ops.begin(), ops.end(), [opCode](const auto& op) { return op && op->OpCode == opCode; });
+}
+
 void NetworkManager::ClearStandingOperations() { StandingOperations().clear(); }
 
 bool NetworkManager::SendRecord(int opCode, const RelayRecord& record, const std::vector<int>& targets) {

@@ -85,6 +85,7 @@ public:
     // Custom operations that every replication manager gets, including ones created after a
     // return to the login scene. Registers with the current manager at once.
     static void AddStandingOperation(std::shared_ptr<SendOrReciveRTPacket> operation);
+    static bool HasStandingOperation(int opCode);
     static void ClearStandingOperations();
 
     // Sends a record with an operation code through the session (no-op without one).

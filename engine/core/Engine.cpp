@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <type_traits>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -19,6 +20,13 @@ using detail::RunGuarded;
 
 namespace {
 Engine* g_current = nullptr;
+
+// Engines alive now: one made before another may be destroyed first, and the later one must
+// not hand the current slot back to it.
+std::vector<Engine*>& LiveEngines() {
+    static std::vector<Engine*> live;
+    return live;
+}
 
 std::map<std::string, std::function<void()>>& SceneRegistry() {
     static std::map<std::string, std::function<void()>> registry;
@@ -44,6 +52,7 @@ struct Engine::PendingLoad {
 Engine::Engine() {
     _previous = g_current;
     g_current = this;
+    LiveEngines().push_back(this);
     _activeScene = std::make_unique<Scene>();
     _activeScene->_name = "Untitled";
     _activeScene->_handle = _nextSceneHandle++;
@@ -65,7 +74,11 @@ Engine::~Engine() {
     _objects.clear();
     _systems.clear();
     Settings::FlushIfDirty();
-    if (g_current == this) g_current = _previous;
+    std::erase(LiveEngines(), this);
+    if (g_current == this)
+        g_current = std::find(LiveEngines().begin(), LiveEngines().end(), _previous) != LiveEngines().end()
+                        ? _previous
+                        : nullptr;
 }
 
 std::size_t Engine::NextSingletonSlotIndex() {

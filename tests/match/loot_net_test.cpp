@@ -130,6 +130,29 @@ TEST_F(LootNet, LevelPointsGetTheRelaysLootUnderTheSameIdsOnEveryClient) {
     }
 }
 
+// A second match in the same process: the first one's teardown cleared the relay operations,
+// and the second registers them again, so its loot points and death drops still arrive.
+TEST_F(LootNet, ASecondMatchInTheSameProcessGetsItsLootPointsAndDeathDrops) {
+    for (int match = 0; match < 2; ++match) {
+        if (match > 0) {
+            TearDown();
+            SetUp();
+        }
+        StartLootMatch();
+        for (std::size_t i = 0; i < 2; ++i)
+            clients[i].In([&] {
+                for (const auto& point : scenes[i].loot->LootSpawnPoints)
+                    EXPECT_TRUE(point->IsInitialized()) << "match " << match << " client " << i;
+            });
+        TestUnit victim = Spawn(1, Vector3(10, 0, 0));
+        StepAll(3);
+        clients[1].In([&] { victim.health->ApplyDamage(Vector3(10, 0, 0), 1000.0f, true, nullptr, false); });
+        StepAll(4);
+        for (std::size_t i = 0; i < 2; ++i)
+            clients[i].In([&] { EXPECT_EQ(scenes[i].loot->Loots().size(), 3u) << "match " << match << " client " << i; });
+    }
+}
+
 TEST_F(LootNet, DeathDropReachesBothClientsAndAPickUpRemovesTheOtherCopy) {
     StartLootMatch();
     TestUnit victim = Spawn(1, Vector3(10, 0, 0));
