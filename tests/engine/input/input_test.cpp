@@ -298,3 +298,43 @@ TEST(SdlInput, KeyTextAndWheelEventsFillTheSameState) {
     EXPECT_TRUE(Input::GetKeyUp("q"));
     Log::SetStderrEnabled(true);
 }
+
+namespace {
+class PauseRecorder : public Component {
+public:
+    std::vector<bool> pauses;
+    void OnApplicationPause(bool paused) override { pauses.push_back(paused); }
+};
+}  // namespace
+
+TEST(SdlInput, MinimiseAndBackgroundPauseRestoreAndForegroundResumeOncePerChange) {
+    Log::SetStderrEnabled(false);
+    Engine engine;
+    InputSystem* input = InstallInput(engine, false);
+    if (!input->hasDevice()) GTEST_SKIP() << "SDL2 events unavailable";
+    auto* recorder = GameObject::Create("Recorder")->AddComponent<PauseRecorder>();
+    RunFrames(engine, 1, kFrame);
+    auto push = [](Uint32 type, Uint8 windowEvent) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.window.event = windowEvent;
+        SDL_PushEvent(&ev);
+    };
+    struct Case {
+        Uint32 type;
+        Uint8 windowEvent;
+        const char* what;
+    };
+    // A phone sends its window's minimise beside the move to the background: one pause.
+    for (const Case& c : {Case{SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED, "minimise"},
+                          Case{SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED, "restore"},
+                          Case{SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED, "restore again"},
+                          Case{SDL_APP_WILLENTERBACKGROUND, 0, "background"},
+                          Case{SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED, "minimise in the background"},
+                          Case{SDL_APP_DIDENTERFOREGROUND, 0, "foreground"}}) {
+        push(c.type, c.windowEvent);
+        RunFrames(engine, 1, kFrame);
+    }
+    EXPECT_EQ(recorder->pauses, (std::vector<bool>{true, false, true, false}));
+    Log::SetStderrEnabled(true);
+}

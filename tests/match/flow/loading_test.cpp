@@ -1,4 +1,7 @@
+#include <SDL.h>
+
 #include "MatchFixture.h"
+#include "engine/input/InputSystem.h"
 #include "foundation/CustomArray.h"
 #include "match/LoadingManager.h"
 #include "network/NetworkEventManager.h"
@@ -81,7 +84,19 @@ TEST_F(SceneLoading, EachKindLoadsItsSceneAndAnUnknownKindThrowsWithoutLoading) 
     EXPECT_FALSE(ScreenShown()) << "without the loading screen";
 }
 
+// The window's minimise and restore and the platform's background and foreground, as the
+// engine's frame reads them from SDL2's queue.
+void Push(Uint32 type, Uint8 windowEvent = 0) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.window.event = windowEvent;
+    SDL_PushEvent(&ev);
+}
+void Minimise() { Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED); }
+void Restore() { Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED); }
+
 TEST_F(SceneLoading, PauseAndResumeInTheMatchDropTheRelaySessionAndReturnToTheMenuOnce) {
+    if (!engine::InstallInput(eng, false)->hasDevice()) GTEST_SKIP() << "SDL2 events unavailable";
     // Away from the login scene, whose login flow would go on to the menu by itself.
     eng.LoadScene("Empty");
     engine::GameObject* hub = engine::GameObject::Create("GameSparksManager");
@@ -91,24 +106,41 @@ TEST_F(SceneLoading, PauseAndResumeInTheMatchDropTheRelaySessionAndReturnToTheMe
     int disconnects = 0;
     NetworkEventManager::Instance()->OnRuntimeDisconnect.Subscribe([&] { ++disconnects; });
 
-    eng.SetApplicationPaused(true);
-    eng.SetApplicationPaused(false);
+    Minimise();
+    Step();
+    Restore();
     StepSeconds(0.2f);
     EXPECT_EQ(disconnects, 0) << "outside the match a pause changes nothing";
     EXPECT_EQ(eng.activeScene().name(), "Empty");
 
     eng.LoadScene("MainLevelMap");
     loaded.clear();
-    eng.SetApplicationPaused(true);
+    Minimise();
     Step();
-    eng.SetApplicationPaused(false);
+    EXPECT_EQ(disconnects, 1) << "the minimised window paused the match";
+    Restore();
     StepSeconds(0.5f);
     EXPECT_EQ(disconnects, 1);
     EXPECT_EQ(loaded, std::vector<std::string>{"MainMenu"}) << "one return to the menu, not two";
 
-    eng.SetApplicationPaused(true);
+    // A phone sends the game to the background and brings it back: in the menu, nothing.
+    Push(SDL_APP_WILLENTERBACKGROUND);
+    StepSeconds(0.2f);
+    Push(SDL_APP_DIDENTERFOREGROUND);
     StepSeconds(0.2f);
     EXPECT_EQ(disconnects, 1);
+
+    // Back in a match, the background alone returns to the menu; its window's minimise, which
+    // comes with it, is the same pause.
+    eng.LoadScene("MainLevelMap");
+    loaded.clear();
+    Push(SDL_APP_WILLENTERBACKGROUND);
+    Minimise();
+    Step();
+    EXPECT_EQ(disconnects, 2);
+    Push(SDL_APP_DIDENTERFOREGROUND);
+    StepSeconds(1.5f);
+    EXPECT_EQ(loaded, std::vector<std::string>{"MainMenu"});
 }
 
 }  // namespace
