@@ -12,6 +12,7 @@
 #include "content/MatchAudio.h"
 #include "content/MatchContent.h"
 #include "content/Scenes.h"
+#include "content/WidgetRects.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/math/Mathf.h"
@@ -335,8 +336,12 @@ void BuildZone(MatchScene& scene) {
     zone->ResetupAreasOnStart = true;
     zone->WhiteCircle = ZoneCircle("WhiteCircle", Color(1.0f, 1.0f, 1.0f, 0.9f), island.ZoneStartRadius);
     zone->RedCircle = ZoneCircle("RedCircle", Color(0.95f, 0.15f, 0.1f, 0.9f), island.Radius * 1.5f);
-    zone->TimeBeetwenChangingSize = ZoneText(*scene.Canvas, "TimeBeetwenChangingSize", -40.0f);
-    zone->TimeInChangingSize = ZoneText(*scene.Canvas, "TimeInChangingSize", -40.0f);
+    // The count-downs under the players' counters, on a canvas of their own beside the HUD's.
+    GameObject* timer = GameObject::Create("ZoneTimer");
+    timer->transform().SetParent(&scene.Canvas->transform(), false);
+    ScreenCanvas(*timer, -1);
+    zone->TimeBeetwenChangingSize = ZoneText(*timer, "TimeBeetwenChangingSize", -115.0f);
+    zone->TimeInChangingSize = ZoneText(*timer, "TimeInChangingSize", -115.0f);
     zone->TimerSound = CurrentMatchAudio().ZoneTick;
     zone->AreaChangeSizeSound = CurrentMatchAudio().ZoneChange;
     zone->Curve = engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);

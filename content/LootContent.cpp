@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "content/GroundRing.h"
 #include "content/MatchContent.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
@@ -41,12 +42,7 @@ T* BuildLoot(engine::GameObject& root, const char* name, engine::PrimitiveShape 
     model->transform().SetLocalPosition(engine::Vector3(0.0f, size.y * 0.5f, 0.0f));
     model->transform().SetLocalScale(size);
     auto* renderer = model->AddComponent<engine::MeshRenderer>(shape, colour);
-    engine::GameObject* ring = MakeChild(root, "FillRing");
-    ring->AddComponent<engine::ui::RectTransform>();
-    auto* fill = ring->AddComponent<engine::ui::Image>();
-    fill->SetType(engine::ui::Image::Type::Filled);
-    fill->SetFillMethod(engine::ui::Image::FillMethod::Radial360);
-    fill->SetFillAmount(0.0f);
+    engine::ui::Image* fill = GroundRing(*MakeChild(root, "FillRing"), 1.0f, engine::Color(1.0f, 0.95f, 0.6f, 0.85f));
     auto* loot = root.AddComponent<T>();
     loot->PickUpTime = CurrentTuning().Island.LootPickUpTime;
     loot->FillAmout = fill;

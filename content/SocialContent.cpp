@@ -99,7 +99,7 @@ void BuildNotifications(engine::GameObject& canvas) {
     engine::BuildObject(
         "NotificationCanvas",
         [](engine::GameObject& object) {
-            object.AddComponent<engine::ui::RectTransform>();
+            ScreenCanvas(object, 20);
             engine::GameObject* root = CentredRect(object, "NotificationRoot", Vector2(0.0f, 380.0f), Vector2(900.0f, 200.0f));
             Panel(*root, Color(0.05f, 0.05f, 0.1f, 0.95f));
             auto* notices = object.AddComponent<NotificationCanvasController>();
@@ -204,7 +204,8 @@ void BuildSocialMenu(MenuScene& scene) {
     engine::BuildObject(
         "SocialMenu",
         [mainRoot, &hidden](engine::GameObject& object) {
-            object.AddComponent<engine::ui::RectTransform>();
+            // Over the main menu's canvas while it is open.
+            ScreenCanvas(object, 10);
             engine::GameObject* socialRoot =
                 CentredRect(object, "SocialCanvasRoot", Vector2::zero, Vector2(1920.0f, 1080.0f));
             Panel(*socialRoot, Color(0.06f, 0.07f, 0.1f, 0.97f));

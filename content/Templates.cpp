@@ -3,6 +3,7 @@
 
 #include "content/BotContent.h"
 #include "content/EmoteContent.h"
+#include "content/GroundRing.h"
 #include "content/HudContent.h"
 #include "content/MatchContent.h"
 #include "content/VisualContent.h"
@@ -203,9 +204,7 @@ void BuildVehicle(engine::GameObject& root) {
     circle->AddComponent<engine::SphereCollider>(1.5f)->SetIsTrigger(true);
     auto* entry = circle->AddComponent<EnterIntoVehicle>();
     entry->Vehicle = unit;
-    engine::GameObject* ring = MakeChild(*circle, "Ring");
-    ring->AddComponent<engine::ui::RectTransform>();
-    entry->CircleFill = ring->AddComponent<engine::ui::Image>();
+    entry->CircleFill = GroundRing(*MakeChild(*circle, "Ring"), 1.5f, engine::Color(0.4f, 0.8f, 1.0f, 0.85f));
 }
 
 }  // namespace

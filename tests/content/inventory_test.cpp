@@ -1,0 +1,262 @@
+// Every component the game's folders declare is made in the running game: by a scene the game
+// loads, by a template content registers, or by a caller while a match is played. The few that
+// nothing makes stand in one list below with their reason. Read from the sources: a class counts
+// as a component when it derives from the engine's component base, through any chain of bases;
+// a base counts as made when one of the classes derived from it is.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MatchRun.h"
+#include "content/MatchContent.h"
+#include "content/OfflineMatch.h"
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/HeadlessRunner.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Time.h"
+#include "devtools/DeveloperTools.h"
+#include "online/PingControlLogic.h"
+
+namespace contenttest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game's own folders, whose components this is about; the engine's only give bases.
+const std::vector<std::string> kGameFolders = {"foundation", "network", "units",  "match",  "bots",
+                                               "presentation", "ui",    "online", "devtools"};
+
+// Components that nothing in the running game makes, by design, each with why.
+const std::map<std::string, std::string> kNotMade = {
+    {"EmiRangeModule", "holds data only and nothing in the system reads it"},
+    {"Enemy", "holds data only and nothing in the system reads it"},
+    {"KillsUI", "an empty component: nothing happens at its first activation or per frame"},
+    {"LoadLevel", "its loads do nothing and nothing in the system calls them"},
+    {"Loot", "the older self-contained pickup: nothing creates one but a chest's own burst, and the island's loot is the managed kind"},
+    {"NetworkStream", "made by the replication manager once a relay session is up, which an offline match never has (the online match tests play one)"},
+    {"ParachuteAnimation", "the fall it starts is started by nothing in the system; the landing uses the character fall animation"},
+    {"SpeedByShootControl", "its per-frame step has no effect and nothing calls OnBuildingDamage"},
+};
+
+// Components whose placing in the scenes is under way. Each comes off this list when it is placed;
+// it is no reason for leaving one out.
+const std::set<std::string> kNotYetPlaced = {
+    "AddCollidersToObstacles", "AddOffsetToUV", "AddRotatationByMouse", "AdditiveLightTransfer",
+    "AirMissilesAnimation", "ArrowDrag", "AssignLevelFloorToParticle", "Bezier", "ButtonLightMover",
+    "CannonAnimation", "ChangeCircle", "ChangeSkin", "ChangeTexture", "ChangeUnitMaterialByTeamSide",
+    "ChangeUnitMeshesByTeamSide", "Character", "CheckVisibility", "ColorPointTester", "CopyUIPosition",
+    "CreatePointsInAreaOnNavMesh", "CurvedLinePoint", "CurvedLineRenderer", "Custom3DSound", "CustomMenuButton",
+    "CustomMenuButtonByTouchController", "CustomOutline", "DeadUnitController", "DebugRemotePosition",
+    "DefaultPool", "DelayAnimationByAgentVelocity", "DestroyAfterTime", "DestroyByVehicle",
+    "DestructedObjectPrepareTool", "DisplayGizmo", "DropUnitAnimation", "Dust",
+    "DynamicResolution", "EnableGameObjectByDistance", "EnableRendererByDistance",
+    "EventGameObjectScaleAnimation", "EventUIImageColorAnimation", "EventUITextColorAnimation",
+    "EventUITextSetColor", "EventUITextSetNumber", "FPSAnalyze", "FPSDisplay", "FadeChangePositionUI",
+    "FadeImage", "FireLightSettings", "FloorSetup", "FoliageWaver", "GameStartingPanel", "GameWinLosePanel",
+    "GpuInstancingGrid", "HotSurface", "ImageAlphaFromText", "IslandsContent", "LightShaft",
+    "LightShapeGenerator", "Line", "ListTester", "LocalizedTextEditing", "LockScrollViewByVelocity",
+    "LookAtCamera", "MachineGunAnimation", "MainMenuShowcase", "MenuManager", "MovingAreaRedImageFlow",
+    "MovingAreaUI", "OffsetByCameraZ", "OnShockWaveColision", "OutlineAlphaFromText", "OverloadRaycastUI",
+    "ParallaxBackground", "PlaySoundOnDisable", "PlaySoundOnEnable", "PlayerCache",
+    "PointFollowTargetForCamera", "Popup", "PrepareAllDestructedObjects", "ProjectileGlow", "ProjectileLight",
+    "ReplaceTag", "RotateLoadingIcon", "SciptForParentImagesInPoints", "SetRenderQueue",
+    "ShadowAlphaFromText", "ShadowUnitController", "ShareInvoke", "ShowWhereLoot", "ShowWhereWhiteArea",
+    "SimpleTempLocalization", "SlideUI", "SmoothMoveToWithChangeSize", "SmoothPingPong", "SoundArea",
+    "SoundPlayer", "SpawnGridSnaping", "TankUnit", "TimeControl", "Turret",
+    "UIColorBlink", "UnitClock", "UnitIndicatorPlacer", "UnlockFPS", "VisibleRenderer",
+    "WFX_LightProjectorFlicker", "WeaponBackHolder", "setsoundscript",
+};
+
+struct Declared {
+    std::map<std::string, std::set<std::string>> bases;  // class -> its direct bases (short names)
+    std::map<std::string, std::string> gameFile;         // class declared in a game folder -> file
+};
+
+std::string ShortName(std::string name) {
+    if (auto lt = name.find('<'); lt != std::string::npos) name.resize(lt);
+    if (auto colons = name.rfind("::"); colons != std::string::npos) name = name.substr(colons + 2);
+    const auto first = name.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return name.substr(first, name.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// A base as written ("public engine::Component", "Singleton<GameControllers>"): its short name.
+std::string BaseName(const std::string& written) {
+    static const std::regex access(R"(\b(public|protected|private|virtual)\b)");
+    return ShortName(std::regex_replace(written, access, ""));
+}
+
+void ReadDeclarations(const fs::path& file, bool game, Declared& out) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string source = text.str();
+    // "class Name [final] : public A, public B<C> {" over any number of lines; "enum class" is none.
+    static const std::regex declaration(R"((enum\s+)?\b(?:class|struct)\s+(\w+)(?:\s+final)?\s*:\s*([^{;()]*)\{)");
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), declaration); it != std::sregex_iterator(); ++it) {
+        if ((*it)[1].matched) continue;
+        const std::string name = (*it)[2];
+        int depth = 0;
+        std::string current;
+        for (char ch : std::string((*it)[3]) + ",") {
+            if (ch == '<') ++depth;
+            if (ch == '>') --depth;
+            if (ch != ',' || depth > 0) {
+                current += ch;
+                continue;
+            }
+            if (std::string base = BaseName(current); !base.empty()) out.bases[name].insert(base);
+            current.clear();
+        }
+        if (game && !out.gameFile.count(name)) out.gameFile[name] = fs::relative(file, QUORVEX_SOURCE_DIR).string();
+    }
+}
+
+Declared ReadSources() {
+    Declared declared;
+    const fs::path root(QUORVEX_SOURCE_DIR);
+    auto readFolder = [&](const std::string& folder, bool game) {
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext == ".h" || ext == ".cpp") ReadDeclarations(entry.path(), game, declared);
+        }
+    };
+    readFolder("engine", false);
+    for (const std::string& folder : kGameFolders) readFolder(folder, true);
+    return declared;
+}
+
+bool IsComponent(const Declared& d, const std::string& name, std::set<std::string>& seen) {
+    if (name == "Component") return true;
+    if (!seen.insert(name).second) return false;
+    auto it = d.bases.find(name);
+    if (it == d.bases.end()) return false;
+    for (const std::string& base : it->second)
+        if (IsComponent(d, base, seen)) return true;
+    return false;
+}
+
+// The made class and every class it derives from.
+void AddWithBases(const Declared& d, const std::string& name, std::set<std::string>& into) {
+    if (!into.insert(name).second) return;
+    if (auto it = d.bases.find(name); it != d.bases.end())
+        for (const std::string& base : it->second) AddWithBases(d, base, into);
+}
+
+// What the running game makes: every component on every live object, gathered as it goes.
+class Made {
+public:
+    void Gather() {
+        for (engine::Component* c : engine::FindObjectsOfType<engine::Component>(true)) names.insert(c->TypeName());
+    }
+    std::set<std::string> names;
+};
+
+class Inventory : public ::testing::Test {
+protected:
+    void TearDown() override { content::ResetTuning(); }
+
+    // A scene on a fresh headless engine, with what the window game adds at its start, looked at
+    // after `seconds`.
+    void Visit(const char* scene, float seconds) {
+        engine::Engine eng;
+        content::StartHeadless(eng);
+        engine::Engine::Scope scope(eng);
+        PingControlLogic::PostAwake();
+        InstallDeveloperTools();
+        eng.LoadScene(scene);
+        for (int frame = 0; frame < static_cast<int>(seconds * 60.0f); ++frame) {
+            eng.Step(1.0f / 60.0f);
+            if (frame % 30 == 0) made.Gather();
+        }
+        made.Gather();
+    }
+    // A small match played to its end and a little past it, for the end screens.
+    void PlayMatch() {
+        content::IslandTuning& island = content::CurrentTuning().Island;
+        island.Radius = 30.0f;
+        island.InnerSpawnRadius = 12.0f;
+        island.OuterSpawnRadius = 24.0f;
+        island.LootRings = {{5, 6.0f}, {10, 15.0f}, {14, 22.0f}};
+        island.PropRings = {{6, 9.0f}, {10, 19.0f}};
+        island.ActionPropRadius = 13.5f;
+        island.GrassRadius = 17.0f;
+        island.ZoneOverallRadius = 30.0f;
+        island.ZoneStartRadius = 30.0f;
+        island.ZoneEndRadius = 4.0f;
+        island.ZoneSteps = 2;
+        engine::Engine eng;
+        content::StartHeadless(eng);
+        content::OfflineMatchOptions options;
+        options.Seed = 1;
+        options.AfterFrame = PickIslandCentre([this](engine::Engine&) {
+            if (engine::Time::frameCount() % 30 == 0) made.Gather();
+        });
+        const content::OfflineMatchResult result = content::PlayOfflineMatch(eng, options);
+        EXPECT_TRUE(result.Ended);
+        engine::Engine::Scope scope(eng);
+        for (int frame = 0; frame < 600; ++frame) {
+            eng.Step(1.0f / 60.0f);
+            if (frame % 30 == 0) made.Gather();
+        }
+        // Every template, as its users place it.
+        for (const engine::Template* t : engine::Resources::LoadAllTemplates(""))
+            engine::Instantiate(*t, engine::Vector3(0, 0, 0), engine::Quaternion::identity);
+        eng.Step(1.0f / 60.0f);
+        made.Gather();
+    }
+
+    OwnDataFolder data;
+    Made made;
+};
+
+TEST_F(Inventory, EveryComponentOfTheGameIsMadeInTheRunningGame) {
+    engine::Log::SetStderrEnabled(false);
+    Visit("Login", 0.5f);
+    Visit("MainMenu", 3.0f);
+    Visit("Empty", 0.5f);
+    PlayMatch();
+    engine::Log::SetStderrEnabled(true);
+
+    const Declared declared = ReadSources();
+    std::set<std::string> covered;
+    for (const std::string& name : made.names) AddWithBases(declared, name, covered);
+
+    std::vector<std::string> components;
+    for (const auto& [name, file] : declared.gameFile) {
+        std::set<std::string> seen;
+        if (IsComponent(declared, name, seen)) components.push_back(name);
+    }
+    ASSERT_GT(components.size(), 100u) << "the sources were not read";
+
+    std::string unmade;
+    for (const std::string& name : components) {
+        const bool isMade = covered.count(name) > 0;
+        const bool listed = kNotMade.count(name) || kNotYetPlaced.count(name);
+        if (!isMade && !listed) unmade += "\n  " + name + " (" + declared.gameFile.at(name) + ")";
+        // An entry of a list that the game makes now comes off it.
+        if (isMade && listed) ADD_FAILURE() << name << " is made now: take it off the list";
+    }
+    EXPECT_TRUE(unmade.empty()) << "made by nothing:" << unmade;
+    for (const auto& [name, why] : kNotMade)
+        EXPECT_TRUE(std::find(components.begin(), components.end(), name) != components.end())
+            << name << " is no component of the game's folders";
+    for (const std::string& name : kNotYetPlaced)
+        EXPECT_TRUE(std::find(components.begin(), components.end(), name) != components.end())
+            << name << " is no component of the game's folders";
+}
+
+}  // namespace
+}  // namespace contenttest
