@@ -17,10 +17,28 @@ namespace {
     throw DatabaseError(std::string(what) + ": " + (db != nullptr ? sqlite3_errmsg(db) : "no database"));
 }
 
+// The file a chain of symbolic links ends at (the path itself when it is none), so that what
+// SQLite will create or open is the file made private.
+std::string ResolvedTarget(const std::string& path) {
+    std::filesystem::path at = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error))) {
+            break;
+        }
+        const auto target = std::filesystem::read_symlink(at, error);
+        if (error) {
+            break;
+        }
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return at.string();
+}
+
 // The file holds password hashes: created readable by its owner only, and an older file that
 // others could read is closed to them. SQLite gives its journal the same mode.
 void KeepPrivate(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(ResolvedTarget(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         return;  // the open below reports why
     }

@@ -1,9 +1,12 @@
 // Sessions on a connection, registration and sign-in.
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "backend/service/GameServiceImpl.h"
 #include "backend/service/Log.h"
@@ -17,9 +20,9 @@ namespace p = protocol;
 constexpr std::size_t kMaxUserNameBytes = 128;
 constexpr std::size_t kMaxPasswordBytes = 1024;
 
-// Number of code points when `text` is valid UTF-8 without control characters.
-std::optional<std::size_t> PrintableLength(std::string_view text) {
-    std::size_t count = 0;
+// The code points of `text` when it is valid UTF-8 without control characters.
+std::optional<std::vector<std::uint32_t>> PrintableCodePoints(std::string_view text) {
+    std::vector<std::uint32_t> codes;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
         std::size_t length = 0;
@@ -56,10 +59,45 @@ std::optional<std::size_t> PrintableLength(std::string_view text) {
             return std::nullopt;
         }
         i += length;
-        ++count;
+        codes.push_back(code);
     }
-    return count;
+    return codes;
 }
+
+// Number of code points when `text` is valid UTF-8 without control characters.
+std::optional<std::size_t> PrintableLength(std::string_view text) {
+    auto codes = PrintableCodePoints(text);
+    return codes ? std::optional<std::size_t>(codes->size()) : std::nullopt;
+}
+
+struct CodeRange {
+    std::uint32_t First;
+    std::uint32_t Last;
+};
+
+bool InRanges(std::uint32_t code, std::span<const CodeRange> ranges) {
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [code](const CodeRange& range) { return code >= range.First && code <= range.Last; });
+}
+
+// Format characters (general category Cf): invisible, or turning the direction of what follows,
+// so that a name could look empty or like another player's.
+constexpr CodeRange kFormatCharacters[] = {
+    {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+    {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
+    {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+    {0xE0020, 0xE007F},
+};
+
+// The combining marks any letter can carry (the blocks that stack marks on a name); a script's
+// own vowel signs are not among them.
+constexpr CodeRange kStackingMarks[] = {
+    {0x0300, 0x036F}, {0x0483, 0x0489}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x20D0, 0x20FF}, {0xFE20, 0xFE2F},
+};
+
+// Marks one character may carry; more make the name spill over the lines around it.
+constexpr int kMaxMarksPerCharacter = 2;
 
 bool ValidUserName(const std::string& name) {
     const auto length = PrintableLength(name);
@@ -81,9 +119,23 @@ namespace detail {
 
 // "#" joins name and tag when players look each other up, so a name cannot hold one.
 bool ValidDisplayName(const std::string& name) {
-    const auto length = PrintableLength(name);
-    return length && *length > 0 && *length <= kMaxDisplayNameChars && name.find('#') == std::string::npos &&
-           name.find_first_not_of(' ') != std::string::npos;
+    const auto codes = PrintableCodePoints(name);
+    if (!codes || codes->empty() || codes->size() > kMaxDisplayNameChars || name.find('#') != std::string::npos ||
+        name.find_first_not_of(' ') == std::string::npos) {
+        return false;
+    }
+    int marks = kMaxMarksPerCharacter;  // a name cannot start with a mark
+    for (auto code : *codes) {
+        if (InRanges(code, kFormatCharacters)) {
+            return false;
+        }
+        if (!InRanges(code, kStackingMarks)) {
+            marks = 0;
+        } else if (++marks > kMaxMarksPerCharacter) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace detail

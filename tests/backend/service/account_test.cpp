@@ -107,11 +107,28 @@ TEST(ServiceStorage, TheDatabaseFileIsReadableByItsOwnerOnly) {
     const auto mode = [](const std::filesystem::path& path) {
         return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
     };
-    for (const auto& path : {created, older}) {
+    // A path given as a symbolic link: what it points at is the file kept private, whether
+    // SQLite creates it (a dangling, relative link) or it was there with wider rights.
+    const auto dangling = folder.Path() / "dangling.sqlite";
+    std::filesystem::create_directory(folder.Path() / "real");
+    std::filesystem::create_symlink("real/target.sqlite", dangling);
+    const auto toOlder = folder.Path() / "to-older.sqlite";
+    const auto olderTarget = folder.Path() / "real" / "older-target.sqlite";
+    { std::ofstream(olderTarget.string()) << ""; }
+    std::filesystem::permissions(olderTarget, std::filesystem::perms(0644));
+    std::filesystem::create_symlink(olderTarget, toOlder);
+    const std::pair<std::filesystem::path, std::filesystem::path> cases[] = {
+        {created, created},
+        {older, older},
+        {dangling, folder.Path() / "real" / "target.sqlite"},
+        {toOlder, olderTarget},
+    };
+    for (const auto& [path, file] : cases) {
         GameService service(TestSettings(nullptr, path.string()));
         RawConnection(service).Register("owner", "pw-owner");
-        EXPECT_EQ(mode(path), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write) << path;
+        EXPECT_EQ(mode(file), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write) << path;
     }
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling)) << "the link itself is left as it was";
 }
 
 TEST_F(ServiceAccounts, InvalidRegistrationsCreateNoAccount) {
@@ -143,6 +160,53 @@ TEST_F(ServiceAccounts, InvalidRegistrationsCreateNoAccount) {
         EXPECT_TRUE(HasErrors(connection.Authenticate(userName, "p"))) << userName;
         // The name is still free.
         EXPECT_FALSE(HasErrors(connection.Register(userName, "p", "fine"))) << userName;
+    }
+}
+
+// Names that would show as nothing, reverse what follows them or spill over the lines around
+// them are refused, at registration and when renamed; marks a name's letters carry are kept.
+TEST_F(ServiceAccounts, InvisibleAndOverstackedDisplayNamesAreRefused) {
+    std::string marks;
+    for (int i = 0; i < 31; ++i) {
+        marks += "\u0301";
+    }
+    const std::string refused[] = {
+        "\u200b",                     // zero width space alone
+        "\u200b\u200b\u200b",       // several
+        "evil\u202egnp.exe",          // right-to-left override
+        "\u2066name\u2069",          // isolate
+        "na\u00adme",                 // soft hyphen
+        "\ufeffname",                 // byte order mark
+        "tag\U000E0041",              // tag character
+        marks,                       // only combining marks
+        "\u0301name",                 // a mark with nothing to carry it
+        "Zalgo\u0301\u0302\u0303",  // three marks on one letter
+    };
+    const std::string accepted[] = {
+        "Zoe",
+        "Zo\u00eb",            // precomposed
+        "Zoe\u0308",           // the same with its mark
+        "Vie\u0302\u0301t",   // two marks on one letter
+        "\u0928\u092e\u0938\u094d\u0924\u0947",  // a script's own vowel signs
+        "\u05e9\u05dc\u05d5\u05dd",  // right-to-left letters
+    };
+    RawConnection player(service);
+    ASSERT_FALSE(HasErrors(player.Register("renamer", "pw-r", "Renamer")));
+    int account = 0;
+    for (const auto& name : refused) {
+        RawConnection fresh(service);
+        const auto answer = fresh.Register("refused" + std::to_string(account++), "pw", name);
+        EXPECT_EQ(answer.value("errors", json::object()).value("displayName", ""), "invalid") << json(name).dump();
+        EXPECT_FALSE(answer.contains("userId")) << json(name).dump();
+        const auto renamed = player.Event("DisplayNameSetRequest", {{"displayName", name}});
+        EXPECT_TRUE(HasErrors(renamed)) << json(name).dump();
+    }
+    for (const auto& name : accepted) {
+        RawConnection fresh(service);
+        const auto answer = fresh.Register("accepted" + std::to_string(account++), "pw", name);
+        EXPECT_FALSE(HasErrors(answer)) << json(name).dump() << " " << answer.dump();
+        EXPECT_EQ(answer.value("displayName", ""), name);
+        EXPECT_FALSE(HasErrors(player.Event("DisplayNameSetRequest", {{"displayName", name}}))) << json(name).dump();
     }
 }
 
