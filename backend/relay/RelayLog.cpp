@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "backend/enet/RepeatedLines.h"
+
 namespace backend {
 
 namespace {
@@ -42,6 +44,13 @@ void RelayLog(RelayLogLevel level, std::string_view message) {
     }
     if (level == RelayLogLevel::Warning || level == RelayLogLevel::Error) {
         std::fprintf(stderr, "[relay %s] %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
+    }
+}
+
+void RelayLogRepeated(RelayLogLevel level, std::string_view kind, std::string_view message) {
+    static detail::RepeatedLines repeated(10, std::chrono::seconds(10));
+    if (auto line = repeated.Admit(kind, message, detail::RepeatedLines::Clock::now())) {
+        RelayLog(level, *line);
     }
 }
 

@@ -18,6 +18,10 @@ using RelayLogSink = std::function<void(RelayLogLevel, std::string_view)>;
 void SetRelayLogSink(RelayLogSink sink);
 
 void RelayLog(RelayLogLevel level, std::string_view message);
+// For lines a client can make the relay repeat (one per refused connection or bad frame): the
+// first few of each `kind` in ten seconds are written, the rest counted and the count told with
+// the next one written.
+void RelayLogRepeated(RelayLogLevel level, std::string_view kind, std::string_view message);
 
 // A secret in a form fit for logs: at most its first two characters, never its length.
 std::string MaskSecret(std::string_view secret);

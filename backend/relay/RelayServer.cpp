@@ -162,7 +162,7 @@ void RelayServer::FrameReceived(RelayConnectionId id, std::span<const std::uint8
     const bool valid = DecodeFrame(bytes, frame, _scratch);
     if (connection.MatchOf == nullptr) {
         if (!valid || frame.Kind != RelayFrameKind::Hello) {
-            RelayLog(RelayLogLevel::Warning, "relay server: " + Describe(id) + " did not start with a valid hello (" +
+            RelayLogRepeated(RelayLogLevel::Warning, "bad hello", "relay server: " + Describe(id) + " did not start with a valid hello (" +
                                                  std::to_string(bytes.size()) + " bytes); refused");
             connection.Closing = true;
             if (_link != nullptr) {
@@ -178,12 +178,12 @@ void RelayServer::FrameReceived(RelayConnectionId id, std::span<const std::uint8
         return;
     }
     if (!valid) {
-        RelayLog(RelayLogLevel::Warning, "relay server: dropped a malformed frame of " + std::to_string(bytes.size()) +
+        RelayLogRepeated(RelayLogLevel::Warning, "malformed frame", "relay server: dropped a malformed frame of " + std::to_string(bytes.size()) +
                                              " bytes from peer " + std::to_string(connection.PeerId));
         return;
     }
     if (frame.Kind != RelayFrameKind::Send) {
-        RelayLog(RelayLogLevel::Warning, "relay server: dropped a frame of kind " +
+        RelayLogRepeated(RelayLogLevel::Warning, "frame kind", "relay server: dropped a frame of kind " +
                                              std::to_string(static_cast<int>(frame.Kind)) + " from peer " +
                                              std::to_string(connection.PeerId));
         return;
@@ -208,7 +208,7 @@ void RelayServer::ConnectionClosed(RelayConnectionId id) {
 
 void RelayServer::HandleHello(RelayConnectionId id, Connection& connection, const RelayFrame& frame) {
     auto refuse = [&](RelayRefusal reason, const std::string& why) {
-        RelayLog(RelayLogLevel::Warning, "relay server: refused " + Describe(id) + ": " + why);
+        RelayLogRepeated(RelayLogLevel::Warning, "refused hello", "relay server: refused " + Describe(id) + ": " + why);
         connection.Closing = true;
         if (_link != nullptr) {
             _link->SendFrame(std::span(&id, 1),
@@ -260,7 +260,7 @@ void RelayServer::HandleSend(Connection& connection, const RelayFrame& frame) {
     const int sender = connection.PeerId;
     std::vector<std::uint8_t> deliver;
     if (!EncodeDeliverFrame(frame.OpCode, sender, frame.Intent, frame.PayloadKind, frame.Payload, deliver)) {
-        RelayLog(RelayLogLevel::Warning, "relay server: op " + std::to_string(frame.OpCode) + " from peer " +
+        RelayLogRepeated(RelayLogLevel::Warning, "too large", "relay server: op " + std::to_string(frame.OpCode) + " from peer " +
                                              std::to_string(sender) + " is too large to forward");
         return;
     }
@@ -302,8 +302,8 @@ void RelayServer::HandleServerOp(Match& match, int sender, std::int32_t opCode, 
             return;
         case RelayOps::SpawnLootOnDead: {
             if (frame.PayloadKind != RelayPayloadKind::Record) {
-                RelayLog(RelayLogLevel::Warning,
-                         "relay server: op 153 from peer " + std::to_string(sender) + " carries no record; dropped");
+                RelayLogRepeated(RelayLogLevel::Warning, "op 153",
+                                 "relay server: op 153 from peer " + std::to_string(sender) + " carries no record; dropped");
                 return;
             }
             const std::int32_t kind = DrawLootKind(match.Random);

@@ -163,7 +163,7 @@ private:
         const auto serving = static_cast<std::size_t>(std::count_if(
             _peers.begin(), _peers.end(), [](const auto& p) { return p.second.Heard && !p.second.Closing; }));
         if (serving >= _options.MaxConnections) {
-            RelayLog(RelayLogLevel::Warning, "relay server: full; refused connection " + std::to_string(id));
+            RelayLogRepeated(RelayLogLevel::Warning, "full", "relay server: full; refused connection " + std::to_string(id));
             const auto refused = EncodeRefusedFrame(RelayRefusal::Full);
             detail::EnetSend(peer, refused.data(), refused.size(), DeliveryIntent::Reliable);
             BeginClose(entry, now);
@@ -200,8 +200,8 @@ private:
         if (pick == _peers.end()) {
             return false;
         }
-        RelayLog(RelayLogLevel::Warning,
-                 "relay server: connection " + std::to_string(pick->first) + " made room for a newcomer; dropped");
+        RelayLogRepeated(RelayLogLevel::Warning, "made room",
+                         "relay server: connection " + std::to_string(pick->first) + " made room for a newcomer; dropped");
         Drop(pick, false);
         return true;
     }
@@ -266,7 +266,7 @@ private:
             PeerEntry& e = it->second;
             auto who = [id = it->first] { return "relay server: connection " + std::to_string(id); };
             if (!e.Heard && !e.Closing && now - e.Opened > _options.HelloTimeout) {
-                RelayLog(RelayLogLevel::Warning, who() + " sent no hello in time; dropped");
+                RelayLogRepeated(RelayLogLevel::Warning, "no hello", who() + " sent no hello in time; dropped");
                 it = Drop(it, false);
                 continue;
             }
@@ -275,7 +275,7 @@ private:
                 continue;
             }
             if (ENET_TIME_DIFFERENCE(_host->serviceTime, e.Peer->lastReceiveTime) > silentLimit) {
-                RelayLog(RelayLogLevel::Warning, who() + " stopped answering; dropped");
+                RelayLogRepeated(RelayLogLevel::Warning, "silent", who() + " stopped answering; dropped");
                 it = Drop(it, false);
                 continue;
             }
@@ -283,8 +283,8 @@ private:
                 e.SentThisPass = false;
                 const std::size_t queued = QueuedBytes(e.Peer);
                 if (queued > _options.MaxQueuedBytesPerConnection) {
-                    RelayLog(RelayLogLevel::Warning,
-                             who() + " fell behind with " + std::to_string(queued) + " bytes queued; dropped");
+                    RelayLogRepeated(RelayLogLevel::Warning, "behind",
+                                     who() + " fell behind with " + std::to_string(queued) + " bytes queued; dropped");
                     it = Drop(it, true);
                     continue;
                 }

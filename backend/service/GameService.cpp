@@ -179,20 +179,20 @@ namespace {
 // The request in `text`; nothing, and the answer that refuses it in `refusal`, when it is not one.
 std::optional<nlohmann::json> ParseRequest(std::string_view text, nlohmann::json& refusal) {
     if (text.size() > protocol::kMaxMessageBytes) {
-        Log(LogLevel::Warning, "service: refused a request of " + std::to_string(text.size()) + " bytes");
+        LogRepeated(LogLevel::Warning, "oversized request", "service: refused a request of " + std::to_string(text.size()) + " bytes");
         refusal = GameService::RefusalAnswer("malformed: larger than " + std::to_string(protocol::kMaxMessageBytes) +
                                              " bytes");
         return std::nullopt;
     }
     if (!JsonDepthWithin(text, protocol::kMaxJsonDepth)) {
-        Log(LogLevel::Warning, "service: refused a request that is too deep");
+        LogRepeated(LogLevel::Warning, "deep request", "service: refused a request that is too deep");
         refusal =
             GameService::RefusalAnswer("malformed: nested deeper than " + std::to_string(protocol::kMaxJsonDepth));
         return std::nullopt;
     }
     auto request = nlohmann::json::parse(text, nullptr, false);
     if (request.is_discarded()) {
-        Log(LogLevel::Warning, "service: refused a request that is not JSON");
+        LogRepeated(LogLevel::Warning, "not JSON", "service: refused a request that is not JSON");
         refusal = GameService::RefusalAnswer("malformed: not JSON");
         return std::nullopt;
     }

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "backend/enet/RepeatedLines.h"
+
 namespace backend {
 namespace {
 
@@ -37,6 +39,13 @@ void ResetLogSink() { SetLogSink({}); }
 void Log(LogLevel level, std::string_view text) {
     std::lock_guard lock(SinkMutex());
     Sink()(level, text);
+}
+
+void LogRepeated(LogLevel level, std::string_view kind, std::string_view text) {
+    static detail::RepeatedLines repeated(10, std::chrono::seconds(10));
+    if (auto line = repeated.Admit(kind, text, detail::RepeatedLines::Clock::now())) {
+        Log(level, *line);
+    }
 }
 
 std::string_view ToString(LogLevel level) {

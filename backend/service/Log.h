@@ -15,6 +15,9 @@ void SetLogSink(LogSink sink);
 void ResetLogSink();
 
 void Log(LogLevel level, std::string_view text);
+// For lines a client can make the service repeat: the first few of each `kind` in ten seconds are
+// written, the rest counted and the count told with the next one written.
+void LogRepeated(LogLevel level, std::string_view kind, std::string_view text);
 
 std::string_view ToString(LogLevel level);
 

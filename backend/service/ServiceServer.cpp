@@ -145,7 +145,7 @@ struct ServiceServer::Impl {
         if (it == Peers.end()) {
             return;
         }
-        Log(LogLevel::Info, std::string("service: dropped a connection: ") + why);
+        LogRepeated(LogLevel::Info, why, std::string("service: dropped a connection: ") + why);
         Service.CloseConnection(it->second->Connection);
         // At once, without waiting for an acknowledgement: the slot and the queued output go now.
         enet_peer_disconnect_now(peer, reason);
@@ -157,7 +157,7 @@ struct ServiceServer::Impl {
             case ENET_EVENT_TYPE_CONNECT: {
                 ENetPeer* peer = event.peer;
                 if (Peers.size() >= Options.MaxConnections) {
-                    Log(LogLevel::Warning, "service: full; turned a connection away");
+                    LogRepeated(LogLevel::Warning, "full", "service: full; turned a connection away");
                     enet_peer_disconnect_now(peer, protocol::kDisconnectServerFull);
                     break;
                 }

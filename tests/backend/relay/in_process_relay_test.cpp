@@ -263,8 +263,11 @@ TEST_F(InProcessRelayTest, MalformedFramesFromAPeerAreDroppedAndTheSessionGoesOn
     Join(0);
     auto raw = relay->Open();
     raw->Send(EncodeHelloFrame(tokens[1]));
-    raw->Send(std::vector<std::uint8_t>{0x06, 0x02, 0x00, 0x00, 0x01, 0x05});
-    raw->Send(std::vector<std::uint8_t>{0xFF});
+    // A flood of them: each is dropped, and the log holds a few lines, not one per frame.
+    for (int i = 0; i < 5000; ++i) {
+        raw->Send(std::vector<std::uint8_t>{0x06, 0x02, 0x00, 0x00, 0x01, 0x05});
+        raw->Send(std::vector<std::uint8_t>{0xFF});
+    }
     std::vector<std::uint8_t> payload;
     ASSERT_TRUE(EncodeRecord(RelayRecord().SetInt(1, 9), payload));
     std::vector<std::uint8_t> send;
@@ -275,6 +278,7 @@ TEST_F(InProcessRelayTest, MalformedFramesFromAPeerAreDroppedAndTheSessionGoesOn
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].Data.GetInt(1), 9);
     EXPECT_TRUE(capture.Contains("malformed"));
+    EXPECT_LE(capture.Lines().size(), 20u);
     raw->Close();
 }
 
