@@ -156,7 +156,7 @@ GameService::~GameService() = default;
 
 ConnectionId GameService::OpenConnection(PushSink sink) {
     const auto id = _impl->NextConnection++;
-    _impl->Connections.emplace(id, Impl::Connection{std::move(sink), {}, false});
+    _impl->Connections.emplace(id, Impl::Connection{std::move(sink), {}, false, 0, 0});
     return id;
 }
 
@@ -166,6 +166,10 @@ void GameService::CloseConnection(ConnectionId connection) {
         return;
     }
     it->second.Sink = nullptr;
+    if (_impl->Workers) {
+        // Its passwords need not be checked any more.
+        _impl->QueuedPasswordJobs -= static_cast<int>(_impl->Workers->Cancel(connection));
+    }
     _impl->EndSession(connection);
     _impl->Connections.erase(connection);
 }
@@ -224,6 +228,11 @@ void GameService::SubmitRequestText(ConnectionId connection, std::string_view te
 bool GameService::SignedIn(ConnectionId connection) const {
     auto it = _impl->Connections.find(connection);
     return it != _impl->Connections.end() && !it->second.AccountId.empty();
+}
+
+bool GameService::SigningIn(ConnectionId connection) const {
+    auto it = _impl->Connections.find(connection);
+    return it != _impl->Connections.end() && it->second.PasswordJobs > 0;
 }
 
 void GameService::Update() {

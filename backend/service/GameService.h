@@ -25,6 +25,9 @@ struct ServiceSettings {
     // Registrations and sign-ins one connection may have waiting for those threads; more are
     // answered "busy" at once.
     int PasswordJobsPerConnection = 2;
+    // Connections one account may be signed in on at once; a sign-in past it ends the session
+    // that started first.
+    int MaxSessionsPerAccount = 4;
     // Client versions the version gate lets in: the game's own by default.
     std::vector<std::string> ApplicationVersions = {"1.0.0"};
     std::vector<MatchRule> MatchRules = {MatchRule{}};
@@ -68,6 +71,8 @@ public:
     static nlohmann::json RefusalAnswer(const std::string& text);
 
     bool SignedIn(ConnectionId connection) const;
+    // A registration or sign-in of the connection waits for the password threads.
+    bool SigningIn(ConnectionId connection) const;
 
     // Delivers finished registrations and sign-ins; advances matchmaking and match expiry to the
     // clock's now.

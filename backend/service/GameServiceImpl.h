@@ -61,6 +61,7 @@ struct GameService::Impl {
         std::string AccountId;  // empty while signed out
         bool Unique = false;
         int PasswordJobs = 0;  // registrations and sign-ins waiting for the workers
+        std::uint64_t SessionStarted = 0;  // order of sign-in among the account's sessions
     };
     struct Participant {
         std::string Id;
@@ -84,6 +85,7 @@ struct GameService::Impl {
     Matchmaker Matches;
     IMatchRelayRegistry* Relay = nullptr;
     ConnectionId NextConnection = 1;
+    std::uint64_t NextSession = 1;
     std::map<ConnectionId, Connection> Connections;
     std::map<std::string, LiveMatch> LiveMatches;
     // The match each player may still report a result for.

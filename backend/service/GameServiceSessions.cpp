@@ -150,11 +150,24 @@ std::string GameService::Impl::StartSession(ConnectionId id, const AccountRecord
     auto& connection = Connections.at(id);
     connection.AccountId = account.Id;
     connection.Unique = false;
+    connection.SessionStarted = NextSession++;
     // A session that asked to be the only one ends when the account signs in elsewhere.
     for (auto& [otherId, other] : Connections) {
         if (otherId != id && other.AccountId == account.Id && other.Unique) {
             Terminate(otherId, "signed in elsewhere");
         }
+    }
+    // One account must not take every connection the server has: past the bound, the session
+    // that started first goes.
+    for (;;) {
+        auto sessions = ConnectionsOf(account.Id);
+        if (static_cast<int>(sessions.size()) <= std::max(1, Settings.MaxSessionsPerAccount)) {
+            break;
+        }
+        auto oldest = *std::min_element(sessions.begin(), sessions.end(), [&](ConnectionId a, ConnectionId b) {
+            return Connections.at(a).SessionStarted < Connections.at(b).SessionStarted;
+        });
+        Terminate(oldest, "signed in elsewhere");
     }
     return token;
 }
@@ -199,7 +212,7 @@ std::optional<nlohmann::json> GameService::Impl::WithPasswordWork(ConnectionId i
     }
     ++connection.PasswordJobs;
     ++QueuedPasswordJobs;
-    Workers->Submit(std::move(work), [this, id, request, finish = std::move(finish)] {
+    Workers->Submit(id, std::move(work), [this, id, request, finish = std::move(finish)] {
         --QueuedPasswordJobs;
         auto it = Connections.find(id);
         if (it == Connections.end()) {

@@ -156,7 +156,7 @@ struct ServiceServer::Impl {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT: {
                 ENetPeer* peer = event.peer;
-                if (Peers.size() >= Options.MaxConnections) {
+                if (Peers.size() >= Options.MaxConnections && !MakeRoom()) {
                     LogRepeated(LogLevel::Warning, "full", "service: full; turned a connection away");
                     enet_peer_disconnect_now(peer, protocol::kDisconnectServerFull);
                     break;
@@ -186,6 +186,32 @@ struct ServiceServer::Impl {
             }
             case ENET_EVENT_TYPE_NONE: break;
         }
+    }
+
+    // When full, the connection that has waited longest without signing in (and is not having
+    // its password checked) goes, so that clients reconnecting at once cannot keep the others
+    // out. False when every connection is signed in or signing in.
+    bool MakeRoom() {
+        const auto now = SteadyClock::now();
+        auto pick = Peers.end();
+        SteadyClock::time_point pickSince{};
+        for (auto it = Peers.begin(); it != Peers.end(); ++it) {
+            const auto& state = *it->second;
+            if (Service.SignedIn(state.Connection) || Service.SigningIn(state.Connection)) {
+                continue;
+            }
+            // A session ended since the last step counts as signed out from now.
+            const auto since = state.SignedOutSince.value_or(now);
+            if (pick == Peers.end() || since < pickSince) {
+                pick = it;
+                pickSince = since;
+            }
+        }
+        if (pick == Peers.end()) {
+            return false;
+        }
+        Drop(pick->first, protocol::kDisconnectServerFull, "full, and it had not signed in");
+        return true;
     }
 
     void DropIdleAndStalled() {
@@ -256,6 +282,7 @@ const char* ServiceServerUsage() {
            "  --match-max N          most players in one match (default 8)\n"
            "  --max-connections N    connections served at once (default 64)\n"
            "  --sign-in-wait S       seconds a connection may stay signed out (default 10)\n"
+           "  --sessions-per-account N  connections one account may be signed in on (default 4)\n"
            "  --peer-output-bytes N  output queued to one connection before it is dropped (default 1048576)\n"
            "  --password-threads N   threads that hash passwords (default: half the cores, 1 to 4)\n"
            "  --http-slots N         HTTP connections held at once (default 64)\n"
@@ -291,6 +318,9 @@ std::optional<ServiceServerOptions> ParseServiceServerArgs(const std::vector<std
         } else if (flag == "--sign-in-wait") {
             ok = ParseNumber(value, options.SignInSeconds) && options.SignInSeconds >= 0.1 &&
                  options.SignInSeconds <= 3600;
+        } else if (flag == "--sessions-per-account") {
+            ok = ParseNumber(value, options.Service.MaxSessionsPerAccount) &&
+                 options.Service.MaxSessionsPerAccount >= 1 && options.Service.MaxSessionsPerAccount <= 64;
         } else if (flag == "--peer-output-bytes") {
             ok = ParseNumber(value, options.MaxPeerOutputBytes) &&
                  options.MaxPeerOutputBytes >= protocol::kMaxMessageBytes &&

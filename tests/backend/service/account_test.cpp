@@ -1,5 +1,7 @@
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include "backend/service/AccountStore.h"
 #include "backend/service/Crypto.h"
@@ -353,6 +355,35 @@ TEST_F(ServiceAccounts, UniqueConnectionEndsTheAccountsOtherSessions) {
     EXPECT_EQ(tablet.PushesOfType("sessionTerminated").size(), 1u);
     EXPECT_TRUE(laptop.PushesOfType("sessionTerminated").empty());
     EXPECT_EQ(tablet.Event("AccountInfoGetRequest")["errors"]["session"], "not signed in");
+}
+
+TEST_F(ServiceAccounts, ASignInPastTheAccountsSessionBoundEndsItsOldestSession) {
+    const int bound = service.Settings().MaxSessionsPerAccount;
+    std::vector<std::unique_ptr<RawConnection>> sessions;
+    sessions.push_back(std::make_unique<RawConnection>(service));
+    ASSERT_FALSE(HasErrors(sessions.back()->Register("dave", "pw")));
+    RawConnection other(service);
+    ASSERT_FALSE(HasErrors(other.Register("erin", "pw")));
+    for (int i = 1; i < bound; ++i) {
+        sessions.push_back(std::make_unique<RawConnection>(service));
+        ASSERT_FALSE(HasErrors(sessions.back()->Authenticate("dave", "pw")));
+    }
+    for (const auto& session : sessions) {
+        EXPECT_TRUE(session->PushesOfType("sessionTerminated").empty());
+    }
+
+    // Two more: the two that signed in first go, in that order, and no one else's session.
+    for (int extra = 0; extra < 2; ++extra) {
+        sessions.push_back(std::make_unique<RawConnection>(service));
+        ASSERT_FALSE(HasErrors(sessions.back()->Authenticate("dave", "pw")));
+    }
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        const bool ended = i < 2;
+        EXPECT_EQ(sessions[i]->PushesOfType("sessionTerminated").size(), ended ? 1u : 0u) << i;
+        EXPECT_EQ(HasErrors(sessions[i]->Event("AccountInfoGetRequest")), ended) << i;
+    }
+    EXPECT_FALSE(HasErrors(other.Event("AccountInfoGetRequest")));
+    EXPECT_TRUE(other.PushesOfType("sessionTerminated").empty());
 }
 
 }  // namespace

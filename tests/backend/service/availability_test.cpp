@@ -2,6 +2,9 @@
 // login floods, oversized packets and slow HTTP sockets, each against a normal client.
 #include <chrono>
 #include <csignal>
+#include <future>
+#include <mutex>
+#include <numeric>
 #include <thread>
 
 #include <enet/enet.h>
@@ -10,6 +13,7 @@
 #include <sys/wait.h>
 
 #include "backend/service/EnetSupport.h"
+#include "backend/service/PasswordWorkers.h"
 #include "backend/service/Protocol.h"
 #include "tests/backend/service/LoopbackTestSupport.h"
 
@@ -120,6 +124,40 @@ std::optional<Clock::duration> TimeToAnswer(BackendClient& client, const std::ve
 // so that a loaded machine does not fail it, yet well below what the attacks cost unmended.
 constexpr auto kServedWithin = 2s;
 
+// A normal client's visit while `attack` (run between its polls) keeps an attack up: it
+// connects, registers and has one request answered, all within `limit`. Empty when served,
+// else the step it did not get through.
+std::string NormalVisit(std::uint16_t port, const std::string& name, const std::function<void()>& attack,
+                        Clock::duration limit = 5s) {
+    const auto deadline = Clock::now() + limit;
+    auto client = LoopbackClient(port);
+    auto until = [&](auto done) {
+        while (Clock::now() < deadline) {
+            attack();
+            client->Poll();
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    };
+    if (!until([&] { return client->IsAvailable(); })) {
+        return "connect";
+    }
+    std::optional<AuthAnswer> signedIn;
+    client->Register(name, name, "pw-" + name, [&](const AuthAnswer& a) { signedIn = a; });
+    if (!until([&] { return signedIn.has_value(); }) || !signedIn->Received() || signedIn->HasErrors()) {
+        return "sign-up";
+    }
+    std::optional<Answer> answer;
+    client->Send(EventRequest("ServerTimeRequest"), [&](const Answer& a) { answer = a; });
+    if (!until([&] { return answer.has_value(); }) || !answer->Received() || answer->HasErrors()) {
+        return "request";
+    }
+    return {};
+}
+
 TEST(ServiceAvailability, IdleConnectionsAreDroppedAndAFullServerSaysSo) {
     auto options = LoopbackOptions();
     options.MaxConnections = 4;
@@ -136,21 +174,28 @@ TEST(ServiceAvailability, IdleConnectionsAreDroppedAndAFullServerSaysSo) {
         return std::all_of(idle.begin(), idle.end(), [](const auto& peer) { return peer->Connected; });
     }));
 
-    // One too many: told at once, not left to time out.
-    RawPeer late(server.Port);
-    auto peers = idlePeers;
-    peers.push_back(&late);
-    ASSERT_TRUE(ServeUntil(peers, {}, kServedWithin, [&] { return late.Disconnected; }));
-    EXPECT_EQ(late.DisconnectData, protocol::kDisconnectServerFull);
-    EXPECT_TRUE(std::none_of(idle.begin(), idle.end(), [](const auto& peer) { return peer->Disconnected; }));
+    // One too many: one of those that have waited longest without signing in makes room, and
+    // is told at once.
+    idle.push_back(std::make_unique<RawPeer>(server.Port));
+    idlePeers.push_back(idle.back().get());
+    const auto dropped = [&] {
+        return std::count_if(idle.begin(), idle.end(), [](const auto& peer) { return peer->Disconnected; });
+    };
+    ASSERT_TRUE(ServeUntil(idlePeers, {}, kServedWithin, [&] { return idle.back()->Connected && dropped() == 1; }));
+    for (std::size_t i = 0; i + 1 < idle.size(); ++i) {
+        if (idle[i]->Disconnected) {
+            EXPECT_EQ(idle[i]->DisconnectData, protocol::kDisconnectServerFull);
+        }
+    }
+    EXPECT_FALSE(idle.back()->Disconnected);
 
     // The idle ones go once the sign-in wait is over, and a normal client gets in.
-    ASSERT_TRUE(ServeUntil(idlePeers, {}, 5s, [&] {
-        return std::all_of(idle.begin(), idle.end(), [](const auto& peer) { return peer->Disconnected; });
-    }));
+    ASSERT_TRUE(ServeUntil(idlePeers, {}, 5s, [&] { return dropped() == 5; }));
     for (const auto& peer : idle) {
-        EXPECT_EQ(peer->DisconnectData, protocol::kDisconnectSignInTimeout);
+        EXPECT_TRUE(peer->DisconnectData == protocol::kDisconnectSignInTimeout ||
+                    peer->DisconnectData == protocol::kDisconnectServerFull);
     }
+    EXPECT_EQ(idle.back()->DisconnectData, protocol::kDisconnectSignInTimeout);
     auto client = LoopbackClient(server.Port);
     ASSERT_TRUE(WaitAvailable(*client));
     auto signedIn = Register(*client, "norm", "pw-norm");
@@ -313,6 +358,154 @@ TEST(ServiceAvailability, StatusPageAnswersWhileSlowSocketsWait) {
     for (int fd : silent) {
         close(fd);
     }
+}
+
+TEST(ServiceAvailability, ClientsThatReconnectTheMomentTheyAreDroppedLeaveRoomForASignIn) {
+    LogCapture log;
+    auto options = LoopbackOptions();
+    options.MaxConnections = 8;
+    options.SignInSeconds = 30;  // only making room may end the idle ones here
+    ServerThread server(options, nullptr);
+    // Every slot held by connections that never sign in and come back as soon as they go.
+    std::vector<std::unique_ptr<RawPeer>> idle;
+    for (std::size_t i = 0; i < options.MaxConnections; ++i) {
+        idle.push_back(std::make_unique<RawPeer>(server.Port));
+    }
+    int reconnects = 0;
+    auto attack = [&] {
+        for (auto& peer : idle) {
+            peer->Service();
+            if (peer->Disconnected) {
+                peer = std::make_unique<RawPeer>(server.Port);
+                ++reconnects;
+            }
+        }
+    };
+    ASSERT_TRUE(RepeatUntil(5s, attack, [&] {
+        return std::all_of(idle.begin(), idle.end(), [](const auto& peer) { return peer->Connected; });
+    }));
+    for (const std::string name : {"first", "second", "third"}) {
+        EXPECT_EQ(NormalVisit(server.Port, name, attack), "") << name;
+    }
+    EXPECT_GE(reconnects, 3) << "each visit made room by dropping an idle connection";
+    // Each drop is not a line of its own.
+    EXPECT_LE(log.Lines().size(), 40u);
+}
+
+TEST(ServiceAvailability, OneAccountCannotTakeEveryConnection) {
+    auto options = LoopbackOptions();
+    options.MaxConnections = 6;
+    options.SignInSeconds = 30;
+    ServerThread server(options, nullptr);
+    auto owner = LoopbackClient(server.Port);
+    ASSERT_TRUE(WaitAvailable(*owner));
+    ASSERT_TRUE(Register(*owner, "hog", "pw-hog"));
+    std::vector<std::unique_ptr<RawPeer>> sessions;
+    std::vector<RawPeer*> peers;
+    for (std::size_t i = 1; i < options.MaxConnections; ++i) {
+        sessions.push_back(std::make_unique<RawPeer>(server.Port));
+        peers.push_back(sessions.back().get());
+    }
+    ASSERT_TRUE(ServeUntil(peers, {owner.get()}, 5s, [&] {
+        return std::all_of(peers.begin(), peers.end(), [](RawPeer* peer) { return peer->Connected; });
+    }));
+    for (auto* peer : peers) {
+        peer->Send(RequestText({{"type", "authenticate"}, {"userName", "hog"}, {"password", "pw-hog"}}, 1));
+    }
+    ASSERT_TRUE(ServeUntil(peers, {owner.get()}, 5s, [&] {
+        return std::all_of(peers.begin(), peers.end(), [](RawPeer* peer) { return !peer->AnswersTo(1).empty(); });
+    }));
+    // Past the bound, the sessions that started first were ended.
+    const auto terminated = [](RawPeer* peer) {
+        return std::count_if(peer->Messages.begin(), peer->Messages.end(), [](const json& message) {
+            return message.is_object() && message.value("type", "") == "sessionTerminated";
+        });
+    };
+    const auto ended = std::accumulate(peers.begin(), peers.end(), std::ptrdiff_t{0},
+                                       [&](std::ptrdiff_t sum, RawPeer* peer) { return sum + terminated(peer); });
+    const auto bound = static_cast<std::ptrdiff_t>(options.Service.MaxSessionsPerAccount);
+    EXPECT_EQ(ended, static_cast<std::ptrdiff_t>(options.MaxConnections) - bound - 1)
+        << "the owner's own session, the oldest, went too";
+    EXPECT_EQ(Send(*owner, EventRequest("AccountInfoGetRequest"))->Errors().GetString("session"), "not signed in");
+    // The server is full, and the signed-out ones make room for another player.
+    EXPECT_EQ(NormalVisit(server.Port, "newcomer", [&] {
+                  for (auto* peer : peers) {
+                      peer->Service();
+                  }
+              }),
+              "");
+}
+
+TEST(PasswordQueue, ConnectionsTakeTurnsAndOneNotYetServedGoesFirst) {
+    PasswordWorkers workers(1);
+    std::promise<void> open;
+    auto gate = open.get_future().share();
+    std::mutex mutex;
+    std::vector<std::string> order;
+    auto job = [&](std::string name) {
+        return [&, name] {
+            std::lock_guard lock(mutex);
+            order.push_back(name);
+        };
+    };
+    workers.Submit(9, [gate] { gate.wait(); }, [] {});
+    for (int i = 0; i < 3; ++i) {
+        workers.Submit(1, job("a" + std::to_string(i)), [] {});
+    }
+    for (int i = 0; i < 3; ++i) {
+        workers.Submit(2, job("b" + std::to_string(i)), [] {});
+    }
+    workers.Submit(3, job("c0"), [] {});
+    workers.Submit(4, job("dropped"), [] { ADD_FAILURE() << "a cancelled job finished"; });
+    EXPECT_EQ(workers.Cancel(4), 1u);
+    open.set_value();
+    std::size_t finished = 0;
+    ASSERT_TRUE(RepeatUntil(10s, [&] { finished += workers.RunFinished(); }, [&] { return finished == 8; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"a0", "b0", "c0", "a1", "b1", "a2", "b2"}));
+}
+
+TEST(ServiceAvailability, ASignUpIsCheckedBeforeTheWrongSignInsOfManyConnections) {
+    auto options = LoopbackOptions();
+    options.Service.HashCost = PasswordHashCost::Interactive;
+    options.Service.PasswordThreads = 1;
+    ServerThread server(options, nullptr);
+    // Sixteen connections each keeping two wrong sign-ins waiting: one thread needs a few
+    // seconds for what they have queued at any time.
+    std::vector<std::unique_ptr<RawPeer>> guessers;
+    std::vector<RawPeer*> peers;
+    for (int i = 0; i < 16; ++i) {
+        guessers.push_back(std::make_unique<RawPeer>(server.Port));
+        peers.push_back(guessers.back().get());
+    }
+    ASSERT_TRUE(ServeUntil(peers, {}, 5s, [&] {
+        return std::all_of(peers.begin(), peers.end(), [](RawPeer* peer) { return peer->Connected; });
+    }));
+    std::vector<std::int64_t> nextId(peers.size(), 0);
+    std::size_t answered = 0;
+    auto guess = [&](std::size_t i) {
+        peers[i]->Send(
+            RequestText({{"type", "authenticate"}, {"userName", "nobody"}, {"password", "guess"}}, nextId[i]++));
+    };
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+        guess(i);
+        guess(i);
+    }
+    auto attack = [&] {
+        for (std::size_t i = 0; i < peers.size(); ++i) {
+            const auto before = peers[i]->Messages.size();
+            peers[i]->Service();
+            for (auto n = before; n < peers[i]->Messages.size(); ++n) {
+                ++answered;
+                guess(i);
+            }
+        }
+    };
+    // Let the queue fill up and turn over once.
+    RepeatUntil(10s, attack, [&] { return answered >= peers.size(); });
+    const auto answeredBefore = answered;
+    EXPECT_EQ(NormalVisit(server.Port, "prompt", attack, 10s), "");
+    // It waited for the sign-ins being checked when it came, not for everything queued.
+    EXPECT_LT(answered - answeredBefore, peers.size()) << "its turn came after every queued guess";
 }
 
 // Runs quorvex-server with `args`; its exit status, or -1 when it was still running after five
