@@ -49,6 +49,7 @@ struct LoopbackHttpServer::Client {
     std::string Out;
     std::size_t Sent = 0;
     bool Answered = false;
+    bool Read = false;  // read at least once: only then may it make room for another
     std::chrono::steady_clock::time_point Accepted;
     std::chrono::steady_clock::time_point Deadline;
 };
@@ -133,17 +134,24 @@ void LoopbackHttpServer::Answer(Client& client) {
 void LoopbackHttpServer::Accept(std::chrono::steady_clock::time_point now) {
     const auto wait = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(std::max(0.1, _settings.WaitSeconds)));
-    for (;;) {
+    // At most a slot's worth a pass: the rest wait in the backlog until those are read.
+    for (std::size_t accepted = 0; accepted < _settings.Slots; ++accepted) {
+        if (_clients.size() >= _settings.Slots &&
+            std::none_of(_clients.begin(), _clients.end(), [](const auto& c) { return c->Read && !c->Answered; })) {
+            break;
+        }
         const int socket = accept4(_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (socket < 0) {
             break;
         }
         if (_clients.size() >= _settings.Slots) {
             // A slow socket must not keep a prompt one out: the one waiting longest for its
-            // request goes (answers being sent are left to finish).
+            // request goes (answers being sent are left to finish). Only a socket read once
+            // goes, so that one accepted with a request already sent is answered first.
             auto oldest = _clients.end();
             for (auto it = _clients.begin(); it != _clients.end(); ++it) {
-                if (!(*it)->Answered && (oldest == _clients.end() || (*it)->Accepted < (*oldest)->Accepted)) {
+                if (!(*it)->Answered && (*it)->Read &&
+                    (oldest == _clients.end() || (*it)->Accepted < (*oldest)->Accepted)) {
                     oldest = it;
                 }
             }
@@ -167,6 +175,7 @@ void LoopbackHttpServer::Poll() {
     Accept(now);
     for (auto& client : _clients) {
         if (!client->Answered) {
+            client->Read = true;
             char buffer[2048];
             for (;;) {
                 const auto received = recv(client->Socket, buffer, sizeof buffer, 0);

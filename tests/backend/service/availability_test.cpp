@@ -508,6 +508,47 @@ TEST(ServiceAvailability, ASignUpIsCheckedBeforeTheWrongSignInsOfManyConnections
     EXPECT_LT(answered - answeredBefore, peers.size()) << "its turn came after every queued guess";
 }
 
+TEST(ServiceAvailability, StatusPageAnswersWhileManySocketsCycle) {
+    auto options = LoopbackOptions();
+    options.Http.Slots = 32;
+    options.Http.WaitSeconds = 30;
+    ServerThread server(options, nullptr);
+    // Many more silent sockets than slots, each opened again the moment it is let go, so that
+    // every pass finds a backlog of them.
+    std::atomic<bool> attacking{true};
+    std::atomic<int> reopened{0};
+    std::thread attacker([&] {
+        std::vector<int> silent;
+        for (int i = 0; i < 200; ++i) {
+            silent.push_back(SilentSocket(server.HttpPort));
+        }
+        while (attacking) {
+            for (auto& fd : silent) {
+                char byte;
+                if (recv(fd, &byte, 1, MSG_DONTWAIT) == 0) {
+                    close(fd);
+                    fd = SilentSocket(server.HttpPort);
+                    ++reopened;
+                }
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        for (int fd : silent) {
+            close(fd);
+        }
+    });
+    int answered = 0;
+    for (int round = 0; round < 20; ++round) {
+        const auto status = HttpGet(server.HttpPort, "/status");
+        answered += status.rfind("HTTP/1.1 200", 0) == 0 ? 1 : 0;
+    }
+    attacking = false;
+    attacker.join();
+    EXPECT_EQ(answered, 20);
+    EXPECT_GT(reopened.load(), 0) << "the silent sockets were never let go";
+    EXPECT_EQ(NormalVisit(server.Port, "player", [] {}), "");
+}
+
 // Runs quorvex-server with `args`; its exit status, or -1 when it was still running after five
 // seconds (and was stopped).
 int ServerExitStatus(std::vector<std::string> args) {
