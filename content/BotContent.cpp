@@ -104,4 +104,17 @@ void BuildBotBrain(engine::GameObject& root, UnitBase& unit) {
     if (unit.Visual) sleep->Obj.emplace_back(unit.Visual);
 }
 
+void BuildVehicleBrain(engine::GameObject& body, UnitBase& unit) {
+    const BotTuning& tuning = CurrentBotTuning();
+    auto* agent = body.AddComponent<engine::NavMeshAgent>();
+    agent->SetAcceleration(100.0f);
+    agent->SetEnabled(false);
+    body.AddComponent<engine::SphereCollider>(tuning.SenseRadius)->SetIsTrigger(true);
+    auto* brain = body.AddComponent<AIBrain>();
+    brain->TurnOn = true;
+    brain->Behaviours = tuning.Behaviours;
+    brain->UnitBase = &unit;
+    brain->ModuleController = dynamic_cast<Modules::Core::ModuleController*>(unit.ModuleController.component());
+}
+
 }  // namespace content

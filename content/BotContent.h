@@ -38,4 +38,9 @@ void ResetBotTuning();
 // is built.
 void BuildBotBrain(engine::GameObject& root, UnitBase& unit);
 
+// The vehicle's brain on its unit's object `body`, with its sensing volume and a navigation
+// agent left off: it decides only once a bot drives (its start then turns the agent on); under
+// the player the vehicle flies by physics.
+void BuildVehicleBrain(engine::GameObject& body, UnitBase& unit);
+
 }  // namespace content

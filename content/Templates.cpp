@@ -20,6 +20,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "match/Parachute.h"
+#include "match/destruction/DestroyByVehicle.h"
 #include "network/NetworkManager.h"
 #include "units/combat/HealthUnitController.h"
 #include "units/combat/Module.h"
@@ -183,6 +184,27 @@ void BuildCharacter(engine::GameObject& root, const char* name, UnitOwner owner,
     if (owner == UnitOwner::Bot) BuildBotBrain(root, *unit);
 }
 
+// The vehicle's slot holds a machine gun from the start; it fires once somebody drives.
+void AddVehicleWeapon(engine::GameObject& body, UnitBase& unit) {
+    AddHealthAndSlot(body, unit);
+    auto* slot = body.GetComponent<ModuleController>();
+    slot->Controllable = false;
+    const WeaponTuning* gun = CurrentTuning().Weapon(ObjectType::MachineGun);
+    if (!gun) return;
+    engine::GameObject* mount = MakeChild(*slot->ModuleParent, "MachineGun");
+    BuildModule(*mount, gun->Config, gun->ProjectilePath.c_str(), gun->FirePoints);
+    slot->ActiveModule = mount->GetComponent<Module>();
+}
+
+// A trigger a little wider than the hull: it flattens the props the vehicle flies into and
+// pushes their debris.
+void AddVehicleBumper(engine::GameObject& body, UnitBase& unit) {
+    engine::GameObject* bumper = MakeChild(body, "DestroyByVehicle");
+    bumper->AddComponent<engine::SphereCollider>(1.0f)->SetIsTrigger(true);
+    bumper->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+    bumper->AddComponent<DestroyByVehicle>()->UnitBase = &unit;
+}
+
 void BuildVehicle(engine::GameObject& root) {
     root.SetName("Vehicle_Fly");
     engine::GameObject* body = MakeChild(root, "Unit");
@@ -196,6 +218,9 @@ void BuildVehicle(engine::GameObject& root) {
     auto* unit = body->AddComponent<FlyingUnit>();
     unit->Speed = CurrentTuning().VehicleSpeed;
     unit->SetIsPlayer(UnitOwner::Null);
+    AddVehicleWeapon(*body, *unit);
+    BuildVehicleBrain(*body, *unit);
+    AddVehicleBumper(*body, *unit);
     auto* sync = body->AddComponent<SyncTransformXZ>();
     body->AddComponent<SyncInput>();
     BindFollow(*unit, *sync);
