@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/DressingContent.h"
 #include "content/MatchAudio.h"
 #include "content/MatchContent.h"
 #include "content/Scenes.h"
@@ -190,8 +191,8 @@ void BuildGrass() {
             ->AddComponent<engine::BoxCollider>(Vector3(island.GrassSize, 1.5f, island.GrassSize),
                                                 Vector3(0.0f, 0.75f, 0.0f))
             ->SetIsTrigger(true);
-        Shape(*patch, "Blades", PrimitiveShape::Box, Color(0.2f, 0.42f, 0.18f, 0.85f), Vector3(0.0f, 0.4f, 0.0f),
-              Vector3(island.GrassSize, 0.8f, island.GrassSize));
+        AddGrassSway(*Shape(*patch, "Blades", PrimitiveShape::Box, Color(0.2f, 0.42f, 0.18f, 0.85f),
+                            Vector3(0.0f, 0.4f, 0.0f), Vector3(island.GrassSize, 0.8f, island.GrassSize)));
     }
 }
 
@@ -213,6 +214,7 @@ GameObject* BuildProp(GameObject& parent, const PropLook& look, const Vector3& a
     obstacle->SetCenter(Vector3(0.0f, look.Size.y * 0.5f, 0.0f));
     obstacle->SetSize(look.Size);
     Shape(*model, "Mesh", look.Shape, look.Colour, Vector3(0.0f, look.Size.y * 0.5f, 0.0f), look.Size);
+    AddPropDressing(*model, look.Size);
     auto* prop = model->AddComponent<DestructParent>();
     prop->Health = CurrentTuning().Island.PropHealth;
     // Each prop sets its own sound's distance range, so it holds a copy.

@@ -2,6 +2,7 @@
 
 #include "bots/BotPlayer.h"
 #include "content/CameraRig.h"
+#include "content/DressingContent.h"
 #include "content/EndScreensContent.h"
 #include "content/HudContent.h"
 #include "content/Island.h"
@@ -132,6 +133,7 @@ void BuildMatchScene() {
     // Each area fills its part of the match scene: one call each, its code in its own file.
     BuildEndScreens(scene);
     BuildMatchVisuals(scene);
+    BuildMatchDressing(scene);
     BuildHud(scene);
     BuildLanding(scene);
     AssignSceneInstanceIds();

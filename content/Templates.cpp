@@ -2,6 +2,7 @@
 #include <string>
 
 #include "content/BotContent.h"
+#include "content/DressingContent.h"
 #include "content/EmoteContent.h"
 #include "content/GroundRing.h"
 #include "content/HudContent.h"
@@ -70,6 +71,7 @@ void BuildProjectile(engine::GameObject& root, const std::shared_ptr<ProjectileC
     rb->SetIsKinematic(true);
     rb->SetUseGravity(false);
     root.AddComponent<Projectile>()->Config = config;
+    AddProjectileDressing(root, config->DoRangeDamage);
 }
 
 void BuildModule(engine::GameObject& root, const std::shared_ptr<ModuleConfig>& config, const char* projectilePath,
@@ -180,6 +182,7 @@ void BuildCharacter(engine::GameObject& root, const char* name, UnitOwner owner,
     AddGrassStealth(*visual);
     AddNameLabel(*body, *unit);
     AddShieldRipples(*body, *health);
+    AddUnitDressing(root, *body, *unit, true);
     AddEmotes(*body);
     if (owner == UnitOwner::Bot) BuildBotBrain(root, *unit);
 }
@@ -221,6 +224,7 @@ void BuildVehicle(engine::GameObject& root) {
     AddVehicleWeapon(*body, *unit);
     BuildVehicleBrain(*body, *unit);
     AddVehicleBumper(*body, *unit);
+    AddUnitDressing(root, *body, *unit, false);
     auto* sync = body->AddComponent<SyncTransformXZ>();
     body->AddComponent<SyncInput>();
     BindFollow(*unit, *sync);

@@ -1,8 +1,12 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Matrix4x4.h"
+#include "engine/math/Vector4.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/WorldDraw.h"
 
@@ -133,13 +137,43 @@ MeshRenderer::MeshRenderer(PrimitiveShape shape_, const Color& color_) : shape(s
 
 Bounds MeshRenderer::bounds() const { return TransformBounds(transform(), PrimitiveBounds(shape)); }
 
+namespace {
+// What a vegetation shader does with the sway values a plant writes into its material: the
+// shape's top leans along the wind by the skew and bending, waving at the shake speed, its
+// foot stays put.
+Matrix4x4 FoliageLean(const Material& m) {
+    static const int shakeId = Shader::PropertyToID("_FoliageShake");
+    static const int zoneId = Shader::PropertyToID("_FoliageZoneApplicationAndTime");
+    static const int windId = Shader::PropertyToID("_GlobalWind");
+    if (!m.HasProperty(shakeId)) return Matrix4x4::identity;
+    const Vector4 shake = m.GetVector(shakeId);  // (under water, skew, bending, speed)
+    const Vector4 zone = m.GetVector(zoneId);    // (application x, y, time / 20, 0)
+    const float wave = std::sin(zone.z * 20.0f * shake.w);
+    const float lean = std::clamp(0.15f * shake.y * shake.z * (0.6f + 0.4f * wave), -0.35f, 0.35f);
+    Vector2 along(1.0f, 0.0f);
+    if (Shader::HasGlobalVector(windId)) {
+        const Vector4 w = Shader::GetGlobalVector(windId);
+        if (Vector2(w.x, w.y).magnitude() > 1e-4f) along = Vector2(w.x, w.y).normalized();
+    }
+    // Local y runs from -0.5 (foot) to 0.5 (top): x and z move by lean × (y + 0.5).
+    Matrix4x4 shear = Matrix4x4::identity;
+    shear.m[0][1] = lean * along.x;
+    shear.m[2][1] = lean * along.y;
+    shear.m[0][3] = 0.5f * lean * along.x;
+    shear.m[2][3] = 0.5f * lean * along.y;
+    return shear;
+}
+}  // namespace
+
 void MeshRenderer::Draw(WorldDraw& draw) const {
     const auto mat = sharedMaterial();
     const Color c = mat ? color * mat->color() : color;
     const auto tex = mat ? mat->mainTexture() : nullptr;
     const Transform& t = transform();
-    draw.Shape(shape, Matrix4x4::TRS(t.position(), t.rotation(), t.lossyScale()), c, tex.get(),
-               mat ? mat->mainTextureOffset() : Vector2::zero, mat ? mat->mainTextureScale() : Vector2::one);
+    Matrix4x4 m = Matrix4x4::TRS(t.position(), t.rotation(), t.lossyScale());
+    if (mat) m = m * FoliageLean(*mat);
+    draw.Shape(shape, m, c, tex.get(), mat ? mat->mainTextureOffset() : Vector2::zero,
+               mat ? mat->mainTextureScale() : Vector2::one);
 }
 
 // ---------------------------------------------------------------- SpriteRenderer
