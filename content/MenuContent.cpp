@@ -3,11 +3,14 @@
 // when the run has none yet, and the hub with the touch service the swipers follow.
 #include "content/MenuContent.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "content/Scenes.h"
+#include "content/SkinLooks.h"
 #include "content/SocialContent.h"
 #include "content/WidgetRects.h"
 #include "engine/audio/AudioClip.h"
@@ -21,6 +24,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "foundation/GameControllers.h"
@@ -118,13 +122,34 @@ engine::ui::Button* MenuButton(GameObject& parent, const std::string& name, cons
     return button;
 }
 
-// A sprite of one colour: the menu has no pictures of its own.
-std::shared_ptr<engine::Sprite> Swatch(Color color) {
-    auto texture = std::make_shared<engine::Texture2D>(4, 4);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) texture->SetPixel(x, y, color);
+// A switch as a settings toggle shows it: on, a green track with the knob at the right and a
+// bar mark; off, a grey track with the knob at the left and a ring mark.
+std::shared_ptr<engine::Sprite> SwitchSprite(bool on) {
+    constexpr int w = 96, h = 48;
+    auto texture = std::make_shared<engine::Texture2D>(w, h);
+    const Color track = on ? Color(0.25f, 0.75f, 0.35f, 1.0f) : Color(0.32f, 0.33f, 0.38f, 1.0f);
+    const Color mark = on ? Color(0.9f, 1.0f, 0.9f, 1.0f) : Color(0.7f, 0.7f, 0.75f, 1.0f);
+    const float r = h / 2.0f;
+    const float knobX = on ? w - r : r;
+    const float markX = on ? r : w - r;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float px = x + 0.5f, py = y + 0.5f;
+            // The track: a rectangle with round ends.
+            const float cx = std::clamp(px, r, w - r);
+            const bool inTrack = (px - cx) * (px - cx) + (py - r) * (py - r) <= r * r;
+            Color c = Color::clear;
+            if (inTrack) c = track;
+            const float dk = std::hypot(px - knobX, py - r);
+            const float dm = std::hypot(px - markX, py - r);
+            if (on && std::fabs(px - markX) < 2.5f && std::fabs(py - r) < r * 0.45f) c = mark;
+            if (!on && dm < r * 0.42f && dm > r * 0.42f - 4.0f) c = mark;
+            if (dk < r - 4.0f) c = Color::white;
+            texture->SetPixel(x, y, c);
+        }
     texture->Apply();
-    return engine::Sprite::Create(texture, engine::Rect(0.0f, 0.0f, 4.0f, 4.0f), Vector2(0.5f, 0.5f));
+    return engine::Sprite::Create(texture, engine::Rect(0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)),
+                                  Vector2(0.5f, 0.5f));
 }
 
 void RegisterMenuTemplates() {
@@ -199,26 +224,30 @@ void BuildProfilePage(GameObject& page) {
         y -= 52.0f;
     }
 
-    // The skins: the chosen one large, the carousel of slots beneath the title.
+    // The skins: the chosen one large, the carousel of slots beneath it in a scroll view.
     Localized(page, "SkinsTitle", "skins", Vector2(450.0f, 360.0f), Vector2(500.0f, 60.0f), 40);
     Image* chosen = Box(page, "MenuSkinImage", Vector2(450.0f, 200.0f), Vector2(220.0f, 220.0f), Color::white);
-    // The slots rise with their world x (screen pixels here), so the carousel sits low in a
-    // clipped strip and shows its first slots.
-    GameObject& strip =
-        AnchoredRect(page, "SkinStrip", kCentre, Vector2(450.0f, -240.0f), Vector2(900.0f, 360.0f))->gameObject();
+    // The slots rise with their x across the view, so the row climbs to the right as it scrolls.
+    RectTransform* stripRect = AnchoredRect(page, "SkinStrip", kCentre, Vector2(450.0f, -200.0f), Vector2(900.0f, 480.0f));
+    GameObject& strip = stripRect->gameObject();
+    // Faint, but a pointer target: a drag between the slots scrolls too.
+    Image* stripFace = strip.AddComponent<Image>();
+    stripFace->SetColor(Color(1.0f, 1.0f, 1.0f, 0.04f));
     strip.AddComponent<engine::ui::RectMask2D>();
-    GameObject& carouselObject =
-        AnchoredRect(strip, "SkinScroll", Vector2(0.0f, 0.5f), Vector2(0.0f, -274.0f), Vector2(3200.0f, 300.0f))
-            ->gameObject();
+    RectTransform* carouselRect =
+        AnchoredRect(strip, "SkinScroll", Vector2(0.0f, 0.5f), Vector2::zero, Vector2(3200.0f, 300.0f));
+    GameObject& carouselObject = carouselRect->gameObject();
     carouselObject.transform().SetLocalScale(engine::Vector3::one * 0.5f);
+    auto* scroll = strip.AddComponent<engine::ui::ScrollRect>();
+    scroll->SetContent(carouselRect);
+    scroll->SetVertical(false);
+    scroll->SetMovementType(engine::ui::ScrollRect::MovementType::Elastic);
+    // A drag across the row scrolls it; the menu's pages hold still meanwhile.
+    strip.AddComponent<MainMenu::HoldPagesWhilePressed>();
     auto* skins = carouselObject.AddComponent<MainMenu::SkinScroll>();
     skins->SkinPrefab = engine::Resources::LoadTemplate(SkinSlotTemplatePath);
-    const Color skinColours[] = {Color(0.85f, 0.85f, 0.9f, 1.0f), Color(0.9f, 0.3f, 0.3f, 1.0f),
-                                 Color(0.3f, 0.8f, 0.4f, 1.0f),   Color(0.3f, 0.5f, 0.95f, 1.0f),
-                                 Color(0.9f, 0.8f, 0.2f, 1.0f),   Color(0.7f, 0.35f, 0.9f, 1.0f),
-                                 Color(0.2f, 0.85f, 0.85f, 1.0f), Color(0.95f, 0.55f, 0.2f, 1.0f)};
-    for (const Color& c : skinColours) skins->SkinSprites.push_back(Swatch(c));
-    skins->UnknownSkinSprite = Swatch(Color(0.25f, 0.25f, 0.3f, 1.0f));
+    for (int i = 0; i < SkinCount; ++i) skins->SkinSprites.push_back(SkinPicture(i));
+    skins->UnknownSkinSprite = LockedSkinPicture();
     skins->MenuSkinImage = chosen;
     profile->Skins = skins;
 }
@@ -267,6 +296,9 @@ void BuildPlayPage(GameObject& page) {
         Rich(search, "Timer", Vector2(-150.0f, 0.0f), Vector2(280.0f, 50.0f), 30.0f, TextAnchor::MiddleCenter);
     info->PlayersCount =
         Rich(search, "PlayersCount", Vector2(150.0f, 0.0f), Vector2(280.0f, 50.0f), 30.0f, TextAnchor::MiddleCenter);
+    // What the two numbers count.
+    Localized(search, "TimerCaption", "search_time", Vector2(-150.0f, 44.0f), Vector2(280.0f, 36.0f), 24);
+    Localized(search, "PlayersCaption", "search_players", Vector2(150.0f, 44.0f), Vector2(280.0f, 36.0f), 24);
     search.SetActive(false);
     BuildMatchSearch(page, *find, *cancel, search);
     if (NetworkEventManager* events = NetworkEventManager::Instance()) {
@@ -288,11 +320,11 @@ void BuildPlayPage(GameObject& page) {
                               {MainMenu::SettingsType::Music, "setting_music"},
                               {MainMenu::SettingsType::Shadows, "setting_shadows"},
                               {MainMenu::SettingsType::Effects, "setting_effects"}};
-    const auto on = Swatch(Color(0.3f, 0.8f, 0.4f, 1.0f));
-    const auto off = Swatch(Color(0.35f, 0.35f, 0.4f, 1.0f));
+    const auto on = SwitchSprite(true);
+    const auto off = SwitchSprite(false);
     float x = -540.0f;
     for (const Toggle& t : toggles) {
-        Image* face = Box(page, t.key, Vector2(x, -330.0f), Vector2(110.0f, 110.0f), Color::white, true);
+        Image* face = Box(page, t.key, Vector2(x, -330.0f), Vector2(160.0f, 80.0f), Color::white, true);
         auto* setting = face->gameObject().AddComponent<MainMenu::Setting>();
         setting->Type = t.type;
         setting->NormalSprite = on;

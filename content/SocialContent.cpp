@@ -13,7 +13,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/ScrollRect.h"
+#include "online/FireBaseInstance.h"
 #include "ui/menu/AnimateButton.h"
+#include "ui/menu/Localization.h"
 #include "ui/menu/UITweens.h"
 #include "ui/social/FriendList.h"
 #include "ui/social/FriendsTab.h"
@@ -36,17 +39,31 @@ engine::ui::RichText* Label(engine::GameObject& parent, const std::string& name,
     return label;
 }
 
+// A caption from the interface texts by key.
+engine::ui::Text* Caption(engine::GameObject& parent, const std::string& name, Vector2 at, Vector2 size,
+                          float fontSize, const std::string& key) {
+    engine::GameObject* object = CentredRect(parent, name, at, size);
+    auto* label = object->AddComponent<engine::ui::Text>();
+    label->SetFontSize(static_cast<int>(fontSize));
+    label->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
+    label->SetRaycastTarget(false);
+    object->AddComponent<MainMenu::LocalizedText>()->key = key;
+    return label;
+}
+
 engine::ui::Image* Panel(engine::GameObject& object, Color color) {
     auto* image = object.AddComponent<engine::ui::Image>();
     image->SetColor(color);
     return image;
 }
 
+// A button with a localized caption that pops when pressed.
 engine::ui::Button* Button(engine::GameObject& parent, const std::string& name, Vector2 at, Vector2 size,
-                           const std::string& caption, Color color = Color(0.95f, 0.75f, 0.1f, 1.0f)) {
+                           const std::string& key, Color color = Color(0.95f, 0.75f, 0.1f, 1.0f)) {
     engine::GameObject* object = CentredRect(parent, name, at, size);
     Panel(*object, color);
-    Label(*object, "Text", Vector2::zero, size, size.y * 0.45f, caption);
+    Caption(*object, "Text", Vector2::zero, size, size.y * 0.45f, key)->SetColor(Color(0.08f, 0.08f, 0.12f, 1.0f));
+    object->AddComponent<MainMenu::AnimateButton>()->maxSize = 12.0f;
     return object->AddComponent<engine::ui::Button>();
 }
 
@@ -83,19 +100,19 @@ void RegisterSocialTemplates() {
         engine::Resources::RegisterTemplate(FriendRowPath, [](engine::GameObject& root) {
             root.SetName("UserProfileUi");
             auto* rect = root.AddComponent<engine::ui::RectTransform>();
-            rect->SetSizeDelta(Vector2(560.0f, 60.0f));
+            rect->SetSizeDelta(Vector2(430.0f, 60.0f));
             Panel(root, Color(0.12f, 0.14f, 0.2f, 0.95f));
             auto* row = root.AddComponent<UserProfileUi>();
-            row->Name = Label(root, "Name", Vector2(-80.0f, 0.0f), Vector2(380.0f, 50.0f), 26.0f);
-            row->OkBtn = Button(root, "OkBtn", Vector2(170.0f, 0.0f), Vector2(90.0f, 50.0f), "OK",
+            row->Name = Label(root, "Name", Vector2(-75.0f, 0.0f), Vector2(270.0f, 50.0f), 26.0f);
+            row->OkBtn = Button(root, "OkBtn", Vector2(115.0f, 0.0f), Vector2(80.0f, 50.0f), "row_ok",
                                 Color(0.3f, 0.8f, 0.3f, 1.0f));
-            row->CancelBtn = Button(root, "CancelBtn", Vector2(230.0f, 0.0f), Vector2(50.0f, 50.0f), "X",
+            row->CancelBtn = Button(root, "CancelBtn", Vector2(185.0f, 0.0f), Vector2(50.0f, 50.0f), "row_cancel",
                                     Color(0.85f, 0.25f, 0.2f, 1.0f));
         });
 }
 
-// The friend-request notice, above everything else of the menu.
-void BuildNotifications(engine::GameObject& canvas) {
+// The friend-request notice: a canvas of its own, above every other of the menu.
+void BuildNotifications(engine::GameObject& parent) {
     engine::BuildObject(
         "NotificationCanvas",
         [](engine::GameObject& object) {
@@ -106,28 +123,47 @@ void BuildNotifications(engine::GameObject& canvas) {
             notices->NotificationRoot = root;
             notices->MessageText = Label(*root, "MessageText", Vector2(0.0f, 40.0f), Vector2(860.0f, 80.0f), 30.0f);
             notices->AcceptButton = Button(*root, "AcceptButton", Vector2(-150.0f, -55.0f), Vector2(240.0f, 64.0f),
-                                           "Accept", Color(0.3f, 0.8f, 0.3f, 1.0f));
+                                           "accept", Color(0.3f, 0.8f, 0.3f, 1.0f));
             notices->DeclineButton = Button(*root, "DeclineButton", Vector2(150.0f, -55.0f), Vector2(240.0f, 64.0f),
-                                            "Decline", Color(0.85f, 0.25f, 0.2f, 1.0f));
+                                            "decline", Color(0.85f, 0.25f, 0.2f, 1.0f));
             root->SetActive(false);
         },
-        &canvas.transform());
+        &parent.transform());
 }
 
 void BuildFriendsTab(engine::GameObject& root, FriendsTabController& tab) {
     tab.AddFriendFullName = Input(root, "AddFriendFullName", Vector2(-560.0f, 330.0f), Vector2(420.0f, 64.0f),
                                   "Name#0000");
-    tab.AddFriendBtn = Button(root, "AddFriendBtn", Vector2(-260.0f, 330.0f), Vector2(160.0f, 64.0f), "Add");
+    tab.AddFriendBtn = Button(root, "AddFriendBtn", Vector2(-260.0f, 330.0f), Vector2(160.0f, 64.0f), "add");
     tab.ShowOfflineBtn = Button(root, "ShowOfflineBtn", Vector2(-560.0f, 250.0f), Vector2(420.0f, 56.0f),
-                                "Show offline", Color(0.2f, 0.25f, 0.35f, 1.0f));
+                                "show_offline", Color(0.2f, 0.25f, 0.35f, 1.0f));
+    if (auto* caption = tab.ShowOfflineBtn->gameObject().GetComponentInChildren<engine::ui::Text>())
+        caption->SetColor(Color::white);
     engine::GameObject* check =
         CentredRect(tab.ShowOfflineBtn->gameObject(), "ShowOfflineCheck", Vector2(-180.0f, 0.0f), Vector2(40.0f, 40.0f));
     tab.ShowOfflineCheck = Panel(*check, Color(0.3f, 0.9f, 0.3f, 1.0f));
     tab.OnlineFriendsCounter = Label(root, "OnlineFriendsCounter", Vector2(-560.0f, 190.0f), Vector2(420.0f, 40.0f), 24.0f);
-    // The tab sets the content's height from its own children after each card.
-    engine::GameObject* content = CentredRect(root, "ScrollContent", Vector2(-460.0f, -145.0f), Vector2(600.0f, 500.0f));
-    content->AddComponent<engine::ui::VerticalLayoutGroup>()->SetSpacing(8.0f);
-    tab.ScrollContentParent = content->GetComponent<engine::ui::RectTransform>();
+    // The cards stack from the top of a list that scrolls once they outgrow it; the layout
+    // group places them (the tab's own formula would put them below the screen).
+    engine::GameObject* view = CentredRect(root, "FriendsView", Vector2(-460.0f, -120.0f), Vector2(600.0f, 560.0f));
+    Panel(*view, Color(1.0f, 1.0f, 1.0f, 0.03f));
+    view->AddComponent<engine::ui::RectMask2D>();
+    engine::ui::RectTransform* content =
+        AnchoredRect(*view, "ScrollContent", Vector2(0.5f, 1.0f), Vector2::zero, Vector2(600.0f, 0.0f));
+    auto* layout = content->gameObject().AddComponent<engine::ui::VerticalLayoutGroup>();
+    layout->SetSpacing(8.0f);
+    layout->SetChildAlignment(engine::ui::TextAnchor::UpperCenter);
+    layout->SetChildControlWidth(false);
+    layout->SetChildControlHeight(false);
+    layout->SetChildForceExpandWidth(false);
+    layout->SetChildForceExpandHeight(false);
+    content->gameObject().AddComponent<engine::ui::ContentSizeFitter>()->SetVerticalFit(
+        engine::ui::ContentSizeFitter::FitMode::PreferredSize);
+    auto* scroll = view->AddComponent<engine::ui::ScrollRect>();
+    scroll->SetContent(content);
+    scroll->SetHorizontal(false);
+    scroll->SetMovementType(engine::ui::ScrollRect::MovementType::Clamped);
+    tab.ScrollContentParent = content;
     tab.UiProfileSmall = engine::Resources::LoadTemplate(FriendCardPath);
 
     engine::GameObject* detail = CentredRect(root, "Detail", Vector2(380.0f, 0.0f), Vector2(700.0f, 640.0f));
@@ -136,9 +172,9 @@ void BuildFriendsTab(engine::GameObject& root, FriendsTabController& tab) {
     tab.Name = Label(*detail, "Name", Vector2(0.0f, 40.0f), Vector2(640.0f, 50.0f), 36.0f);
     tab.OnlineStatus = Label(*detail, "OnlineStatus", Vector2(0.0f, -10.0f), Vector2(640.0f, 40.0f), 28.0f);
     tab.Level = Label(*detail, "Level", Vector2(0.0f, -60.0f), Vector2(640.0f, 40.0f), 28.0f);
-    tab.CreateTeamBtn = Button(*detail, "CreateTeamBtn", Vector2(-160.0f, -220.0f), Vector2(280.0f, 70.0f), "Team up");
-    tab.RemoveFriendBtn = Button(*detail, "RemoveFriendBtn", Vector2(160.0f, -220.0f), Vector2(280.0f, 70.0f), "Remove",
-                                 Color(0.85f, 0.25f, 0.2f, 1.0f));
+    tab.CreateTeamBtn = Button(*detail, "CreateTeamBtn", Vector2(-160.0f, -220.0f), Vector2(280.0f, 70.0f), "team_up");
+    tab.RemoveFriendBtn = Button(*detail, "RemoveFriendBtn", Vector2(160.0f, -220.0f), Vector2(280.0f, 70.0f),
+                                 "remove_friend", Color(0.85f, 0.25f, 0.2f, 1.0f));
     detail->SetActive(false);
     tab.GroupsToEnable.emplace_back(detail);
 }
@@ -147,25 +183,31 @@ void BuildTeamTab(engine::GameObject& root, TeamTabController& team) {
     team.TeamBoostStatusText = Label(root, "TeamBoostStatusText", Vector2(0.0f, 300.0f), Vector2(800.0f, 50.0f), 30.0f);
     team.InviteByNameInput = Input(root, "InviteByNameInput", Vector2(-120.0f, 200.0f), Vector2(420.0f, 64.0f),
                                    "Name#0000");
-    team.InviteByNameBtn = Button(root, "InviteByNameBtn", Vector2(200.0f, 200.0f), Vector2(180.0f, 64.0f), "Invite");
-    team.GreenInviteBtn = Button(root, "GreenInviteBtn", Vector2(0.0f, 100.0f), Vector2(300.0f, 64.0f), "Invite",
+    team.InviteByNameBtn = Button(root, "InviteByNameBtn", Vector2(200.0f, 200.0f), Vector2(180.0f, 64.0f), "invite");
+    team.GreenInviteBtn = Button(root, "GreenInviteBtn", Vector2(0.0f, 100.0f), Vector2(300.0f, 64.0f), "invite",
                                  Color(0.3f, 0.8f, 0.3f, 1.0f));
 }
 
 void BuildFriendList(engine::GameObject& root, FriendListController& list) {
     list.UserProfileUiPrefab = engine::Resources::LoadTemplate(FriendRowPath);
     list.AddFriendName = Input(root, "AddFriendName", Vector2(-120.0f, 360.0f), Vector2(420.0f, 60.0f), "Name#0000");
-    list.AddFriendButton = Button(root, "AddFriendButton", Vector2(200.0f, 360.0f), Vector2(180.0f, 60.0f), "Add");
+    list.AddFriendButton = Button(root, "AddFriendButton", Vector2(200.0f, 360.0f), Vector2(180.0f, 60.0f), "add");
     const char* titles[] = {"Friends", "Blocked", "Requests", "Sent"};
+    const char* keys[] = {"list_friends", "list_blocked", "list_requests", "list_sent"};
     engine::Ref<engine::ui::RectTransform>* containers[] = {&list.FriendsList, &list.BlackList, &list.IncommingList,
                                                             &list.OutgoingList};
     for (int i = 0; i < 4; ++i) {
         const float x = -690.0f + 460.0f * static_cast<float>(i);
-        Label(root, std::string(titles[i]) + "Title", Vector2(x, 280.0f), Vector2(440.0f, 50.0f), 30.0f, titles[i]);
+        Caption(root, std::string(titles[i]) + "Title", Vector2(x, 280.0f), Vector2(440.0f, 50.0f), 30.0f, keys[i]);
         engine::GameObject* container = CentredRect(root, std::string(titles[i]) + "List", Vector2(x, -40.0f),
                                              Vector2(440.0f, 580.0f));
         auto* layout = container->AddComponent<engine::ui::VerticalLayoutGroup>();
         layout->SetSpacing(8.0f);
+        layout->SetChildAlignment(engine::ui::TextAnchor::UpperCenter);
+        layout->SetChildControlWidth(false);
+        layout->SetChildControlHeight(false);
+        layout->SetChildForceExpandWidth(false);
+        layout->SetChildForceExpandHeight(false);
         *containers[i] = container->GetComponent<engine::ui::RectTransform>();
     }
 }
@@ -179,16 +221,32 @@ void BuildMatchSearch(engine::GameObject& page, engine::ui::Button& find, engine
         [&](engine::GameObject& object) {
             object.AddComponent<engine::ui::RectTransform>();
             auto* main = object.AddComponent<MainCanvasController>();
-            main->_findMatchBtn = find.gameObject().AddComponent<MainMenu::AnimateButton>();
-            main->_cancelMatchBtn = cancel.gameObject().AddComponent<MainMenu::AnimateButton>();
+            // The buttons' own press animations: a second would pop them twice.
+            main->_findMatchBtn = find.gameObject().GetComponent<MainMenu::AnimateButton>();
+            main->_cancelMatchBtn = cancel.gameObject().GetComponent<MainMenu::AnimateButton>();
             main->_searchBattleInfo = &searching;
-            engine::GameObject* popup = CentredRect(object, "InviteFriendsPopup", Vector2::zero, Vector2(760.0f, 300.0f));
-            Panel(*popup, Color(0.05f, 0.05f, 0.1f, 0.95f));
-            Label(*popup, "Text", Vector2::zero, Vector2(720.0f, 200.0f), 36.0f, "New rank! Invite your friends");
+            engine::GameObject* popup = CentredRect(object, "InviteFriendsPopup", Vector2::zero, Vector2(760.0f, 340.0f));
+            Panel(*popup, Color(0.05f, 0.05f, 0.1f, 0.97f));
+            Caption(*popup, "Text", Vector2(0.0f, 60.0f), Vector2(720.0f, 160.0f), 40.0f, "invite_friends");
             auto* tween = popup->AddComponent<MainMenu::EventUIScaleAnimation>();
             tween->ShowAnimationCurve = engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
             tween->HideAnimationCurve = engine::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 0.0f);
-            tween->TimeToHide = 4.0f;
+            // It waits for the player: the share button or "Later" closes it.
+            tween->HideByTime = false;
+            engine::ui::Button* share =
+                Button(*popup, "ShareButton", Vector2(-160.0f, -100.0f), Vector2(280.0f, 80.0f), "share");
+            auto* invoke = share->gameObject().AddComponent<ShareInvoke>();
+            if (MainMenu::LocalizationManager* texts = MainMenu::LocalizationManager::Instance()) {
+                invoke->Title = texts->GetLocalizedValue("share_title");
+                invoke->Message = texts->GetLocalizedValue("share_message");
+            }
+            share->onClick.AddListener(*invoke, [invoke, tween] {
+                invoke->InvokeShare();
+                tween->Hide();
+            });
+            engine::ui::Button* later = Button(*popup, "LaterButton", Vector2(160.0f, -100.0f), Vector2(280.0f, 80.0f),
+                                               "later", Color(0.3f, 0.35f, 0.45f, 1.0f));
+            later->onClick.AddListener(*tween, [tween] { tween->Hide(); });
             popup->SetActive(false);
             main->_inviteFriendsPopup = tween;
         },
@@ -197,14 +255,14 @@ void BuildMatchSearch(engine::GameObject& page, engine::ui::Button& find, engine
 
 void BuildSocialMenu(MenuScene& scene) {
     RegisterSocialTemplates();
-    engine::GameObject& canvas = *scene.Canvas;
-    BuildNotifications(canvas);
+    engine::GameObject& parent = *scene.Canvas;
+    BuildNotifications(parent);
     engine::GameObject* mainRoot = engine::FindGameObject("MainMenuCanvas");
     std::vector<engine::GameObject*> hidden;
     engine::BuildObject(
         "SocialMenu",
         [mainRoot, &hidden](engine::GameObject& object) {
-            // Over the main menu's canvas while it is open.
+            // A canvas of its own: it is drawn and pressed while the menu's is hidden.
             ScreenCanvas(object, 10);
             engine::GameObject* socialRoot =
                 CentredRect(object, "SocialCanvasRoot", Vector2::zero, Vector2(1920.0f, 1080.0f));
@@ -214,16 +272,16 @@ void BuildSocialMenu(MenuScene& scene) {
             if (mainRoot) canvases->MainCanvasRoot = mainRoot->GetComponent<engine::ui::RectTransform>();
             canvases->SocialCanvasRoot = socialRoot->GetComponent<engine::ui::RectTransform>();
             canvases->SocialOpen = Button(mainRoot ? *mainRoot : object, "SocialOpen", Vector2(780.0f, 470.0f),
-                                          Vector2(260.0f, 84.0f), "Friends");
-            canvases->SocialClose = Button(*socialRoot, "SocialClose", Vector2(820.0f, 470.0f), Vector2(180.0f, 70.0f),
-                                           "Back");
+                                          Vector2(260.0f, 84.0f), "social_open");
+            canvases->SocialClose =
+                Button(*socialRoot, "SocialClose", Vector2(820.0f, 470.0f), Vector2(180.0f, 70.0f), "back");
 
             auto* tabs = socialRoot->AddComponent<SocialCanvasController>();
-            tabs->TeamBtn = Button(*socialRoot, "TeamBtn", Vector2(-400.0f, 470.0f), Vector2(260.0f, 70.0f), "Team");
+            tabs->TeamBtn = Button(*socialRoot, "TeamBtn", Vector2(-400.0f, 470.0f), Vector2(260.0f, 70.0f), "tab_team");
             tabs->FriendsBtn =
-                Button(*socialRoot, "FriendsBtn", Vector2(-120.0f, 470.0f), Vector2(260.0f, 70.0f), "Friends");
+                Button(*socialRoot, "FriendsBtn", Vector2(-120.0f, 470.0f), Vector2(260.0f, 70.0f), "tab_friends");
             tabs->InvitesBtn =
-                Button(*socialRoot, "InvitesBtn", Vector2(160.0f, 470.0f), Vector2(260.0f, 70.0f), "Invites");
+                Button(*socialRoot, "InvitesBtn", Vector2(160.0f, 470.0f), Vector2(260.0f, 70.0f), "tab_invites");
             engine::GameObject* teamRoot =
                 CentredRect(*socialRoot, "TeamRootObject", Vector2(0.0f, -40.0f), Vector2(1840.0f, 900.0f));
             engine::GameObject* friendsRoot =
@@ -240,7 +298,7 @@ void BuildSocialMenu(MenuScene& scene) {
             BuildFriendList(*invitesRoot, *invitesRoot->AddComponent<FriendListController>());
             hidden = {teamRoot, invitesRoot, socialRoot};
         },
-        &canvas.transform());
+        &parent.transform());
     // Hidden once made: the tabs hear the friend tables from the start.
     for (engine::GameObject* object : hidden) object->SetActive(false);
 }

@@ -137,7 +137,8 @@ struct PointerSample {
 };
 
 // Where pointers and typed text come from: the input module (mouse and touches) or a test.
-// A touch that no longer appears among the samples counts as released where it was last.
+// A touch that no longer appears among the samples counts as released where it was last; a
+// pointer sampled twice in one poll (pressed, then released) goes through both in turn.
 class IUIInputSource {
 public:
     virtual ~IUIInputSource() = default;

@@ -19,7 +19,15 @@ void InputModuleSource::PollPointers(std::vector<PointerSample>& out) {
     if (!input) return;
     const InputState& s = input->state();
     const Vector3 mouse = s.mousePosition();
-    if (s.mousePresent()) out.push_back(PointerSample{-1, Vector2(mouse.x, mouse.y), s.GetKey(KeyCode::Mouse0)});
+    if (s.mousePresent()) {
+        const Vector2 at(mouse.x, mouse.y);
+        const bool held = s.GetKey(KeyCode::Mouse0);
+        // A press and a release inside one frame still click: the frame's transitions go out as
+        // two samples, in the order they can have happened, once per input frame.
+        if (s.GetKeyDown(KeyCode::Mouse0) && s.GetKeyUp(KeyCode::Mouse0) && !TakenThisFrame(_clickFrame))
+            out.push_back(PointerSample{-1, at, !held});
+        out.push_back(PointerSample{-1, at, held});
+    }
     // Without real touches the input module lets the mouse stand in for finger 0; that one
     // is the mouse pointer already.
     if (!s.hasRealTouches()) return;

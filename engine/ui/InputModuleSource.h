@@ -17,6 +17,7 @@ private:
     // (an extra Process call) must not type them twice.
     long long _textFrame = -1;
     long long _keysFrame = -1;
+    long long _clickFrame = -1;
 };
 
 }  // namespace engine::ui

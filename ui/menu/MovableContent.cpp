@@ -345,4 +345,26 @@ void MovableContentManager::Ended() {
     if (CardsContent) CardsContent->IsEnabled = true;
 }
 
+// The hold.
+
+void HoldPagesWhilePressed::OnInitializePotentialDrag(engine::ui::PointerEventData&) {
+    if (!Manager) Manager = engine::FindObjectOfType<MovableContentManager>();
+    MovableContentManager* manager = Manager.Get();
+    if (!manager) return;
+    // The swipers hear the touch a frame after the press: held from here, they never move.
+    manager->SetMoveState(true);
+    _holding = true;
+    if (!_listening)
+        if (TouchInputController* touch = SceneTouchService()) {
+            touch->EventEnded().AddListener(*this, [this](engine::Vector3) { Release(); });
+            _listening = true;
+        }
+}
+
+void HoldPagesWhilePressed::Release() {
+    if (!_holding) return;
+    _holding = false;
+    if (MovableContentManager* manager = Manager.Get()) manager->SetMoveState(false);
+}
+
 }  // namespace MainMenu

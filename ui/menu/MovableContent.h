@@ -167,6 +167,23 @@ private:
     bool _alreadyAddListeners = false;
 };
 
+// On a scroll view of its own inside a page (the skins): a touch that starts on it holds the
+// pages and the card list still until it ends, so a drag across it scrolls the view rather
+// than turning the page.
+class HoldPagesWhilePressed : public engine::Component, public engine::ui::IInitializePotentialDragHandler {
+public:
+    // The scene's manager when unset.
+    engine::Ref<MovableContentManager> Manager;
+
+    void OnInitializePotentialDrag(engine::ui::PointerEventData& data) override;
+    bool Holding() const { return _holding; }
+
+private:
+    void Release();
+    bool _holding = false;
+    bool _listening = false;
+};
+
 // The scene's touch service, or nullptr.
 TouchInputController* SceneTouchService();
 

@@ -221,7 +221,10 @@ void SkinScroll::Update() {
         Skin& skin = skins[i];
         engine::ui::RectTransform* slot = skin.SlotRect.Get();
         if (!slot) continue;
-        const float wx = slot->position().x;
+        // The slot's x in canvas units across the carousel's view (its parent), rather than its
+        // screen pixels: the same row at every window size, and wherever the page stands.
+        const engine::Transform* view = transform().parent();
+        const float wx = view ? view->InverseTransformPoint(slot->position()).x : slot->position().x;
         slot->SetAnchoredPosition(engine::Vector2(slot->anchoredPosition().x, wx + wx * -0.4f + 15.0f));
         if (_currentSkin < 0) continue;
         const bool isSelected = static_cast<int>(i) == _currentSkin;

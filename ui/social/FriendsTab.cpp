@@ -208,13 +208,9 @@ void FriendsTabController::AddUserProfile(const AccountInfo& info) {
     }
     card->SetData(info);
     object->SetActive(info.IsOnline || ShowOffline());
+    // The list's layout group places the card; the content is not moved by a formula of the
+    // tab's child count, which put the list below the screen.
     _loadedProfiles.emplace_back(card);
-    if (ScrollContentParent) {
-        engine::Transform& content = ScrollContentParent->gameObject().transform();
-        const engine::Vector3 at = content.position();
-        const float y = 155.0f - 50.0f * static_cast<float>(gameObject().transform().childCount());
-        content.SetPosition(engine::Vector3(at.x, y, at.z));
-    }
 }
 
 void FriendsTabController::RemoveUserProfile(const AccountInfo& info) {

@@ -1,6 +1,7 @@
 #include "ui/social/SocialCanvases.h"
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "foundation/SaveManager.h"
 #include "match/LoadingManager.h"
 #include "network/NetworkEventManager.h"
@@ -117,6 +118,15 @@ void MainMenuCanvasManager::Awake() {
     if (StartMatch) StartMatch->onClick.AddListener(*this, [] {});
     if (SocialOpen) SocialOpen->onClick.AddListener(*this, [this] { ShowSocial(true); });
     if (SocialClose) SocialClose->onClick.AddListener(*this, [this] { ShowSocial(false); });
+}
+
+void MainMenuCanvasManager::Update() {
+    if (!SocialCanvasRoot || !SocialCanvasRoot->gameObject().activeInHierarchy()) return;
+    if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
+    if (SocialClose)
+        SocialClose->Press();
+    else
+        ShowSocial(false);
 }
 
 void MainMenuCanvasManager::ShowSocial(bool social) {

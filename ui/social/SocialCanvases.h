@@ -54,6 +54,9 @@ public:
     engine::Ref<engine::ui::RectTransform> MainCanvasRoot;
     engine::Ref<engine::ui::RectTransform> SocialCanvasRoot;
 
+    // Escape closes the social canvas as its back button does.
+    void Update() override;
+
 protected:
     void Awake() override;
 

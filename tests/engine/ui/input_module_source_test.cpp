@@ -2,6 +2,8 @@
 // reading its state through InputModuleSource, the input played from a script.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/HeadlessRunner.h"
@@ -118,4 +120,52 @@ TEST_F(InputModuleUi, AFingerWhereTheMouseIsHeldIsItsOwnPointer) {
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(events->pointer(2), nullptr);
     EXPECT_TRUE(input->state().GetKey(KeyCode::Mouse0));
+}
+
+// A tap shorter than a frame: the press and the release land in the same input step.
+TEST_F(InputModuleUi, APressAndReleaseInOneFrameStillClick) {
+    auto* button = Box("button", Vector2(0, 0), Vector2(200, 200))->gameObject().AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    struct Case {
+        const char* what;
+        std::function<void(ScriptedInput&, long long)> queue;
+    };
+    const Case cases[] = {
+        {"mouse",
+         [](ScriptedInput& s, long long f) {
+             s.PressMouseButton(0, f);
+             s.ReleaseMouseButton(0, f);
+         }},
+        {"finger",
+         [](ScriptedInput& s, long long f) {
+             s.TouchDown(3, Vector2(100, 100), f);
+             s.TouchUp(3, Vector2(100, 100), f);
+         }},
+    };
+    input->script().MoveMouse(Vector2(100, 100), Next());
+    Frame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clicks = 0;
+        c.queue(input->script(), Next());
+        Frame();
+        // A second pass over the same input frame clicks no more.
+        events->Process();
+        Frame(2);
+        EXPECT_EQ(clicks, 1);
+    }
+
+    // Held, let go and pressed again within a frame: the release clicks and the press holds.
+    clicks = 0;
+    input->script().PressMouseButton(0, Next());
+    Frame();
+    input->script().ReleaseMouseButton(0, Next());
+    input->script().PressMouseButton(0, Next());
+    Frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(events->pointer(-1)->pointerPress.Get(), &button->gameObject());
+    input->script().ReleaseMouseButton(0, Next());
+    Frame();
+    EXPECT_EQ(clicks, 2);
 }

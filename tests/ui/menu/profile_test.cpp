@@ -58,8 +58,13 @@ class ProfileTest : public EngineTest {
 protected:
     void SetUp() override { RegisterSlotTemplate(); }
 
+    // In a view placed away from the origin, as the scroll view in a page stands.
     SkinScroll* MakeCarousel() {
+        view = engine::GameObject::Create("View");
+        engine::ui::RequireRectTransform(*view);
+        view->transform().SetPosition(engine::Vector3(700.0f, 300.0f, 0.0f));
         engine::GameObject* object = engine::GameObject::Create("SkinScroll");
+        object->transform().SetParent(&view->transform(), false);
         engine::ui::RequireRectTransform(*object);
         carousel = object->AddComponent<SkinScroll>();
         carousel->SkinPrefab = engine::Resources::LoadTemplate(kSlotTemplate);
@@ -100,6 +105,7 @@ protected:
 
     FakeOnline online;
     SkinScroll* carousel = nullptr;
+    engine::GameObject* view = nullptr;
     PlayerData* panel = nullptr;
 };
 
@@ -224,7 +230,8 @@ TEST_F(ProfileTest, SelectedSlotGrowsAndTakesItsColour) {
         const MainMenu::Skin& s = carousel->skins[static_cast<std::size_t>(i)];
         EXPECT_NEAR(s.SlotRect->sizeDelta().x, i == 1 ? 360.0f : 300.0f, 0.5f) << i;
         EXPECT_NEAR(s.SlotImage->color().g, i == 1 ? 0.4234f : 0.749f, 1e-3f) << i;
-        const float wx = s.SlotRect->position().x;
+        // The rise follows the slot's x across the view, not its screen pixels.
+        const float wx = s.SlotRect->position().x - view->transform().position().x;
         EXPECT_NEAR(s.SlotRect->anchoredPosition().y, 0.6f * wx + 15.0f, 0.5f) << i;
     }
 }
