@@ -72,7 +72,7 @@ const std::set<std::string> kNotYetPlaced = {
     "ParallaxBackground", "PlaySoundOnDisable", "PlaySoundOnEnable", "PlayerCache",
     "PointFollowTargetForCamera", "Popup", "PrepareAllDestructedObjects",
     "ReplaceTag", "RotateLoadingIcon", "SciptForParentImagesInPoints",
-    "ShadowAlphaFromText", "ShareInvoke", "ShowWhereLoot", "ShowWhereWhiteArea",
+    "ShadowAlphaFromText", "ShowWhereLoot", "ShowWhereWhiteArea",
     "SimpleTempLocalization", "SlideUI", "SmoothMoveToWithChangeSize", "SmoothPingPong", "SoundArea",
     "SoundPlayer", "SpawnGridSnaping", "TankUnit", "TimeControl", "Turret",
     "UIColorBlink", "UnitClock", "UnitIndicatorPlacer", "UnlockFPS",
