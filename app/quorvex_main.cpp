@@ -30,12 +30,14 @@
 #include "match/RTPacketParsers.h"
 #include "network/ScriptMessageParser.h"
 #include "online/BackendConnection.h"
+#include "online/LoginSystem.h"
 #include "online/PingControlLogic.h"
 
 namespace {
 void PrintUsage() {
     std::cout << "usage: quorvex [--headless] [--seed N] [--input FILE] [--frames N] [--scene NAME]\n"
                  "               [--backend ADDRESS|in-process] [--pages-port N] [--login NAME] [--data DIR]\n"
+                 "               [--sign-in desktop|desktop-form|games-services|game-center]\n"
                  "               [--search [--leave-after S] [--max-seconds S]]\n"
                  "  In a window the game starts at the login (against the backend inside the game unless\n"
                  "  --backend says otherwise), goes on to the menu and from there into matches and back.\n"
@@ -52,6 +54,11 @@ void PrintUsage() {
                  "               inside the game\n"
                  "  --pages-port N  the server's HTTP pages port (network check; default 3000)\n"
                  "  --login NAME the platform sign-in user for this run (two games on one machine need two)\n"
+                 "  --sign-in PATH  how the login signs in from now on (kept in the settings as SignInPath):\n"
+                 "               desktop (the default: as the system user, or the --login name),\n"
+                 "               desktop-form (a user name and password typed into the login form),\n"
+                 "               games-services (the phone's game services), game-center (Game Center,\n"
+                 "               or a guest when the status page says \"random\")\n"
                  "  --data DIR   the folder of the settings and the in-process accounts (default: the\n"
                  "               user's data folder; two games on one machine need two)\n"
                  "  --search     (headless) log in, press the menu's find match and play the online match\n"
@@ -69,6 +76,7 @@ struct FlowOptions {
     std::optional<std::string> BackendAddress;
     std::string Login;
     std::optional<int> PagesPort;
+    std::optional<std::string> SignInPath;
 };
 
 // Takes one of the flow's options at argv[i] (moving i past its value); false when it is none.
@@ -83,6 +91,8 @@ bool ParseFlowOption(FlowOptions& options, int& i, int argc, char** argv) {
         options.DataFolder = argv[++i];
     } else if (a == "--pages-port") {
         options.PagesPort = std::atoi(argv[++i]);
+    } else if (a == "--sign-in") {
+        options.SignInPath = argv[++i];
     } else {
         return false;
     }
@@ -118,6 +128,13 @@ bool ApplyFlowOptions(const FlowOptions& options) {
             return false;
         }
         engine::Settings::SetInt(OnlineSettings::BackendPagesPort, *options.PagesPort);
+    }
+    if (options.SignInPath) {
+        if (!ParseSignInChoice(*options.SignInPath)) {
+            std::cerr << "not a sign-in path: " << *options.SignInPath << "\n";
+            return false;
+        }
+        engine::Settings::SetString(OnlineSettings::SignInPath, *options.SignInPath);
     }
     if (!options.Login.empty()) {
         engine::Settings::SetString(OnlineSettings::SignInUserId, options.Login);

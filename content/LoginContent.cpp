@@ -5,12 +5,16 @@
 #include "content/Scenes.h"
 #include "content/WidgetRects.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/core/Settings.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "online/BackendConnection.h"
 #include "online/FireBaseInstance.h"
 #include "online/GameSparksManager.h"
 #include "online/LoginSystem.h"
@@ -42,8 +46,55 @@ TextLabel* MakeLabel(engine::GameObject& parent, const std::string& name, Vector
     return text;
 }
 
-// What the window shows while the login runs: the game's name on the menu's background.
-void BuildLoginScreen(engine::GameObject& parent) {
+// The desktop login form's widgets, hidden until the desktop path asks for them.
+struct LoginForm {
+    engine::ui::Button* LoginBtn = nullptr;
+    engine::ui::InputField* UserName = nullptr;
+    engine::ui::InputField* Password = nullptr;
+    engine::ui::Text* DebugText = nullptr;
+};
+
+engine::ui::InputField* FormField(engine::GameObject& parent, const std::string& name, float y,
+                                  const std::string& hint) {
+    const Vector2 size(600.0f, 70.0f);
+    engine::GameObject* object = CentredRect(parent, name, Vector2(0.0f, y), size);
+    object->AddComponent<engine::ui::Image>()->SetColor(engine::Color(1.0f, 1.0f, 1.0f, 0.92f));
+    TextLabel* text = MakeLabel(*object, "Text", Vector2::zero, size - Vector2(30.0f, 0.0f), 32);
+    text->SetAlignment(engine::ui::TextAnchor::MiddleLeft);
+    text->SetColor(engine::Color(0.08f, 0.08f, 0.1f, 1.0f));
+    TextLabel* placeholder = MakeLabel(*object, "Placeholder", Vector2::zero, size - Vector2(30.0f, 0.0f), 32);
+    placeholder->SetAlignment(engine::ui::TextAnchor::MiddleLeft);
+    placeholder->SetColor(engine::Color(0.45f, 0.45f, 0.5f, 1.0f));
+    placeholder->SetText(hint);
+    auto* field = object->AddComponent<engine::ui::InputField>();
+    field->SetTextComponent(text);
+    field->SetPlaceholder(placeholder);
+    field->SetCharacterLimit(64);
+    return field;
+}
+
+LoginForm BuildLoginForm(engine::GameObject& root) {
+    LoginForm form;
+    form.UserName = FormField(root, "UserName", -40.0f, "User name");
+    form.Password = FormField(root, "Password", -130.0f, "Password");
+    form.Password->SetContentType(engine::ui::InputField::ContentType::Password);
+    engine::GameObject* button = CentredRect(root, "LoginBtn", Vector2(0.0f, -235.0f), Vector2(300.0f, 80.0f));
+    button->AddComponent<engine::ui::Image>()->SetColor(engine::Color(0.95f, 0.75f, 0.1f, 1.0f));
+    TextLabel* caption = MakeLabel(*button, "Text", Vector2::zero, Vector2(300.0f, 80.0f), 34);
+    caption->SetText("LOGIN");
+    caption->SetColor(engine::Color(0.1f, 0.1f, 0.1f, 1.0f));
+    form.LoginBtn = button->AddComponent<engine::ui::Button>();
+    engine::GameObject* panel = CentredRect(root, "DebugPanel", Vector2(0.0f, -340.0f), Vector2(1000.0f, 70.0f));
+    panel->AddComponent<engine::ui::Image>()->SetColor(engine::Color(0.0f, 0.0f, 0.0f, 0.35f));
+    form.DebugText = MakeLabel(*panel, "DebugText", Vector2::zero, Vector2(980.0f, 70.0f), 28);
+    form.DebugText->SetColor(engine::Color(1.0f, 0.45f, 0.4f, 1.0f));
+    panel->SetActive(false);
+    return form;
+}
+
+// What the window shows while the login runs: the game's name on the menu's background, and the
+// desktop login form.
+LoginForm BuildLoginScreen(engine::GameObject& parent) {
     engine::GameObject* root = engine::GameObject::Create("LoginScreen");
     root->transform().SetParent(&parent.transform(), false);
     ScreenCanvas(*root);
@@ -54,6 +105,7 @@ void BuildLoginScreen(engine::GameObject& parent) {
     backRect.SetSizeDelta(Vector2::zero);
     back->AddComponent<engine::ui::Image>()->SetColor(engine::Color(0.09f, 0.12f, 0.19f, 1.0f));
     MakeLabel(*root, "Title", Vector2(0.0f, 120.0f), Vector2(900.0f, 140.0f), 110)->SetText("QUORVEX");
+    return BuildLoginForm(*root);
 }
 
 // The run's one popup notification, kept across scenes: failure popups load "Empty" as they
@@ -104,13 +156,24 @@ void RegisterLoginTemplates() {
 
 void BuildLoginManager(MenuScene& scene) {
     RegisterLoginTemplates();
-    if (scene.Canvas) BuildLoginScreen(*scene.Canvas);
+    LoginForm form;
+    if (scene.Canvas) form = BuildLoginScreen(*scene.Canvas);
     EnsurePopupNotification();
+    // Either twin fits the scene; the settings say which it holds.
+    const std::string manager = engine::Settings::GetString(OnlineSettings::LoginManager, "LoginSystem");
+    const bool windows = manager == "WindowsLoginManager";
+    if (!windows && manager != "LoginSystem")
+        engine::Log::Error("Login: no login manager \"" + manager + "\"; the scene holds LoginSystem");
     // Built as a template is, so the manager's creation step sees its templates.
-    engine::BuildObject("LoginSystem", [](engine::GameObject& object) {
-        auto* login = object.AddComponent<LoginSystem>();
+    engine::BuildObject(windows ? "WindowsLoginManager" : "LoginSystem", [windows, form](engine::GameObject& object) {
+        LoginSystem* login = windows ? object.AddComponent<WindowsLoginManager>() : object.AddComponent<LoginSystem>();
         login->MainNetworkManager = engine::Resources::LoadTemplate(BackendHubPath);
         login->FireBaseInstance = engine::Resources::LoadTemplate(AnalyticsPath);
+        login->LoginBtn = form.LoginBtn;
+        login->UserName = form.UserName;
+        login->Password = form.Password;
+        login->DebugText = form.DebugText;
+        login->UseAutoLogin = true;
     });
 }
 

@@ -27,6 +27,15 @@ struct OnlineSettings {
     // The platform sign-in user; default: the system user (two games on one machine need two).
     static constexpr const char* SignInUserId = "SignInUserId";
     static constexpr const char* SignInUserName = "SignInUserName";
+    // The login's sign-in path: "games-services", "game-center", "desktop" (the system user) or
+    // "desktop-form" (a typed name and password); default: the platform's (this build: "desktop").
+    static constexpr const char* SignInPath = "SignInPath";
+    // The Game Center path's status page ("random": play as a guest); default: the backend's.
+    static constexpr const char* StatusUrl = "StatusUrl";
+    // The guest's name once made up, so every start signs in to the same guest account.
+    static constexpr const char* GuestName = "GuestName";
+    // Which login manager the "Login" scene holds: "LoginSystem" (default) or "WindowsLoginManager".
+    static constexpr const char* LoginManager = "LoginManager";
 };
 
 // "host:port" with an IPv4 or a host name and a port from 1 to 65535; nothing otherwise.

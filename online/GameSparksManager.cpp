@@ -388,7 +388,7 @@ void GameSparksManager::OnServerTime(const backend::Answer& answer) {
     if (answer.HasErrors()) engine::Log::Error(answer.Errors().JsonText());
     if (_pingControlLoop) StopCoroutine(_pingControlLoop);
     _pingControlLoop = {};
-    const std::int64_t serverTime = answer.ScriptData().GetLong("server_time").value_or(0);
+    const std::optional<std::int64_t> serverTime = answer.ScriptData().GetLong("server_time");
     std::optional<double> clientTime;
     if (auto text = answer.ScriptData().GetString("client_time")) clientTime = ParseClientTime(*text);
     if (!clientTime) {
@@ -398,8 +398,12 @@ void GameSparksManager::OnServerTime(const backend::Answer& answer) {
     const double now = ClockMs();
     const int sample = static_cast<int>((now - *clientTime) * 0.5);
     _ping = CalcPing(sample);
-    _serverClockMillisecond = serverTime + _ping;
-    _serverClock = std::chrono::system_clock::time_point(std::chrono::milliseconds(_serverClockMillisecond));
+    // An answer without the server's time keeps the last good clock: a clock at 1970 would date
+    // every invitation made meanwhile as long dead.
+    if (serverTime && *serverTime > 0) {
+        _serverClockMillisecond = *serverTime + _ping;
+        _serverClock = std::chrono::system_clock::time_point(std::chrono::milliseconds(_serverClockMillisecond));
+    }
     // The next cycle is the running clock loop, so a new login's stop reaches it.
     _syncClockLoop = StartCoroutine(SyncClock());
 }
@@ -427,11 +431,21 @@ int GameSparksManager::CalcPing(int current) {
     return static_cast<int>(sum / static_cast<long long>(_pings.size()));
 }
 
+std::string RegistrationSystem::RegistrationDisplayName(const std::string& userName) {
+    constexpr std::size_t kMaxChars = 32;
+    std::string name;
+    for (char c : userName) {
+        if (c > ' ' && c < 0x7F && c != '#') name += c;
+        if (name.size() == kMaxChars) break;
+    }
+    return name.empty() ? std::string("Player") : name;
+}
+
 void RegistrationSystem::AuthenticateUser(backend::BackendClient& client, const std::string& userName,
                                           const std::string& password, AuthCallback regCallback,
                                           AuthCallback authCallback) {
     backend::BackendClient* sender = &client;
-    client.Register(userName, userName, password,
+    client.Register(RegistrationDisplayName(userName), userName, password,
                     [sender, userName, password, regCallback, authCallback](const backend::AuthAnswer& answer) {
                         if (!answer.Received()) {
                             engine::Log::Info("GSM| GameSparks non initialized.");

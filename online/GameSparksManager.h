@@ -59,6 +59,10 @@ public:
     // Whether the backend client has said whether it is available (a first connection that
     // failed leaves it unavailable with nothing more to come).
     bool AvailabilityReported() const { return _availabilityReported; }
+    // Whether the backend client is there and reports the backend available.
+    bool BackendAvailable() const {
+        return _connection && _connection->Connected() && _connection->Client().IsAvailable();
+    }
     // Whether the client talks to the backend in this process (not to a server).
     bool BackendInProcess() const { return _connection && _connection->InProcess(); }
     // The backend's HTTP pages ("http://host:port").
@@ -124,8 +128,11 @@ private:
 class RegistrationSystem {
 public:
     using AuthCallback = GameSparksManager::AuthCallback;
-    // Registers with display name = user name = `userName`; when the account exists, sends an
-    // authentication with the same name and password. Every outcome reaches one callback.
+    // Registers `userName` (with RegistrationDisplayName of it); when the account exists, sends
+    // an authentication with the same name and password. Every outcome reaches one callback.
     static void AuthenticateUser(backend::BackendClient& client, const std::string& userName,
                                  const std::string& password, AuthCallback regCallback, AuthCallback authCallback);
+    // A display name the service takes (1 to 32 printable ASCII characters, no "#") made from a
+    // user name, which may be a long platform id; the display-name step names the player later.
+    static std::string RegistrationDisplayName(const std::string& userName);
 };

@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/math/Random.h"
 #include "match/LoadingManager.h"
 #include "online/FireBaseInstance.h"
 #include "online/GameSparksManager.h"
@@ -20,7 +21,22 @@ void ReconnectThenLoadLogin(engine::Ref<GameSparksManager> hub) {
     if (LoadingManager* loader = LoadingManager::Instance()) loader->AsyncLoad(LoadingManager::SceneType::Login);
 }
 
+std::optional<std::string> InstallSecret() {
+    return backend::LoadOrCreateInstallSecret(std::filesystem::path(engine::Application::persistentDataPath()) /
+                                              "install-secret");
+}
+
+void SetShown(engine::GameObject* object, bool shown) {
+    if (object && object->activeSelf() != shown) object->SetActive(shown);
+}
+
 }  // namespace
+
+std::optional<SignInChoice> ParseSignInChoice(std::string_view text) {
+    if (text == "desktop-form") return SignInChoice{backend::SignInPath::Desktop, false};
+    if (auto path = backend::ParseSignInPath(text)) return SignInChoice{*path, true};
+    return std::nullopt;
+}
 
 GameSparksManager* LoginSystem::Hub() const { return _hub.Get(); }
 
@@ -36,12 +52,21 @@ void LoginSystem::Awake() {
     if (!::FireBaseInstance::Instance() && FireBaseInstance) engine::Instantiate(*FireBaseInstance);
     SignIn.UserId = engine::Settings::GetString(OnlineSettings::SignInUserId);
     SignIn.UserName = engine::Settings::GetString(OnlineSettings::SignInUserName);
+    const std::string chosen = engine::Settings::GetString(OnlineSettings::SignInPath);
+    if (std::optional<SignInChoice> choice = ParseSignInChoice(chosen)) {
+        Path = choice->Path;
+        if (Path == backend::SignInPath::Desktop) UseAutoLogin = choice->AutoLogin;
+    } else if (!chosen.empty()) {
+        engine::Log::Error("Login: no sign-in path \"" + chosen + "\"; the platform's is taken");
+    }
     _loginState = State::CheckNetwork;
 }
 
 void LoginSystem::Start() {
-    for (const auto& object : {LoginBtn, UserName, Password})
-        if (object) object->SetActive(false);
+    if (LoginBtn) SetShown(&LoginBtn->gameObject(), false);
+    if (UserName) SetShown(&UserName->gameObject(), false);
+    if (Password) SetShown(&Password->gameObject(), false);
+    if (LoginBtn) LoginBtn->onClick.AddListener(*this, [this] { OnLoginPressed(); });
 }
 
 void LoginSystem::Update() {
@@ -109,28 +134,28 @@ void LoginSystem::SetBackendError() {
              [hub] { ReconnectThenLoadLogin(hub); });
 }
 
-void LoginSystem::CheckNetwork() {
-    engine::Ref<LoginSystem> self(this);
-    engine::Ref<GameSparksManager> hub = _hub;
-    auto failed = [self, hub] {
-        if (self)
-            self->SetError("Bad network connection.", "RECONNECT", nullptr, [hub] { ReconnectThenLoadLogin(hub); });
-    };
-    const std::string url = NetworkCheckUrl();
-    if (!backend::IsWebAddress(url)) {
-        failed();
+void LoginSystem::NetworkReachable(bool reachable) {
+    if (reachable) {
+        _loginState = State::CheckGameSparks;
         return;
     }
+    engine::Ref<GameSparksManager> hub = _hub;
+    SetError("Bad network connection.", "RECONNECT", nullptr, [hub] { ReconnectThenLoadLogin(hub); });
+}
+
+void LoginSystem::CheckNetwork() {
+    const std::string url = NetworkCheckUrl();
+    if (!backend::IsWebAddress(url)) {
+        NetworkReachable(false);
+        return;
+    }
+    engine::Ref<LoginSystem> self(this);
     // Asynchronous and bounded in time: a bad network shows its popup instead of holding the frame.
-    _networkCheck = _web.Get(url, [self, failed](const backend::WebResponse& response) {
+    _networkCheck = _web.Get(url, [self](const backend::WebResponse& response) {
         if (!self) return;
         std::string result;
         if (response.Completed && response.Status >= 200 && response.Status < 299) result = response.Body.substr(0, 80);
-        if (result.empty()) {
-            failed();
-        } else {
-            self->_loginState = State::CheckGameSparks;
-        }
+        self->NetworkReachable(!result.empty());
     });
 }
 
@@ -166,6 +191,14 @@ void LoginSystem::CheckGameSparks() {
 }
 
 void LoginSystem::LoginPlayer() {
+    switch (Path) {
+        case backend::SignInPath::GameServices: GameServicesLogin(); break;
+        case backend::SignInPath::GameCenter: GameCenterLogin(); break;
+        case backend::SignInPath::Desktop: DesktopLogin(); break;
+    }
+}
+
+void LoginSystem::GameServicesLogin() {
     _signIn = std::make_unique<backend::GameServicesSignIn>(SignIn);
     engine::Ref<GameSparksManager> hub = _hub;
     if (_signIn->CheckAvailability() != 0) {
@@ -195,27 +228,53 @@ void LoginSystem::OnSignedIn() {
     const backend::LocalUser& user = _signIn->User();
     SetDisplayName = user.Name;
     // The platform id is public; the password is this installation's own secret.
-    const auto secretFile = std::filesystem::path(engine::Application::persistentDataPath()) / "install-secret";
-    std::optional<backend::PlatformCredentials> credentials = backend::MakePlatformCredentials(user, secretFile);
-    engine::Ref<GameSparksManager> hub = _hub;
-    if (!credentials || !_hub) {
+    std::optional<std::string> secret = InstallSecret();
+    if (!secret || user.Id.empty()) {
         engine::Log::Error("Login: no credentials for this installation");
-        SetError("Cannot login, google play games authentication failed.", "RECONNECT", nullptr,
-                 [hub] { ReconnectThenLoadLogin(hub); });
+        SetError("Registration Failed. Please, contact with support.", "Quit", nullptr,
+                 [] { engine::Application::Quit(); });
+        return;
+    }
+    SignInToBackend(user.Id, *secret, Failures::Popups);
+}
+
+void LoginSystem::SignInAsName(const std::string& name, Failures failures) {
+    std::optional<std::string> secret = InstallSecret();
+    if (!secret) {
+        engine::Log::Error("Login: no credentials for this installation");
+        if (failures == Failures::Form) {
+            ShowFormFailure("This installation cannot keep its sign-in. Please, sign in with a name and password.");
+        } else {
+            SetError("Registration Failed. Please, contact with support.", "Quit", nullptr,
+                     [] { engine::Application::Quit(); });
+        }
+        return;
+    }
+    SignInToBackend(std::to_string(backend::StableHash(name)), *secret, failures);
+}
+
+void LoginSystem::SignInToBackend(const std::string& userName, const std::string& password, Failures failures) {
+    if (!_hub) {
+        SetBackendError();
         return;
     }
     engine::Ref<LoginSystem> self(this);
-    auto answered = [self](const backend::AuthAnswer& answer, bool registration) {
+    auto answered = [self, failures](const backend::AuthAnswer& answer, bool registration) {
         if (!self) return;
+        self->_formPending = false;
         if (!answer.Received()) {
             self->SetBackendError();
         } else if (answer.HasErrors()) {
-            if (registration) {
-                engine::Log::Error("GSM| Register failed.");
+            engine::Log::Error(registration ? "GSM| Register failed." : "GSM| Authentication failed.");
+            if (failures == Failures::Form) {
+                // The player sees why and tries again.
+                self->ShowFormFailure(registration
+                                          ? "Registration failed. Please, try another user name."
+                                          : "Authentication failed. Please, check the user name and password.");
+            } else if (registration) {
                 self->SetError("Registration Failed. Please, contact with support.", "Quit", nullptr,
                                [] { engine::Application::Quit(); });
             } else {
-                engine::Log::Error("GSM| Authentication failed.");
                 self->SetError("Authentication Failed. Please, contact with support.", "Quit", nullptr,
                                [] { engine::Application::Quit(); });
             }
@@ -224,28 +283,131 @@ void LoginSystem::OnSignedIn() {
         }
     };
     _hub->LoginUser(
-        credentials->UserName, credentials->Password,
-        [answered](const backend::AuthAnswer& answer) { answered(answer, true); },
+        userName, password, [answered](const backend::AuthAnswer& answer) { answered(answer, true); },
         [answered](const backend::AuthAnswer& answer) { answered(answer, false); });
+}
+
+std::string LoginSystem::StatusUrl() const {
+    std::string url = engine::Settings::GetString(OnlineSettings::StatusUrl);
+    if (url.empty() && _hub) url = _hub->PagesAddress() + "/status";
+    return url;
+}
+
+void LoginSystem::GameCenterLogin() {
+    const std::string url = StatusUrl();
+    if (!backend::IsWebAddress(url)) {
+        GameCenterSignIn();
+        return;
+    }
+    engine::Ref<LoginSystem> self(this);
+    _statusCheck = _web.Get(url, [self](const backend::WebResponse& response) {
+        if (!self) return;
+        const bool ok = response.Completed && response.Status >= 200 && response.Status < 300;
+        if (ok && response.Body == "random") {
+            self->GuestLogin();
+        } else {
+            self->GameCenterSignIn();
+        }
+    });
+}
+
+void LoginSystem::GuestLogin() {
+    // Kept, so the next start is the same guest with the same progress.
+    std::string name = engine::Settings::GetString(OnlineSettings::GuestName);
+    if (name.empty()) {
+        name = "Player_" + std::to_string(engine::Random::Range(0, 1000000000));
+        engine::Settings::SetString(OnlineSettings::GuestName, name);
+    }
+    SetDisplayName = name;
+    SignInAsName(name, Failures::Popups);
+}
+
+void LoginSystem::GameCenterSignIn() {
+    _signIn = std::make_unique<backend::GameServicesSignIn>(SignIn);
+    _signIn->Activate();
+    engine::Ref<LoginSystem> self(this);
+    _signIn->Authenticate([self](bool success) {
+        if (!self) return;
+        if (!success) {
+            self->SetError("Cannot login, please enable game center in phone settings.", "Quit", nullptr,
+                           [] { engine::Application::Quit(); });
+            return;
+        }
+        self->OnSignedIn();
+    });
+}
+
+void LoginSystem::DesktopLogin() {
+    if (UseAutoLogin) {
+        const std::string name = !SignIn.UserName.empty() ? SignIn.UserName : backend::SystemUserName();
+        if (!name.empty()) {
+            SetDisplayName = name;
+            SignInAsName(name, Failures::Form);
+            return;
+        }
+        engine::Log::Warning("Login: no system user name to sign in as; the form asks for one");
+    }
+    ShowLoginForm();
+}
+
+void LoginSystem::ShowLoginForm() {
+    if (LoginBtn) SetShown(&LoginBtn->gameObject(), true);
+    if (UserName) SetShown(&UserName->gameObject(), true);
+    if (Password) SetShown(&Password->gameObject(), true);
+    if (DebugText) {
+        engine::Transform* parent = DebugText->transform().parent();
+        SetShown(parent ? &parent->gameObject() : &DebugText->gameObject(), true);
+    }
+    if (LoadingManager* loader = LoadingManager::Instance(); loader && loader->LoadingBg)
+        SetShown(loader->LoadingBg.Get(), false);
+    if (LoginBtn) LoginBtn->SetInteractable(!_formPending);
+}
+
+void LoginSystem::ShowFormFailure(const std::string& text) {
+    _formPending = false;
+    ShowLoginForm();
+    if (DebugText) DebugText->SetText(text);
+}
+
+void LoginSystem::OnLoginPressed() {
+    if (_formPending || !LoginBtn || !LoginBtn->gameObject().activeInHierarchy()) return;
+    const std::string name = UserName ? UserName->text() : std::string();
+    const std::string password = Password ? Password->text() : std::string();
+    if (name.empty() || password.empty()) {
+        engine::Log::Error("Username or Password cannot be empty.");
+        if (DebugText) DebugText->SetText("Username or Password cannot be empty.");
+        return;
+    }
+    SetDisplayName = name;
+    _formPending = true;
+    LoginBtn->SetInteractable(false);
+    if (DebugText) DebugText->SetText("");
+    // A typed password is the player's own credential: sent as typed, never shown or logged.
+    SignInToBackend(name, password, Failures::Form);
 }
 
 void LoginSystem::CheckVersion() {
     engine::Ref<LoginSystem> self(this);
+    _hub->Send(GameSparksManager::CreateRequest("ApplicationVersionRequest"), [self](const backend::Answer& answer) {
+        if (!self) return;
+        const auto versions = answer.ScriptData().GetStringList("version");
+        const std::string own = engine::Application::version();
+        if (!answer.Received() || answer.HasErrors()) {
+            // A failed request is no refusal of this version.
+            if (answer.HasErrors()) engine::Log::Error(answer.Errors().JsonText());
+            self->SetBackendError();
+        } else if (versions && std::find(versions->begin(), versions->end(), own) != versions->end()) {
+            self->_loginState = State::CheckName;
+        } else {
+            self->RefuseVersion();
+        }
+    });
+}
+
+void LoginSystem::RefuseVersion() {
     const std::string store = StorePageUrl();
-    _hub->Send(GameSparksManager::CreateRequest("ApplicationVersionRequest"),
-               [self, store](const backend::Answer& answer) {
-                   if (!self) return;
-                   const auto versions = answer.ScriptData().GetStringList("version");
-                   const std::string own = engine::Application::version();
-                   if (versions && std::find(versions->begin(), versions->end(), own) != versions->end()) {
-                       self->_loginState = State::CheckName;
-                   } else if (!answer.Received()) {
-                       self->SetBackendError();
-                   } else {
-                       self->SetError("New update available. Please update your game.", "Update", nullptr,
-                                      [store] { engine::Application::OpenURL(store); });
-                   }
-               });
+    SetError("New update available. Please update your game.", "Update", nullptr,
+             [store] { engine::Application::OpenURL(store); });
 }
 
 void LoginSystem::CheckName() {
@@ -302,4 +464,25 @@ engine::Task LoginSystem::LoadUserProfile() {
     } else {
         engine::Log::Error("Login: no scene loader");
     }
+}
+
+void WindowsLoginManager::CheckNetwork() { StartCoroutine(CheckInternetConnection()); }
+
+engine::Task WindowsLoginManager::CheckInternetConnection() {
+    const std::string url = NetworkCheckUrl();
+    if (!backend::IsWebAddress(url)) {
+        NetworkReachable(false);
+        co_return;
+    }
+    auto outcome = std::make_shared<std::optional<bool>>();
+    // Any answer is a network that works; only a fetch that fails is none.
+    backend::WebRequest fetch =
+        _web.Get(url, [outcome](const backend::WebResponse& response) { *outcome = response.Completed; });
+    std::function<bool()> done = [outcome] { return outcome->has_value(); };
+    co_await engine::WaitUntil(done);
+    NetworkReachable(**outcome);
+}
+
+void WindowsLoginManager::RefuseVersion() {
+    SetError("New update available. Please update your game.", "Quit", nullptr, [] { engine::Application::Quit(); });
 }

@@ -81,12 +81,26 @@ engine::Task PingControlLogic::Run() {
 }
 
 void PingControlLogic::OnSessionClosed() {
+    engine::Ref<PingControlLogic> self(this);
     OnlinePopups::Add(
         "Session closed by server.", "RECONNECT", [] { BackendDisconnect(); },
-        [] {
+        [self] {
             LoadEmpty();
             BackendReconnect();
+            // "Empty" holds nothing to go on from.
+            if (self) self->StartCoroutine(self->ReturnToLogin());
         });
+}
+
+engine::Task PingControlLogic::ReturnToLogin() {
+    std::function<bool()> reachable = [] {
+        GameSparksManager* hub = GameSparksManager::Instance();
+        return hub && hub->BackendAvailable();
+    };
+    co_await engine::WaitUntil(reachable);
+    // Only from where the button left the player: anything that has moved on since goes its way.
+    if (ActiveScene() != LoadingManager::EmptyScene) co_return;
+    if (LoadingManager* loader = LoadingManager::Instance()) loader->AsyncLoad(LoadingManager::SceneType::Login);
 }
 
 void PingControlLogic::OnBackendUnavailable() {

@@ -31,5 +31,7 @@ protected:
 
 private:
     engine::Task Run();
+    // From "Empty" back to the login once the backend can be reached again.
+    engine::Task ReturnToLogin();
     bool _subscribed = false;
 };

@@ -95,7 +95,12 @@ int TeamCreateRequest::PacketTimeLeftSeconds(const GameSparksManager& hub) const
 void TeamCreateLogic::CreateRequest(const AccountInfo& target) {
     AccountInfo sender = _hub->FullAccountData->AccountInfo().value_or(AccountInfo{});
     if (sender.GameSparksId.empty()) sender.GameSparksId = _hub->GameSparksId();
-    TeamCreateRequest request(std::move(sender), target, *_hub);
+    // Other players know a player by the backend id; the platform id stays with its owner.
+    sender.GoogleId.clear();
+    AccountInfo invited = target;
+    invited.GoogleId.clear();
+    TeamCreateRequest request(std::move(sender), std::move(invited), *_hub);
+    request.Serial = ++_lastSerial;
     OutRequests.push_back(request);
     _hub->SendDataToPlayer(target.GameSparksId, TeamCreateRequest::ExtCode, request);
     _hub->StartCoroutine(DelayRemove(request, true));
@@ -105,13 +110,15 @@ void TeamCreateLogic::CreateRequest(const AccountInfo& target) {
 
 void TeamCreateLogic::OnGetRequest(const TeamCreateRequest& request) {
     if (request.PacketTimeLeftSeconds(*_hub) - 1 < 1) return;
-    InRequests.push_back(request);
-    _hub->StartCoroutine(DelayRemove(request, false));
+    TeamCreateRequest received = request;
+    received.Serial = ++_lastSerial;
+    InRequests.push_back(received);
+    _hub->StartCoroutine(DelayRemove(received, false));
     if (auto* events = NetworkEventManager::Instance())
         RaiseIfSubscribed(events->OnTeamIncommingRequestsUpdated, InRequests);
 }
 
-void TeamCreateLogic::AcceptRequest(const TeamCreateRequest& request) {
+void TeamCreateLogic::AcceptRequest(TeamCreateRequest request) {
     auto found = std::find(InRequests.begin(), InRequests.end(), request);
     if (found != InRequests.end()) InRequests.erase(found);
     TeamCreateResponse response{request.Sender, request.Target};
@@ -164,7 +171,9 @@ void TeamCreateLogic::OnResponseMessage(const backend::ScriptMessage& message) {
 
 engine::Task TeamCreateLogic::DelayRemove(TeamCreateRequest request, bool outgoing) {
     co_await engine::WaitForSecondsRealtime(static_cast<float>(request.PacketTimeLeftSeconds(*_hub)));
+    // Its own invitation only: one accepted early must not take another's from the list.
     std::vector<TeamCreateRequest>& list = outgoing ? OutRequests : InRequests;
-    auto found = std::find(list.begin(), list.end(), request);
+    auto found = std::find_if(list.begin(), list.end(),
+                              [&](const TeamCreateRequest& entry) { return entry.Serial == request.Serial; });
     if (found != list.end()) list.erase(found);
 }

@@ -3,6 +3,7 @@
 // was made (on the backend hub's server clock). They travel as player-to-player data; the
 // sender of a received one is the player the backend stamped on it, never one named inside.
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct TeamCreateRequest {
     AccountInfo Sender;
     AccountInfo Target;
     std::chrono::system_clock::time_point PacketDeadTime;
+    // Which invitation of its list this is, for its own expiry; not sent.
+    std::uint64_t Serial = 0;
 
     TeamCreateRequest() = default;
     // Dead LifetimeSeconds after the hub's server clock.
@@ -64,8 +67,9 @@ public:
     void CreateRequest(const AccountInfo& target);
     // A received invitation; one with less than two whole seconds left is dropped.
     void OnGetRequest(const TeamCreateRequest& request);
-    // Accepts a received invitation: the answer goes back to its sender.
-    void AcceptRequest(const TeamCreateRequest& request);
+    // Accepts a received invitation: the answer goes back to its sender. Taken by value: the
+    // caller may hand in an entry of InRequests, which this removes.
+    void AcceptRequest(TeamCreateRequest request);
 
     // Player-to-player data pushed by the backend: "TeamCreateRequest" and "TeamCreateResponse".
     // The sender the backend stamped replaces the one inside; data from nobody is dropped.
@@ -76,4 +80,5 @@ private:
     engine::Task DelayRemove(TeamCreateRequest request, bool outgoing);
 
     GameSparksManager* _hub;
+    std::uint64_t _lastSerial = 0;
 };

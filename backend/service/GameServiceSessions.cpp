@@ -234,6 +234,9 @@ std::optional<nlohmann::json> GameService::Impl::WithPasswordWork(ConnectionId i
 std::optional<nlohmann::json> GameService::Impl::Register(ConnectionId id, const nlohmann::json& request,
                                                           bool mayDefer) {
     auto answer = AnswerFor(request);
+    // A refused registration is still a new player's: the client must not go on to sign in to
+    // an account that was never made. Only a taken name says otherwise.
+    answer[p::kNewPlayer] = true;
     const DataObject fields(request);
     auto displayName = fields.GetString(p::kDisplayName);
     auto userName = fields.GetString(p::kUserName);

@@ -97,10 +97,10 @@ TEST_F(HubTest, ClockAnswerWithoutTheEchoOrWithErrorsKeepsTheLoopGoing) {
         const char* name;
         Json scriptData;
         Json errors;
-        std::int64_t serverBase;
+        std::optional<std::int64_t> serverBase;  // nothing: the clock stays unset
     } cases[] = {
         {"no client_time", {{"server_time", 5000}}, nullptr, 5000},
-        {"errors, no server_time", Json::object(), {{"server", "busy"}}, 0},
+        {"errors, no server_time", Json::object(), {{"server", "busy"}}, std::nullopt},
         {"client_time not a number", {{"server_time", 7}, {"client_time", "soon"}}, nullptr, 7},
     };
     for (const Case& c : cases) {
@@ -115,13 +115,52 @@ TEST_F(HubTest, ClockAnswerWithoutTheEchoOrWithErrorsKeepsTheLoopGoing) {
         Frames(1, 0.0f);
         // Measured from when the request left: 0.1 s out, half of it.
         EXPECT_NEAR(hub->Ping(), 50, 1);
-        EXPECT_EQ(hub->ServerClockMillisecond(), c.serverBase + hub->Ping());
+        EXPECT_EQ(hub->ServerClockMillisecond(), c.serverBase ? *c.serverBase + hub->Ping() : 0);
         EXPECT_FALSE(hub->PingControlLoop());
         Frames(6, 0.02f);
         EXPECT_EQ(fake->Events("ServerTimeRequest").size(), 2u);
         engine::Object::Destroy(&hub->gameObject());
         Frames(1);
     }
+}
+
+// An answer that fails keeps the clock of the last good one, and an invitation made then is
+// dated from it, not from 1970.
+TEST_F(HubTest, FailedClockAnswerKeepsTheLastGoodClock) {
+    auto fake = UseFake();
+    fake->respond = RegisterOk;
+    GameSparksManager* hub = SignedInHub(fake);
+    const std::int64_t good = 1'700'000'000'000LL;
+    ASSERT_TRUE(RunUntil([&] { return fake->Events("ServerTimeRequest").size() == 1; }, 30));
+    fake->Answer(fake->Events("ServerTimeRequest").back(), {{"server_time", good}});
+    Frames(1);
+    const std::int64_t clock = hub->ServerClockMillisecond();
+    ASSERT_GE(clock, good);
+    const std::chrono::system_clock::time_point at = hub->ServerClock();
+    struct Case {
+        const char* name;
+        Json scriptData;
+        Json errors;
+    } cases[] = {
+        {"errors, no server_time", Json::object(), {{"server", "busy"}}},
+        {"no server_time", {{"client_time", "1"}}, nullptr},
+        {"server_time 0", {{"server_time", 0}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t asked = fake->Events("ServerTimeRequest").size();
+        ASSERT_TRUE(RunUntil([&] { return fake->Events("ServerTimeRequest").size() == asked + 1; }, 30));
+        fake->Answer(fake->Events("ServerTimeRequest").back(), c.scriptData, c.errors);
+        Frames(1);
+        EXPECT_EQ(hub->ServerClockMillisecond(), clock);
+        EXPECT_TRUE(hub->ServerClock() == at);
+    }
+    AccountInfo target;
+    target.GameSparksId = "other";
+    hub->TeamCreateLogic.CreateRequest(target);
+    ASSERT_EQ(hub->TeamCreateLogic.OutRequests.size(), 1u);
+    EXPECT_EQ(hub->TeamCreateLogic.OutRequests[0].PacketTimeLeftSeconds(*hub), 10);
+    EXPECT_TRUE(hub->TeamCreateLogic.OutRequests[0].PacketDeadTime == at + std::chrono::seconds(10));
 }
 
 TEST_F(HubTest, SilentLinkDrivesThePingOverTheLimit) {

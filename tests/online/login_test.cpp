@@ -23,6 +23,8 @@ public:
         content::RegisterAll();
         engine::Settings::SetString(OnlineSettings::SignInUserId, "g123");
         engine::Settings::SetString(OnlineSettings::SignInUserName, "Alice");
+        // The phone's path unless a test takes another.
+        engine::Settings::SetString(OnlineSettings::SignInPath, "games-services");
     }
 
     std::string Scene() { return engine.activeScene().name(); }

@@ -64,17 +64,19 @@ TEST_F(WatchTest, EachPopupActsByTheSceneItComesUpIn) {
         bool disconnects;     // the backend client, as the popup comes up
         bool dropsMatch;
         const char* sceneAfterShow;
+        const char* sceneAtButton;  // as the button is pressed
         const char* sceneAfterButton;
     } cases[] = {
-        {SessionClosed, "MainMenu", "Session closed by server.", true, false, "MainMenu", "Empty"},
-        {SessionClosed, "MainLevelMap", "Session closed by server.", true, false, "MainLevelMap", "Empty"},
-        {Unavailable, "Login", "Bad network connection =(", false, false, "Login", "Login"},
-        {Unavailable, "MainMenu", "Bad network connection =(", true, true, "Empty", "Login"},
-        {Unavailable, "MainLevelMap", "Bad network connection =(", true, true, "Empty", "Login"},
-        {Unavailable, "Other", "Bad network connection =(", true, false, "Other", "Login"},
-        {PingHigh, "MainMenu", nullptr, false, false, "MainMenu", "MainMenu"},
-        {PingHigh, "Login", "Ping is too height. Out of sync.", false, false, "Login", "Login"},
-        {PingHigh, "MainLevelMap", "Ping is too height. Out of sync.", true, true, "Empty", "Login"},
+        // Through "Empty", back to the login once the backend answers again.
+        {SessionClosed, "MainMenu", "Session closed by server.", true, false, "MainMenu", "Empty", "Login"},
+        {SessionClosed, "MainLevelMap", "Session closed by server.", true, false, "MainLevelMap", "Empty", "Login"},
+        {Unavailable, "Login", "Bad network connection =(", false, false, "Login", "Login", "Login"},
+        {Unavailable, "MainMenu", "Bad network connection =(", true, true, "Empty", "Empty", "Login"},
+        {Unavailable, "MainLevelMap", "Bad network connection =(", true, true, "Empty", "Empty", "Login"},
+        {Unavailable, "Other", "Bad network connection =(", true, false, "Other", "Other", "Login"},
+        {PingHigh, "MainMenu", nullptr, false, false, "MainMenu", "MainMenu", "MainMenu"},
+        {PingHigh, "Login", "Ping is too height. Out of sync.", false, false, "Login", "Login", "Login"},
+        {PingHigh, "MainLevelMap", "Ping is too height. Out of sync.", true, true, "Empty", "Empty", "Login"},
     };
     GameSparksManager* hub = Everything();
     int drops = 0;
@@ -104,6 +106,7 @@ TEST_F(WatchTest, EachPopupActsByTheSceneItComesUpIn) {
         EXPECT_EQ(drops, c.dropsMatch ? 1 : 0);
         EXPECT_EQ(Scene(), c.sceneAfterShow);
         popup.OnClick();
+        EXPECT_EQ(Scene(), c.sceneAtButton);
         Frames(10);
         EXPECT_EQ(Scene(), c.sceneAfterButton);
         EXPECT_TRUE(fake->connected) << "every button asks for a reconnect";

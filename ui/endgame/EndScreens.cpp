@@ -17,6 +17,7 @@
 #include "ui/endgame/NetworkSettings.h"
 #include "ui/hooks/OnlineHooks.h"
 #include "units/combat/HealthBase.h"
+#include "engine/ui/RichTextMarkup.h"
 #include "units/kinds/UnitBase.h"
 
 using GameSparks::NetworkFramework::Managers::NetworkManager;
@@ -76,7 +77,8 @@ void Observation::Show(UnitBase* killer) {
     gameObject().SetActive(true);
     if (LevelCameraController* camera = LevelCameraController::Instance())
         camera->ForDebug = killer ? &killer->gameObject() : nullptr;
-    if (killer) Write(Name, killer->PlayerName);
+    // A player's name is the player's own text, never markup.
+    if (killer) Write(Name, engine::ui::EscapeRichText(killer->PlayerName));
     // Made-up figures, not the killer's own; the rank stays within the ranks that exist.
     Write(Rank, std::to_string(engine::Random::Range(1, ExpConverter::RankCount + 1)));
     Write(TotalKills, std::to_string(engine::Random::Range(10, 500)));

@@ -17,6 +17,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/RichTextMarkup.h"
 #include "foundation/GameControllers.h"
 #include "network/NetworkManager.h"
 #include "units/input/InputController.h"
@@ -253,7 +254,11 @@ void UnitBase::UpdateNickName() {
     if (PlayerName.empty()) ChooseName();
     TextLabel* label = NickNameText.Get();
     if (!label) return;
-    if (!PlayerName.empty() && label->text() != PlayerName) label->SetText(PlayerName);
+    // A player's name is the player's own text, never markup.
+    if (!PlayerName.empty()) {
+        std::string shown = engine::ui::EscapeRichText(PlayerName);
+        if (label->text() != shown) label->SetText(std::move(shown));
+    }
     if (_isPlayer != UnitOwner::Player) {
         engine::Color c = label->color();
         c.a = engine::Mathf::Clamp01(_nicknameTime);
@@ -281,7 +286,7 @@ void UnitBase::ChooseName() {
             PlayerName = botName();
             if (PlayerName.empty()) return;
             TextLabel* label = NickNameText.Get();
-            if (!label || label->text() != PlayerName) {
+            if (!label || label->text() != engine::ui::EscapeRichText(PlayerName)) {
                 NetworkPackage package(backend::DeliveryIntent::Reliable, 0);
                 package.SetString(PlayerName);
                 SendNetworkPackage(package);

@@ -156,6 +156,8 @@ TEST_F(ServiceAccounts, InvalidRegistrationsCreateNoAccount) {
         auto answer = connection.Request(request);
         EXPECT_TRUE(HasErrors(answer)) << request.dump(-1, ' ', false, json::error_handler_t::replace);
         EXPECT_FALSE(answer.contains("sessionToken"));
+        // A new player refused: the client stops at the registration instead of authenticating.
+        EXPECT_EQ(answer.value("newPlayer", false), true);
     }
     for (const char* userName : {"u1", "u2", "u3", "u4", "u5", "u6", "u7"}) {
         RawConnection connection(service);
