@@ -88,7 +88,8 @@ LoginForm BuildLoginForm(engine::GameObject& root) {
     panel->AddComponent<engine::ui::Image>()->SetColor(engine::Color(0.0f, 0.0f, 0.0f, 0.35f));
     form.DebugText = MakeLabel(*panel, "DebugText", Vector2::zero, Vector2(980.0f, 70.0f), 28);
     form.DebugText->SetColor(engine::Color(1.0f, 0.45f, 0.4f, 1.0f));
-    panel->SetActive(false);
+    for (engine::GameObject* widget : {&form.UserName->gameObject(), &form.Password->gameObject(), button, panel})
+        widget->SetActive(false);
     return form;
 }
 

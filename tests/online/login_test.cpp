@@ -2,76 +2,12 @@
 // service for the answers the real one does not give.
 #include <fstream>
 
-#include "backend/service/LoopbackHttpServer.h"
-#include "content/Content.h"
-#include "engine/core/Application.h"
-#include "engine/core/Settings.h"
-#include "match/LoadingManager.h"
 #include "online/FireBaseInstance.h"
-#include "online/LoginSystem.h"
-#include "tests/online/OnlineFixture.h"
-#include "ui/hud/PopupNotification.h"
+#include "tests/online/LoginFixture.h"
 
 using namespace onlinetest;
 
 namespace {
-
-class LoginTest : public OnlineTest {
-public:
-    LoginTest() {
-        engine::Application::SetHeadless(true);
-        content::RegisterAll();
-        engine::Settings::SetString(OnlineSettings::SignInUserId, "g123");
-        engine::Settings::SetString(OnlineSettings::SignInUserName, "Alice");
-        // The phone's path unless a test takes another.
-        engine::Settings::SetString(OnlineSettings::SignInPath, "games-services");
-    }
-
-    std::string Scene() { return engine.activeScene().name(); }
-    LoginSystem* Login() { return engine::FindObjectOfType<LoginSystem>(); }
-    std::vector<PopupNotification::PopupData>& Popups() { return PopupNotification::Instance()->PopupQuery; }
-
-    // Frames until the menu is up or a popup is queued.
-    void RunLogin(int maxFrames = 600) {
-        RunUntil(
-            [&] {
-                if (pages) pages->Poll();
-                return Scene() == "MainMenu" || (PopupNotification::Instance() && !Popups().empty());
-            },
-            maxFrames);
-    }
-
-    // HTTP pages of our own, for a login against the stand-in service.
-    void ServePages() {
-        pages =
-            std::make_unique<backend::LoopbackHttpServer>("127.0.0.1", 0, backend::LoopbackHttpServer::DefaultRoutes());
-        engine::Settings::SetString(OnlineSettings::NetworkCheckUrl,
-                                    "http://127.0.0.1:" + std::to_string(pages->Port()) + "/");
-    }
-
-    // Answers every step of the login as a working service would, with `overrides` by request.
-    static std::function<std::optional<Json>(const Json&)> Service(
-        std::function<std::optional<Json>(const Json&)> overrides = {}) {
-        return [overrides](const Json& r) -> std::optional<Json> {
-            if (overrides) {
-                if (auto answer = overrides(r)) return answer->is_null() ? std::nullopt : answer;
-            }
-            const std::string type = r.value("type", "");
-            if (type == "register")
-                return Json{
-                    {"userId", "gs1"}, {"displayName", "g123"}, {"newPlayer", true}, {"scriptData", Json::object()}};
-            const std::string key = r.value("eventKey", "");
-            Json data = Json::object();
-            if (key == "ApplicationVersionRequest") data["version"] = {engine::Application::version()};
-            if (key == "AccountInfoGetRequest")
-                data["accountInfo"] = {{"gameSparksId", "gs1"}, {"displayName", "Alice"}};
-            if (key == "StatisticsInfoGetRequest") data["statisticsInfo"] = {{"kills", 1}};
-            return Json{{"scriptData", data}};
-        };
-    }
-
-    std::unique_ptr<backend::LoopbackHttpServer> pages;
-};
 
 TEST_F(LoginTest, NewAccountThenReturningAccountReachTheMenu) {
     engine.LoadScene("Login");
@@ -114,6 +50,16 @@ TEST_F(LoginTest, FailuresShowTheirPopupWithItsButtonAndActions) {
          "Bad network connection.", "RECONNECT"},
         {"version refused", [](LoginTest&) { InProcessBackend::Settings().ApplicationVersions = {"0.1"}; },
          "New update available. Please update your game.", "Update"},
+        // A failed request is not a refusal.
+        {"version answer with errors",
+         [](LoginTest& t) {
+             t.ServePages();
+             t.UseFake()->respond = Service([](const Json& r) -> std::optional<Json> {
+                 if (r.value("eventKey", "") != "ApplicationVersionRequest") return std::nullopt;
+                 return Json{{"errors", {{"service", "busy"}}}, {"scriptData", Json::object()}};
+             });
+         },
+         "Game server is offline or bad network connection.", "RECONNECT"},
         {"backend unreachable",
          [](LoginTest& t) {
              t.ServePages();

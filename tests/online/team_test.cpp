@@ -22,6 +22,7 @@ protected:
         GameSparksManager* hub = SignInWithOwnCache(name);
         AccountInfo own;
         own.GameSparksId = hub->GameSparksId();
+        own.GoogleId = "platform-id-of-" + name;
         own.DisplayName = name;
         hub->FullAccountData->SetAccountInfo(own);
         return hub;
@@ -48,6 +49,8 @@ TEST_F(TeamTest, InvitationIsSentAcceptedAndAnsweredToItsSender) {
     const TeamCreateRequest received = bob->TeamCreateLogic.InRequests.front();
     EXPECT_EQ(received.Sender.GameSparksId, alice->GameSparksId());
     EXPECT_EQ(received.Target.GameSparksId, bob->GameSparksId());
+    EXPECT_EQ(received.Sender.DisplayName, "alice");
+    EXPECT_TRUE(received.Sender.GoogleId.empty()) << "other players get the backend id, not the platform's";
     EXPECT_EQ(incomingEvents, 1);
     const int left = received.PacketTimeLeftSeconds(*bob);
     EXPECT_GE(left, 9);
@@ -78,6 +81,44 @@ TEST_F(TeamTest, InvitationsExpireOnBothSidesAfterTenSeconds) {
                           TeamCreateResponse{Account(alice), Account(bob)});
     Frames(5);
     EXPECT_EQ(created, 0);
+}
+
+// Accepting an entry of the list itself, as a list screen would, answers that entry's sender.
+TEST_F(TeamTest, AcceptingAnEntryOfTheListAnswersItsOwnSender) {
+    GameSparksManager* carol = SignIn("carol");
+    ASSERT_TRUE(RunUntil([&] { return carol->ServerClockMillisecond() > 0; }));
+    alice->TeamCreateLogic.CreateRequest(Account(bob));
+    ASSERT_TRUE(RunUntil([&] { return bob->TeamCreateLogic.InRequests.size() == 1; }, 10));
+    carol->TeamCreateLogic.CreateRequest(Account(bob));
+    ASSERT_TRUE(RunUntil([&] { return bob->TeamCreateLogic.InRequests.size() == 2; }, 10));
+    std::vector<TeamCreateResponse> created;
+    Events().OnTeamCreated.Subscribe([&](const TeamCreateResponse& r) { created.push_back(r); });
+
+    bob->TeamCreateLogic.AcceptRequest(bob->TeamCreateLogic.InRequests.front());
+    ASSERT_EQ(bob->TeamCreateLogic.InRequests.size(), 1u);
+    EXPECT_EQ(bob->TeamCreateLogic.InRequests.front().Sender.GameSparksId, carol->GameSparksId());
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].Sender.GameSparksId, alice->GameSparksId());
+    ASSERT_TRUE(RunUntil([&] { return alice->TeamCreateLogic.OutRequests.empty(); }, 10)) << "alice is answered";
+    EXPECT_EQ(carol->TeamCreateLogic.OutRequests.size(), 1u) << "carol is not";
+}
+
+// Each invitation expires on its own: the one answered early takes no other with it.
+TEST_F(TeamTest, AnAcceptedInvitationsExpiryLeavesTheOthersOutstanding) {
+    GameSparksManager* carol = SignIn("carol");
+    ASSERT_TRUE(RunUntil([&] { return carol->ServerClockMillisecond() > 0; }));
+    alice->TeamCreateLogic.CreateRequest(Account(bob));
+    ASSERT_TRUE(RunUntil([&] { return bob->TeamCreateLogic.InRequests.size() == 1; }, 10));
+    bob->TeamCreateLogic.AcceptRequest(bob->TeamCreateLogic.InRequests.front());
+    ASSERT_TRUE(RunUntil([&] { return alice->TeamCreateLogic.OutRequests.empty(); }, 10));
+    Frames(5 * 60);
+    alice->TeamCreateLogic.CreateRequest(Account(carol));
+    // Past the first invitation's ten seconds, short of the second's.
+    Frames(7 * 60);
+    ASSERT_EQ(alice->TeamCreateLogic.OutRequests.size(), 1u) << "carol's invitation is still out";
+    EXPECT_EQ(alice->TeamCreateLogic.OutRequests.front().Target.GameSparksId, carol->GameSparksId());
+    Frames(4 * 60);
+    EXPECT_TRUE(alice->TeamCreateLogic.OutRequests.empty());
 }
 
 TEST_F(TeamTest, ReceivedInvitationNamesTheSenderTheBackendStamped) {
