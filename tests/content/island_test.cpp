@@ -336,6 +336,17 @@ TEST_F(Island, CharactersCarryTheirNamesOverThem) {
     EXPECT_FLOAT_EQ(player->NickNameText->color().a, 1.0f);
 }
 
+// A player's name over the character is shown as typed, never read as markup.
+TEST_F(Island, NamesOverTheCharactersAreNeverMarkup) {
+    UnitBase* unit = Place(content::CharacterBotUnitPath, Vector3(2.0f, 0.0f, 2.0f));
+    ASSERT_TRUE(unit && unit->NickNameText);
+    unit->PlayerName = "<size=200>X";
+    Step(0.2f);
+    EXPECT_EQ(unit->NickNameText->visibleText(), "<size=200>X");
+    for (const engine::ui::TextRun& run : unit->NickNameText->runs())
+        EXPECT_FLOAT_EQ(run.style.size, unit->NickNameText->fontSizeInUnits());
+}
+
 TEST_F(Island, EveryWeaponTypeHasItsTuning) {
     const content::Tuning& tuning = content::CurrentTuning();
     for (int type = 100; type <= 116; ++type) {

@@ -174,6 +174,16 @@ TEST_F(EndScreens, TheKillerScreenFollowsTheKillerAndTracksItsBars) {
     EXPECT_TRUE(scene.observation->IsFinish()) << "5 s of game time, then the close animation";
 }
 
+// A killer's name is shown as the player typed it: never read as markup that restyles the screen.
+TEST_F(EndScreens, TheKillersNameIsShownAsTypedNeverAsMarkup) {
+    bot.unit->PlayerName = "<size=200>X";
+    InFrame([&] { scene.observation->Show(bot.unit); });
+    TextLabel* name = scene.observation->Name.Get();
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->visibleText(), "<size=200>X");
+    for (const engine::ui::TextRun& run : name->runs()) EXPECT_FLOAT_EQ(run.style.size, name->fontSizeInUnits());
+}
+
 TEST_F(EndScreens, TheKillerScreensMadeUpRankIsOneOfTheRanksThatExist) {
     for (int i = 0; i < 300; ++i) {
         InFrame([&] { scene.observation->Show(bot.unit); });
