@@ -34,6 +34,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "foundation/GameControllers.h"
 #include "match/LoadingManager.h"
 #include "match/RTPacketParsers.h"
@@ -422,6 +423,58 @@ TEST_F(WindowGame, AFailedLoginShowsItsPopup) {
                        ColourOf("PopupButton")},
                       {"the popup's message", ScreenRectOf("PopupText"), Color::white, true, 0.003f}});
     EXPECT_EQ(Scene(), LoadingManager::LoginScene);
+}
+
+// The desktop login form in the window: its two fields, the masked password and the button
+// drawn over the login screen; a wrong password shown under them, and the right one let in.
+TEST_F(WindowGame, TheLoginFormSignsInAfterAFailedTry) {
+    prefix = "login-form";
+    engine::Settings::SetString(OnlineSettings::SignInPath, "desktop-form");
+    StartAtTheLogin();
+    ASSERT_TRUE(Until([&] { return Active("LoginBtn") != nullptr; }, 600)) << "no form";
+    const Color field = ColourOf("UserName");
+    const Color button = ColourOf("LoginBtn");
+    auto type = [&](const std::string& name, const std::string& text) {
+        Click(ScreenRectOf(name));
+        engine::InputSystem::Current()->script().TypeText(text, engine::Time::frameCount() + 1);
+        Frames(3, kDt);
+    };
+    type("UserName", "Walker");
+    type("Password", "right-pass");
+    Click(ScreenRectOf("LoginBtn"));
+    ASSERT_TRUE(Until([&] { return Scene() == LoadingManager::MenuScene; }, 1500)) << "stuck in " << Scene();
+
+    engine.LoadScene(LoadingManager::LoginScene);
+    ASSERT_TRUE(Until([&] { return Active("LoginBtn") != nullptr; }, 600)) << "no form";
+    // Once the menu's loading screen has gone from over it.
+    Frames(90, kDt);
+    type("UserName", "Walker");
+    type("Password", "wrong");
+    auto* password = engine::FindGameObject("Password")->GetComponent<engine::ui::InputField>();
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(password->textComponent()->text(), "*****");
+    Capture("typed", {{"the user name field", Inside(ScreenRectOf("UserName"), 0.6f, 0.1f, 0.95f, 0.9f), field},
+                      {"the password field", Inside(ScreenRectOf("Password"), 0.6f, 0.1f, 0.95f, 0.9f), field},
+                      {"the typed name", Inside(ScreenRectOf("UserName"), 0.0f, 0.1f, 0.4f, 0.9f),
+                       Color(0.08f, 0.08f, 0.1f, 1.0f), true, 0.03f},
+                      {"the button", Inside(ScreenRectOf("LoginBtn"), 0.05f, 0.8f, 0.95f, 0.95f), button}});
+    Click(ScreenRectOf("LoginBtn"));
+    auto* debug = engine::FindGameObject("DebugText")->GetComponent<engine::ui::Text>();
+    ASSERT_TRUE(Until([&] { return !debug->text().empty(); }, 600)) << "no failure shown";
+    Frames(2, kDt);
+    Capture("failed", {{"the failure", ScreenRectOf("DebugText"), debug->color(), true, 0.02f},
+                       {"the button", Inside(ScreenRectOf("LoginBtn"), 0.05f, 0.8f, 0.95f, 0.95f), button}});
+    EXPECT_EQ(Scene(), LoadingManager::LoginScene);
+    Click(ScreenRectOf("Password"));
+    for (int i = 0; i < 5; ++i) {
+        engine::ScriptedInput& script = engine::InputSystem::Current()->script();
+        script.PressKey(engine::KeyCode::Backspace, engine::Time::frameCount() + 1);
+        script.ReleaseKey(engine::KeyCode::Backspace, engine::Time::frameCount() + 2);
+        Frames(3, kDt);
+    }
+    type("Password", "right-pass");
+    Click(ScreenRectOf("LoginBtn"));
+    ASSERT_TRUE(Until([&] { return Scene() == LoadingManager::MenuScene; }, 1500)) << debug->text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Walkthrough, testing::Values(Backend::InProcess, Backend::Server),
