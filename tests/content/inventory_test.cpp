@@ -25,8 +25,10 @@
 #include "engine/core/HeadlessRunner.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "devtools/DeveloperTools.h"
+#include "online/BackendConnection.h"
 #include "online/PingControlLogic.h"
 
 namespace contenttest {
@@ -225,6 +227,10 @@ protected:
 TEST_F(Inventory, EveryComponentOfTheGameIsMadeInTheRunningGame) {
     engine::Log::SetStderrEnabled(false);
     Visit("Login", 0.5f);
+    // The login scene may hold either twin of its manager.
+    engine::Settings::SetString(OnlineSettings::LoginManager, "WindowsLoginManager");
+    Visit("Login", 0.5f);
+    engine::Settings::DeleteKey(OnlineSettings::LoginManager);
     Visit("MainMenu", 3.0f);
     Visit("Empty", 0.5f);
     PlayMatch();

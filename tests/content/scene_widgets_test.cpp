@@ -79,17 +79,18 @@ protected:
     engine::ui::ManualInputSource pointers;
 };
 
-// A scene and how long it is left to settle: the login moves on to the menu on its own once
-// signed in, so it is looked at before.
+// A scene and how long it is left to settle. The login signs in by its form here, so it waits
+// there with its controls instead of moving on to the menu.
 struct SceneAt {
     const char* name;
     float seconds;
-    bool controls = true;  // whether it shows any then (the login signs in without a press)
+    bool controls = true;  // whether it shows any then
 };
 
 class EveryScene : public SceneWidgets, public ::testing::WithParamInterface<SceneAt> {};
 
 TEST_P(EveryScene, DrawsEveryGraphicAndLetsEveryControlBePressed) {
+    engine::Settings::SetString(OnlineSettings::SignInPath, "desktop-form");
     eng.LoadScene(GetParam().name);
     Step(GetParam().seconds);
     ASSERT_EQ(eng.activeScene().name(), GetParam().name);
@@ -97,7 +98,7 @@ TEST_P(EveryScene, DrawsEveryGraphicAndLetsEveryControlBePressed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, EveryScene,
-                         ::testing::Values(SceneAt{"Login", 0.2f, false}, SceneAt{"MainMenu", 3.0f},
+                         ::testing::Values(SceneAt{"Login", 0.5f}, SceneAt{"MainMenu", 3.0f},
                                            SceneAt{"MainLevelMap", 3.0f}, SceneAt{"Empty", 1.0f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
