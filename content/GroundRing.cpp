@@ -11,9 +11,6 @@
 
 namespace content {
 
-namespace {
-
-// A white ring on a clear square, a fifth of the radius thick, tinted by the image's colour.
 std::shared_ptr<engine::Sprite> RingSprite() {
     constexpr int size = 128;
     auto texture = std::make_shared<engine::Texture2D>(size, size);
@@ -27,8 +24,6 @@ std::shared_ptr<engine::Sprite> RingSprite() {
     texture->Apply();
     return engine::Sprite::Create(texture, engine::Rect(0.0f, 0.0f, size, size), engine::Vector2(0.5f, 0.5f));
 }
-
-}  // namespace
 
 engine::ui::Image* GroundRing(engine::GameObject& object, float radius, const engine::Color& colour) {
     // A canvas unit a centimetre, its plane turned from upright to the ground.

@@ -9,7 +9,16 @@ namespace engine::ui {
 class Image;
 }
 
+#include <memory>
+
+namespace engine {
+class Sprite;
+}
+
 namespace content {
+
+// A white ring on a clear square, a fifth of its radius thick.
+std::shared_ptr<engine::Sprite> RingSprite();
 
 // Makes `object` a small world canvas lying on the ground (a hand above it, so the ground does
 // not hide it) with an empty ring of `radius` metres, and returns the ring's image.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/HudPointers.h"
 #include "content/MatchContent.h"
 #include "content/Scenes.h"
 #include "content/WidgetRects.h"
@@ -360,6 +361,7 @@ void BuildHud(MatchScene& scene) {
 
     BuildKillFeed(*canvasObject, *hud);
     BuildMiniMap(*canvasObject, hub);
+    BuildMapAndPointers(scene, *canvasObject);
     BuildEmoteButtons(scene);
     BuildAimLines();
 }

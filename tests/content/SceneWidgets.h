@@ -2,6 +2,7 @@
 // What a loaded scene's interface is, as the UI and event systems see it: the graphics that lie
 // under no canvas or that a drawn canvas leaves out, and the controls on the screen that a
 // pointer resting on their drawn place does not reach.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,6 +86,11 @@ inline std::vector<Control> ControlsOnScreen(engine::Vector2 screen) {
         if (selectable && !selectable->IsInteractable()) continue;
         const engine::ui::GroupState group = engine::ui::GroupStateOf(c->gameObject());
         if (!group.blocksRaycasts || !group.interactable || group.alpha <= 0.0f) continue;
+        // Nothing drawn there that a pointer could hit: nothing to press.
+        const auto graphics = c->gameObject().GetComponentsInChildren<engine::ui::Graphic>();
+        if (std::none_of(graphics.begin(), graphics.end(),
+                         [](const engine::ui::Graphic* g) { return g->enabled() && g->raycastTarget(); }))
+            continue;
         const engine::ui::Graphic* target = selectable ? selectable->targetGraphic() : nullptr;
         const engine::Rect rect =
             (target ? target->rectTransform() : engine::ui::RequireRectTransform(c->gameObject())).screenRect();
@@ -107,6 +113,22 @@ inline std::vector<Control> ControlsOnScreen(engine::Vector2 screen) {
         out.push_back(std::move(control));
     }
     return out;
+}
+
+// Whether the object is (or lies under) a control spanning the whole screen: a modal page that
+// takes the pointer over everything beneath it while it is up (the large map, say).
+inline bool IsUnderFullScreenControl(const engine::GameObject& object, engine::Vector2 screen) {
+    for (const engine::Transform* t = &object.transform(); t; t = t->parent()) {
+        const engine::GameObject& o = t->gameObject();
+        const auto* rect = o.GetComponent<engine::ui::RectTransform>();
+        if (!rect) continue;
+        const engine::Rect r = rect->screenRect();
+        if (r.xMin() > 0.5f || r.yMin() > 0.5f || r.xMax() < screen.x - 0.5f || r.yMax() < screen.y - 0.5f) continue;
+        for (engine::Component* c : o.GetComponents<engine::Component>())
+            if (dynamic_cast<engine::ui::IPointerClickHandler*>(c) || dynamic_cast<engine::ui::IPointerDownHandler*>(c))
+                return true;
+    }
+    return false;
 }
 
 // Rests one pointer (not pressed) on each place tried of each control for one frame of `step`,
@@ -132,7 +154,9 @@ std::vector<std::string> UnreachableControls(engine::ui::ManualInputSource& sour
             const engine::GameObject* object = control.object.Get();
             source.RemovePointer(id);
             // The control may have gone with the frame (a panel closing on its own).
-            if (!object || !object->activeInHierarchy() || (hit && IsUnder(*hit, *object))) reached = true;
+            if (!object || !object->activeInHierarchy() || (hit && IsUnder(*hit, *object)) ||
+                (hit && IsUnderFullScreenControl(*hit, screen)))
+                reached = true;
             else if (k == 0 && hit) coveredBy = PathOf(*hit);
         }
         if (!reached) faults.push_back(control.what + " is covered by " + coveredBy);

@@ -131,6 +131,15 @@ TEST_F(SceneWidgets, TheMatchHudOnceThePlayerHasLanded) {
     ASSERT_NE(player, nullptr) << "the player never landed";
     Step(2.0f);
     ExpectAllDrawnAndReachable("after landing");
+
+    // A press on the minimap opens the large zone map over everything, a press on it closes it.
+    Tap("OpenZoneMap");
+    engine::GameObject* map = engine::FindGameObject("ZoneMapPanel");
+    ASSERT_TRUE(map && map->activeInHierarchy()) << "the large map did not open";
+    Step(0.5f);
+    ExpectAllDrawnAndReachable("the large map open");
+    Tap("ZoneMapPanel");
+    EXPECT_FALSE(map->activeInHierarchy());
 }
 
 // What each template makes, placed in the match scene as the spawner and the loot place them.
