@@ -94,7 +94,8 @@ TEST(HudWindow, TheMatchSceneShowsItsHudOverTheMatch) {
     EXPECT_TRUE(Near(at(back.x + back.width * 0.2f, y), Color32(217, 51, 51, 255)));
     EXPECT_FALSE(Near(at(back.x + back.width * 0.8f, y), Color32(217, 51, 51, 255)));
     // The minimap: the island's ground round the player's marker at its centre, the sea in its
-    // corners (the player stands at the island's centre).
+    // corners (the player stands at the island's centre), tinted red there: they lie beyond the
+    // zone's first ring.
     int ground = 0, samples = 0;
     const engine::Vector2 c = map.center();
     for (float py = c.y - 40.0f; py <= c.y + 40.0f; py += 4.0f)
@@ -102,7 +103,7 @@ TEST(HudWindow, TheMatchSceneShowsItsHudOverTheMatch) {
             if (Near(at(px, py), Color32(92, 140, 77, 255), 30)) ++ground;
     EXPECT_GT(ground, samples * 8 / 10);
     EXPECT_TRUE(Near(at(c.x, c.y), Color32(255, 217, 51, 255)));
-    EXPECT_TRUE(Near(at(map.x + 4.0f, map.y + 4.0f), Color32(41, 84, 133, 255), 30));
+    EXPECT_TRUE(Near(at(map.x + 4.0f, map.y + 4.0f), Color32(107, 64, 96, 255), 30));
 }
 
 }  // namespace
