@@ -98,7 +98,7 @@ void AddDust(GameObject& body, UnitBase& unit) {
 void AddTeamRing(GameObject& body, const UnitBase& unit) {
     const bool enemy = unit.IsPlayer() == UnitOwner::Bot || unit.IsPlayer() == UnitOwner::Enemy;
     engine::MeshRenderer* ring =
-        Disc(body, enemy ? "Enemy_Ring" : "Ring", 1.1f, Color(1.0f, 1.0f, 1.0f, 0.3f), Vector3(0.0f, 0.015f, 0.0f));
+        Disc(body, enemy ? "Enemy_Ring" : "Ring", 1.0f, Color(1.0f, 1.0f, 1.0f, 0.25f), Vector3(0.0f, 0.015f, 0.0f));
     auto* side = ring->gameObject().AddComponent<ChangeUnitMaterialByTeamSide>();
     side->_renderersToChangeMaterial.emplace_back(ring);
     static const auto red = Tinted("EnemyRing", Color(1.0f, 0.25f, 0.2f, 1.0f), engine::Material::kDefaultRenderQueue);
@@ -141,7 +141,7 @@ void BuildClutter() {
     clutter->transform().SetPosition(Vector3(-half, 0.0f, -half));
     auto* grid = clutter->AddComponent<GpuInstancingGrid>();
     grid->_mesh = engine::Mesh::Primitive(PrimitiveShape::Box);
-    grid->_material = Tinted("Clutter", Color(0.28f, 0.47f, 0.22f, 1.0f), engine::Material::kDefaultRenderQueue);
+    grid->_material = Tinted("Clutter", Color(0.31f, 0.5f, 0.26f, 1.0f), engine::Material::kDefaultRenderQueue);
     grid->Width = grid->Depth = ClutterGridSide;
     grid->Spacing = kSpacing;
     grid->ScaleRandom = engine::Vector2(0.12f, 0.24f);
@@ -170,12 +170,13 @@ void DressUfoBeam() {
 void AddUnitDressing(GameObject& root, GameObject& body, UnitBase& unit, bool character) {
     // The folder stays out of the body, so the shadow does not turn with the unit.
     GameObject* folder = Child(root, "ShadowFolder");
-    GameObject* caster = Child(*folder, "ShadowProjector", Vector3(0.0f, 2.0f, 0.0f));
+    // A little off the unit's foot, away from the midday sun, so it shows beside the unit.
+    GameObject* caster = Child(*folder, "ShadowProjector", Vector3(0.3f, 2.0f, -0.3f));
     caster->transform().SetLocalRotation(Quaternion::Euler(90.0f, 0.0f, 0.0f));
     auto* projector = caster->AddComponent<engine::Projector>();
     projector->material = UnitShadowMaterial();
     projector->orthographic = true;
-    projector->orthographicSize = character ? 0.5f : 1.0f;
+    projector->orthographicSize = character ? 0.55f : 1.0f;
     projector->farClipPlane = 40.0f;
     auto* shadow = body.AddComponent<ShadowUnitController>();
     shadow->SetShadowFolder(&folder->transform());
@@ -183,6 +184,22 @@ void AddUnitDressing(GameObject& root, GameObject& body, UnitBase& unit, bool ch
     if (!character) return;
     AddDust(body, unit);
     AddTeamRing(body, unit);
+}
+
+engine::ParticleSystem* AddStepPuff(GameObject& body) {
+    GameObject* puff = Child(body, "StepPuff");
+    puff->transform().SetLocalRotation(Quaternion::Euler(-90.0f, 0.0f, 0.0f));
+    auto* particles = puff->AddComponent<engine::ParticleSystem>();
+    particles->main.playOnAwake = false;
+    particles->main.loop = false;
+    particles->main.startLifetime = 0.35f;
+    particles->main.startSpeed = 0.4f;
+    particles->main.startSize = 0.18f;
+    particles->main.startColor = Color(0.85f, 0.78f, 0.6f, 0.6f);
+    particles->main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
+    particles->main.maxParticles = 6;
+    particles->emission.rateOverTime = 0.0f;
+    return particles;
 }
 
 void AddPropDressing(GameObject& root, const Vector3& size) {

@@ -7,6 +7,7 @@
 class UnitBase;
 namespace engine {
 class GameObject;
+class ParticleSystem;
 struct Vector3;
 }  // namespace engine
 
@@ -20,6 +21,8 @@ inline constexpr int ClutterGridSide = 24;
 // A unit's projector shadow that stays under it without turning; for characters also the dust
 // at its feet and its ring, red under an enemy. Called while its template is built.
 void AddUnitDressing(engine::GameObject& root, engine::GameObject& body, UnitBase& unit, bool character);
+// The puff of sand a character's step raises; emitted by the step itself.
+engine::ParticleSystem* AddStepPuff(engine::GameObject& body);
 // A prop's blob shadow, drawn only near the player's unit. `size` is the intact model's.
 void AddPropDressing(engine::GameObject& root, const engine::Vector3& size);
 // A grass patch's blades sway in the wind.

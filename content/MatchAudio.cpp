@@ -17,6 +17,12 @@
 #include "presentation/audio/BackgroundMusicManager.h"
 #include "presentation/audio/SoundComponents.h"
 #include "presentation/audio/SoundManager.h"
+#include "presentation/audio/MenuSounds.h"
+#include "presentation/visual/TimeOfDay.h"
+#include "content/MatchContent.h"
+#include "content/Scenes.h"
+#include "match/GameSessionManager.h"
+#include "match/destruction/UFOAction.h"
 
 namespace content {
 
@@ -82,6 +88,31 @@ MatchAudio Make() {
     crack->is3D = true;
     crack->Distance = engine::Vector2(1.0f, 8.0f);
     audio.Break = crack;
+
+    auto step = std::make_shared<Sound>();
+    step->clip = {Burst("Footstep", 0.08f, 40.0f)};
+    step->mixerGroup = audio.Effects;
+    step->volume = engine::Vector2(0.25f, 0.35f);
+    step->pitch = engine::Vector2(0.85f, 1.15f);
+    step->is3D = true;
+    step->Distance = engine::Vector2(1.0f, 10.0f);
+    audio.Footstep = step;
+    auto horn = std::make_shared<Sound>();
+    horn->clip = {Chord("StartHorn", {196.0f, 294.0f}, 1.0f, 0.5f)};
+    horn->mixerGroup = audio.Effects;
+    audio.StartHorn = horn;
+    auto hum = std::make_shared<Sound>();
+    hum->clip = {Chord("BeamHum", {330.0f, 440.0f}, 1.0f, 0.4f, 6.0f)};
+    hum->mixerGroup = audio.Effects;
+    hum->is3D = true;
+    hum->Distance = engine::Vector2(2.0f, 25.0f);
+    audio.BeamHum = hum;
+    auto click = std::make_shared<Sound>();
+    click->clip = {Chord("LampClick", {24.0f}, 0.03f, 0.4f)};
+    click->mixerGroup = audio.Effects;
+    click->is3D = true;
+    click->Distance = engine::Vector2(1.0f, 8.0f);
+    audio.LampClick = click;
     return audio;
 }
 
@@ -134,11 +165,36 @@ void BuildMatchAudio(GameControllers& hub) {
     music->MidlleMusics = {middle};
     music->LastMinuteMusics = {lastMinute};
     music->NearFightMusics = {nearFight};
+    // The near-fight layer comes in while another unit is within a rifle's reach of the player.
+    music->NearFightRadius = 10.0f;
 
     engine::GameObject* ears = engine::GameObject::Create("AudioListener");
     ears->AddComponent<engine::AudioListener>();
     auto* follow = engine::GameObject::Create("AudioListenerController")->AddComponent<AudioListenerController>();
     follow->listener = ears;
+}
+
+void BuildMenuSounds() {
+    // Two short tones, the game having no recorded sounds.
+    engine::GameObject* object = engine::GameObject::Create("MenuSounds");
+    object->AddComponent<engine::AudioSource>();
+    auto* sounds = object->AddComponent<MenuSounds>();
+    sounds->ButtonSimple = engine::AudioClip::Tone("MenuClick", 880.0f, 0.05f, 0.3f);
+    sounds->ButtonBack = engine::AudioClip::Tone("MenuBack", 520.0f, 0.06f, 0.3f);
+}
+
+void BindMatchSounds(MatchScene& scene) {
+    const MatchAudio& audio = CurrentMatchAudio();
+    if (scene.Session) {
+        auto* horn = scene.Session->gameObject().AddComponent<Managers::SoundSystem::SoundPlayer>();
+        horn->_sound = audio.StartHorn;
+        scene.Session->AfterGameStartedEvent.AddListener(*horn, [horn] { horn->PlayOneShoot(); });
+    }
+    if (UFOAction* ufo = engine::FindObjectOfType<UFOAction>(true); ufo && ufo->UfoLight)
+        ufo->UfoLight->AddComponent<Managers::SoundSystem::PlaySoundOnEnable>()->_sound = audio.BeamHum;
+    for (LightShaft* lamp : engine::FindObjectsOfType<LightShaft>(true))
+        if (engine::GameObject* light = lamp->Light.Get())
+            light->AddComponent<Managers::SoundSystem::PlaySoundOnDisable>()->_sound = audio.LampClick;
 }
 
 }  // namespace content

@@ -6,6 +6,9 @@
 #include <memory>
 
 class GameControllers;
+namespace content {
+struct MatchScene;
+}
 class Sound;
 namespace engine {
 class AudioMixer;
@@ -26,6 +29,11 @@ struct MatchAudio {
     std::shared_ptr<const Sound> ZoneTick;
     std::shared_ptr<const Sound> ZoneChange;
     std::shared_ptr<const Sound> Break;
+    // A character's step, the horn at the start, the UFO beam's hum, a lamp going out.
+    std::shared_ptr<const Sound> Footstep;
+    std::shared_ptr<const Sound> StartHorn;
+    std::shared_ptr<const Sound> BeamHum;
+    std::shared_ptr<const Sound> LampClick;
 };
 
 // Made once, shared by every match of the run.
@@ -36,5 +44,10 @@ void RegisterAudioTemplates();
 // Adds the sound manager, the music and the listener to the match scene; the manager is filed
 // with the hub.
 void BuildMatchAudio(GameControllers& hub);
+// The buttons' two clicks, for every screen with buttons: login, menu and the match's end screens.
+void BuildMenuSounds();
+// The scene objects that sound by themselves: the horn when the match starts, the UFO beam
+// when it shows, each lamp when it goes out at dawn.
+void BindMatchSounds(MatchScene& scene);
 
 }  // namespace content

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include "content/MatchAudio.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -400,12 +402,7 @@ void BuildMainMenu(MenuScene& scene) {
     auto* camera = cameraObject->AddComponent<engine::Camera>();
     camera->backgroundColor = kBackground;
 
-    // The buttons' clicks: two short tones, the menu having no recorded sounds.
-    GameObject* soundsObject = GameObject::Create("MenuSounds");
-    soundsObject->AddComponent<engine::AudioSource>();
-    auto* sounds = soundsObject->AddComponent<MenuSounds>();
-    sounds->ButtonSimple = engine::AudioClip::Tone("MenuClick", 880.0f, 0.05f, 0.3f);
-    sounds->ButtonBack = engine::AudioClip::Tone("MenuBack", 520.0f, 0.06f, 0.3f);
+    BuildMenuSounds();
 
     // The hub the swipers reach the touch service through.
     GameObject* hubObject = GameObject::Create("GameControllers");

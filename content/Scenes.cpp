@@ -134,6 +134,8 @@ void BuildMatchScene() {
     BuildEndScreens(scene);
     BuildMatchVisuals(scene);
     BuildMatchDressing(scene);
+    BindMatchSounds(scene);
+    BuildMenuSounds();
     BuildHud(scene);
     BuildLanding(scene);
     AssignSceneInstanceIds();
@@ -153,6 +155,7 @@ void BuildLoginScene() {
     MenuScene scene = BuildMenuCore();
     // Each area fills its part of the login scene here: one call each.
     BuildLoginManager(scene);
+    BuildMenuSounds();
 }
 
 void BuildMainMenuScene() {

@@ -6,6 +6,7 @@
 #include "content/EmoteContent.h"
 #include "content/GroundRing.h"
 #include "content/HudContent.h"
+#include "content/MatchAudio.h"
 #include "content/MatchContent.h"
 #include "content/VisualContent.h"
 #include "engine/animation/Animator.h"
@@ -17,6 +18,7 @@
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -140,6 +142,8 @@ void AddCharacterAnimation(engine::GameObject& visual, engine::GameObject& body,
     animation->Anim = animator;
     animation->Unit = &unit;
     animation->ModuleController = body.GetComponent<ModuleController>();
+    animation->Footsteps = CurrentMatchAudio().Footstep;
+    animation->StepsParticles.emplace_back(AddStepPuff(body));
     if (engine::Transform* point = body.transform().Find("ModulePoint")) animation->ModulePoint = &point->gameObject();
     for (float side : {-0.15f, 0.15f}) {
         engine::GameObject* foot = MakeChild(body, side < 0.0f ? "LeftFoot" : "RightFoot");

@@ -48,17 +48,16 @@ void BackgroundMusicManager::Start() {
 }
 
 void BackgroundMusicManager::GatherNearUnits() {
-    if (_units.empty()) return;
     GameControllers* hub = GameControllers::Instance();
     UnitsController* registry = hub ? hub->UnitsController.Get() : nullptr;
     UnitBase* player = registry ? registry->ActiveUnit() : nullptr;
+    _units.clear();
     if (!player) return;
+    for (const auto& ref : registry->UnitsToTargets)
+        if (UnitBase* unit = ref.Get(); unit && unit != player && unit != player->Driver.Get()) _units.push_back(ref);
     const engine::Vector3 here = player->transform().position();
-    for (const auto& ref : registry->UnitsToTargets) {
-        UnitBase* unit = ref.Get();
-        if (unit && engine::Vector3::Distance(unit->transform().position(), here) < kNearFightRadius)
-            LocalUnits.push_back(ref);
-    }
+    for (const auto& ref : _units)
+        if (engine::Vector3::Distance(ref->transform().position(), here) < NearFightRadius) LocalUnits.push_back(ref);
 }
 
 void BackgroundMusicManager::Update() {

@@ -36,6 +36,8 @@ public:
     engine::Ref<engine::AudioSource> NearFightMusicSource;
     // The units near the player this frame.
     std::vector<engine::Ref<UnitBase>> LocalUnits;
+    // How near another unit has to come for the near-fight layer to be heard.
+    float NearFightRadius = kNearFightRadius;
     float AmbienceVolume = 1.0f;
     float MiddleGameMusicVolume = 0.0f;
     float LastMinuteGameMusicVolume = 0.0f;
@@ -57,7 +59,8 @@ private:
     void GatherNearUnits();
     void StartFade(const engine::AnimationCurve& curve);
 
-    // Gate of the near-fight gathering; nothing fills it, so that layer stays silent.
+    // Gate of the near-fight gathering: the units that could fight the player this frame,
+    // every unit of the registry's target list but the player's own.
     std::vector<engine::Ref<UnitBase>> _units;
     engine::TaskHandle _fade;
 };

@@ -12,6 +12,7 @@
 #include "units/hooks/CombatHooks.h"
 #include "units/kinds/UnitBase.h"
 #include "units/registry/UnitsController.h"
+#include "tests/presentation/BodyUnit.h"
 
 using engine::AudioSource;
 
@@ -173,4 +174,25 @@ TEST_F(Music, WithoutAZoneOnlyTheEndCanMoveTheMusic) {
     Frames(4, 0.25f);
     EXPECT_EQ(music->MusicState, 0);
     EXPECT_EQ(music->AmbienceVolume, 1.0f);
+}
+
+TEST_F(Music, TheNearFightLayerIsHeardWhileAnotherUnitIsWithinItsRadiusOfThePlayer) {
+    UnitsController* registry = hub->UnitsController.Get();
+    auto* player = engine::GameObject::Create("Player")->AddComponent<BodyUnit>();
+    auto* enemy = engine::GameObject::Create("Enemy")->AddComponent<BodyUnit>();
+    UnitsController::Add(registry->PlayerUnits, player);
+    UnitsController::Add(registry->EnemyUnits, enemy);
+    music->NearFightRadius = 10.0f;
+    enemy->transform().SetPosition(engine::Vector3(12.0f, 0.0f, 0.0f));
+    Step(1, 4);
+    EXPECT_TRUE(music->LocalUnits.empty()) << "without a player's unit nobody is near";
+    registry->SetActiveUnit(player);
+    Step(1, 4);
+    EXPECT_TRUE(music->LocalUnits.empty()) << "the player's own unit is no fight, the enemy is 12 m away";
+    EXPECT_EQ(music->NearFightMusicSource->volume(), 0.0f);
+    enemy->transform().SetPosition(engine::Vector3(0.0f, 0.0f, 8.0f));
+    Step(1, 4);
+    ASSERT_EQ(music->LocalUnits.size(), 1u);
+    EXPECT_EQ(music->LocalUnits.front().Get(), enemy);
+    EXPECT_GT(music->NearFightMusicSource->volume(), 0.5f);
 }

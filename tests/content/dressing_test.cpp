@@ -1,0 +1,85 @@
+// The match scene as it looks and sounds: a character's shadow lies under it on the ground, the
+// grass gets its sway, and a walking bot's steps are heard.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "app/EngineSetup.h"
+#include "content/Content.h"
+#include "content/MatchContent.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/render/Light.h"
+#include "engine/render/Renderer.h"
+#include "presentation/visual/Wind.h"
+#include "units/kinds/UnitBase.h"
+
+namespace {
+
+using engine::Vector3;
+
+class Dressing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetStderrEnabled(false);
+        engine::Application::SetHeadless(true);
+        content::RegisterAll();
+        content::CurrentTuning().BotsTurnOn = false;
+        content::CurrentTuning().PlayerLands = false;
+        content::CurrentTuning().Island.Zone = false;
+        app::InstallEngineModules(eng, true);
+        scope.emplace(eng);
+        eng.LoadScene("MainLevelMap");
+    }
+    void TearDown() override {
+        content::ResetTuning();
+        engine::Log::SetStderrEnabled(true);
+    }
+    void Step(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) eng.Step(1.0f / 60.0f);
+    }
+
+    engine::Engine eng;
+    std::optional<engine::Engine::Scope> scope;
+};
+
+TEST_F(Dressing, ABotsShadowFollowsItOnTheGroundAndItsStepsAreHeard) {
+    engine::GameObject* root = engine::Instantiate(*engine::Resources::LoadTemplate(content::CharacterBotUnitPath),
+                                                   Vector3(3.0f, 0.0f, 3.0f), engine::Quaternion::identity);
+    UnitBase* bot = root->GetComponentInChildren<UnitBase>(true);
+    auto* shadow = root->GetComponentInChildren<engine::Projector>(true);
+    ASSERT_NE(shadow, nullptr);
+    bool stepped = false;
+    for (int i = 0; i < 6 * 60 && !stepped; ++i) {
+        eng.Step(1.0f / 60.0f);
+        for (engine::AudioSource* source : engine::FindObjectsOfType<engine::AudioSource>())
+            stepped = stepped || (source->isPlaying() && source->clip() && source->clip()->name() == "Footstep");
+    }
+    EXPECT_TRUE(stepped) << "no footstep was heard";
+    Vector3 centre;
+    float radius = 0.0f;
+    ASSERT_TRUE(shadow->GroundDisc(centre, radius));
+    const Vector3 at = bot->transform().position();
+    EXPECT_LT(Vector3::Distance(Vector3(centre.x, 0.0f, centre.z), Vector3(at.x, 0.0f, at.z)), 0.6f)
+        << "the shadow lies under the walking bot";
+    EXPECT_GT(radius, 0.3f);
+}
+
+TEST_F(Dressing, TheGrassBladesCarryTheirSwayInTheirMaterials) {
+    Step(1.0f);
+    int swaying = 0;
+    for (FoliageWaver* plant : engine::FindObjectsOfType<FoliageWaver>()) {
+        auto* blades = plant->GetComponent<engine::MeshRenderer>();
+        ASSERT_NE(blades, nullptr);
+        if (blades->sharedMaterial()->HasProperty("_FoliageShake") && plant->WaveScew() != 0.0f) ++swaying;
+    }
+    EXPECT_EQ(swaying, content::CurrentTuning().Island.GrassPatches);
+}
+
+}  // namespace
