@@ -142,7 +142,6 @@ void AddCharacterAnimation(engine::GameObject& visual, engine::GameObject& body,
     animation->Anim = animator;
     animation->Unit = &unit;
     animation->ModuleController = body.GetComponent<ModuleController>();
-    animation->Footsteps = CurrentMatchAudio().Footstep;
     animation->StepsParticles.emplace_back(AddStepPuff(body));
     if (engine::Transform* point = body.transform().Find("ModulePoint")) animation->ModulePoint = &point->gameObject();
     for (float side : {-0.15f, 0.15f}) {
