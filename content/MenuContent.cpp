@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include "content/MatchAudio.h"
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "content/MatchAudio.h"
 #include "content/Scenes.h"
 #include "content/SkinLooks.h"
 #include "content/SocialContent.h"
