@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="
-cmake ninja-build g++ pkg-config
+cmake ninja-build g++ lld pkg-config
 libgtest-dev libgmock-dev libbenchmark-dev
 libbullet-dev librecast-dev
 libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
