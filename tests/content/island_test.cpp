@@ -28,6 +28,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
 #include "foundation/GameControllers.h"
 #include "match/Level.h"
 #include "match/LootBase.h"
@@ -42,6 +43,7 @@
 #include "match/destruction/WindAction.h"
 #include "network/NetworkBehaviour.h"
 #include "network/NetworkManager.h"
+#include "presentation/LevelCameraController.h"
 #include "units/combat/HealthUnitController.h"
 #include "units/combat/Module.h"
 #include "units/combat/ModuleController.h"
@@ -400,3 +402,42 @@ TEST_F(Island, LootTemplatesAreFiledUnderTheirKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ground seen from the screen's bottom edge to its top edge, through its middle.
+float GroundTopToBottom(const engine::Camera& camera) {
+    float z[2];
+    for (int i = 0; i < 2; ++i) {
+        const engine::Ray ray = camera.ViewportPointToRay(Vector3(0.5f, static_cast<float>(i), 0.0f));
+        const Vector3 ground = ray.GetPoint(-ray.origin.y / ray.direction.y);
+        z[i] = ground.x - ground.z;
+    }
+    // The view looks along (-1, 0, 1) over the ground: its vertical axis runs that way.
+    return std::abs(z[1] - z[0]) / std::sqrt(2.0f);
+}
+
+}  // namespace
+
+// On a 16:9 screen the match shows about 30 m of ground from top to bottom zoomed out and 15 m
+// zoomed in, round the player's unit, so a bot within a weapon's reach of it is on screen.
+TEST_F(Island, TheCameraShowsThirtyMetresZoomedOutAndFifteenZoomedIn) {
+    engine::Screen::SetResolution(1920, 1080, false, 60);
+    registry->SetActiveUnit(Place(content::CharacterPlayerUnitPath, Vector3(5.0f, 0.0f, -3.0f)));
+    LevelCameraController* rig = hub->LevelCameraController.Get();
+    engine::Camera* camera = engine::Camera::main();
+    ASSERT_TRUE(rig && camera);
+    for (bool zoomIn : {false, true}) {
+        // Held each frame: the match's start clears the flag.
+        for (int i = 0; i < 6 * 60; ++i) {
+            rig->SetZoomIn(zoomIn);
+            eng.Step(1.0f / 60.0f);
+        }
+        EXPECT_NEAR(camera->fieldOfView, zoomIn ? 5.5f : 11.0f, 0.01f);
+        EXPECT_NEAR(GroundTopToBottom(*camera), zoomIn ? 15.0f : 30.0f, 1.0f) << (zoomIn ? "in" : "out");
+        ASSERT_NE(rig->Target(), nullptr);
+        const Vector3 centre = camera->WorldToViewportPoint(rig->Target()->position());
+        EXPECT_NEAR(centre.x, 0.5f, 0.01f);
+        EXPECT_NEAR(centre.y, 0.5f, 0.01f);
+    }
+}
