@@ -23,6 +23,7 @@ inline constexpr const char* RiflePath = "Prefabs/Modules/Rifle";
 inline constexpr const char* RocketLauncherPath = "Prefabs/Modules/RocketLauncher";
 inline constexpr const char* BulletPath = "Prefabs/Projectiles/Bullet";
 inline constexpr const char* RocketPath = "Prefabs/Projectiles/Rocket";
+inline constexpr const char* MissilePath = "Prefabs/Projectiles/Missile";
 inline constexpr const char* ShellPath = "Prefabs/Projectiles/Shell";
 // The loot: one template per loot kind, the loot point used for death drops, the weapon models
 // of the module loot under LootModelPathPrefix + weapon name.
@@ -102,6 +103,7 @@ struct Tuning {
     std::shared_ptr<Modules::Core::ModuleConfig> RocketLauncher;
     std::shared_ptr<Modules::Core::ProjectileConfig> Bullet;
     std::shared_ptr<Modules::Core::ProjectileConfig> Rocket;
+    std::shared_ptr<Modules::Core::ProjectileConfig> Missile;
     std::shared_ptr<Modules::Core::ProjectileConfig> Shell;
     int RifleFirePoints = 1;
     float CharacterSpeed = 5.0f;

@@ -61,13 +61,14 @@ void BindFollow(UnitBase& unit, SyncTransformXZ& sync) {
     sync.OnRotationUpdate.AddListener(unit, [u](engine::Quaternion q) { u->transform().SetRotation(q); });
 }
 
-void BuildProjectile(engine::GameObject& root, const std::shared_ptr<ProjectileConfig>& config) {
-    // A bright ball, bigger for what explodes, so shots read from the camera high above.
+void BuildProjectile(engine::GameObject& root, const std::shared_ptr<ProjectileConfig>& config, bool heavy = false) {
+    // A bright ball, bigger and orange for rockets and shells, so shots read from the camera high above.
+    heavy = heavy || config->DoRangeDamage;
     engine::GameObject* body = MakeChild(root, "Body");
-    body->transform().SetLocalScale(engine::Vector3::one * (config->DoRangeDamage ? 0.5f : 0.3f));
+    body->transform().SetLocalScale(engine::Vector3::one * (heavy ? 0.5f : 0.3f));
     body->AddComponent<engine::MeshRenderer>(
         engine::PrimitiveShape::Sphere,
-        config->DoRangeDamage ? engine::Color(1.0f, 0.55f, 0.1f, 1.0f) : engine::Color(1.0f, 0.95f, 0.3f, 1.0f));
+        heavy ? engine::Color(1.0f, 0.55f, 0.1f, 1.0f) : engine::Color(1.0f, 0.95f, 0.3f, 1.0f));
     root.AddComponent<engine::SphereCollider>(0.1f)->SetIsTrigger(true);
     auto* rb = root.AddComponent<engine::Rigidbody>();
     rb->SetIsKinematic(true);
@@ -246,6 +247,8 @@ void RegisterTemplates() {
         BulletPath, [](engine::GameObject& root) { BuildProjectile(root, CurrentTuning().Bullet); });
     engine::Resources::RegisterTemplate(
         RocketPath, [](engine::GameObject& root) { BuildProjectile(root, CurrentTuning().Rocket); });
+    engine::Resources::RegisterTemplate(
+        MissilePath, [](engine::GameObject& root) { BuildProjectile(root, CurrentTuning().Missile, true); });
     engine::Resources::RegisterTemplate(ShellPath,
                                         [](engine::GameObject& root) { BuildProjectile(root, CurrentTuning().Shell); });
     // Read when built, so a test's change of the tuning reaches the next copy.

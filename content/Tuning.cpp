@@ -26,24 +26,31 @@ struct WeaponRow {
 
 // One row per weapon module, ObjectType 100 to 116. Damage is per projectile; a shot fires one
 // from each fire point. The shield, the healing and the teleport are not in the module loot.
+// Every weapon of the loot does 20 to 25 damage a second while its shots land, so a fight with one
+// bot from full health lasts four to five seconds (eight to ten behind full armour) and is won by
+// whoever keeps shooting and moving: a new player sees it coming, turns and answers. The area
+// damage of the registry's open point reaches no unit, so what fires at a unit hits it directly
+// (the missile); the shell weapons, which only burst on the ground, stay out of the loot. No
+// reach is beyond 15 m, half the ground the camera shows from top to bottom: a bot that can hit
+// the player is on screen.
 constexpr WeaponRow kWeapons[] = {
-    {ObjectType::Laser, "Laser", 0.30f, 12.0f, 20.0f, 35.0f, 20, 20, 40, BulletPath, 1, true},
-    {ObjectType::AirMissiles, "AirMissiles", 1.20f, 12.0f, 45.0f, 60.0f, 10, 6, 12, RocketPath, 2, true},
-    {ObjectType::EmmiExplosion, "EmmiExplosion", 2.00f, 6.0f, 70.0f, 90.0f, 10, 4, 8, RocketPath, 1, true},
-    {ObjectType::MachineGun, "MachineGun", 0.08f, 10.0f, 8.0f, 16.0f, 15, 50, 100, BulletPath, 1, true},
-    {ObjectType::MicrowaveGun, "MicrowaveGun", 0.25f, 7.0f, 18.0f, 28.0f, 15, 20, 40, BulletPath, 1, true},
+    {ObjectType::Laser, "Laser", 0.40f, 12.0f, 9.0f, 14.0f, 20, 20, 40, BulletPath, 1, true},
+    {ObjectType::AirMissiles, "AirMissiles", 1.20f, 12.0f, 14.0f, 20.0f, 10, 6, 12, MissilePath, 2, true},
+    {ObjectType::EmmiExplosion, "EmmiExplosion", 1.50f, 7.0f, 30.0f, 40.0f, 10, 4, 10, MissilePath, 1, true},
+    {ObjectType::MachineGun, "MachineGun", 0.15f, 10.0f, 3.5f, 6.0f, 15, 50, 100, BulletPath, 1, true},
+    {ObjectType::MicrowaveGun, "MicrowaveGun", 0.30f, 7.0f, 7.0f, 10.0f, 15, 20, 40, BulletPath, 1, true},
     {ObjectType::Shield, "Shield", 0.50f, 5.0f, 5.0f, 10.0f, 0, 10, 20, BulletPath, 1, false},
     {ObjectType::Healing, "Healing", 0.50f, 5.0f, 5.0f, 10.0f, 0, 10, 20, BulletPath, 1, false},
-    {ObjectType::Miner, "Miner", 1.50f, 6.0f, 50.0f, 70.0f, 10, 5, 10, ShellPath, 1, true},
-    {ObjectType::TeslaCoil, "TeslaCoil", 0.40f, 8.0f, 20.0f, 30.0f, 15, 15, 30, BulletPath, 1, true},
-    {ObjectType::Mortar, "Mortar", 1.80f, 14.0f, 70.0f, 90.0f, 10, 5, 10, ShellPath, 1, true},
+    {ObjectType::Miner, "Miner", 1.50f, 6.0f, 50.0f, 70.0f, 10, 5, 10, ShellPath, 1, false},
+    {ObjectType::TeslaCoil, "TeslaCoil", 0.40f, 8.0f, 9.0f, 13.0f, 15, 15, 30, BulletPath, 1, true},
+    {ObjectType::Mortar, "Mortar", 1.80f, 14.0f, 70.0f, 90.0f, 10, 5, 10, ShellPath, 1, false},
     {ObjectType::Teleport, "Teleport", 1.00f, 5.0f, 5.0f, 10.0f, 0, 5, 10, BulletPath, 1, false},
-    {ObjectType::Cannon, "Cannon", 1.00f, 12.0f, 45.0f, 60.0f, 10, 8, 16, RocketPath, 1, true},
-    {ObjectType::SniperRifle, "SniperRifle", 1.20f, 18.0f, 60.0f, 90.0f, 30, 5, 15, BulletPath, 1, true},
-    {ObjectType::Shotgun, "Shotgun", 0.80f, 6.0f, 12.0f, 20.0f, 10, 8, 16, BulletPath, 5, true},
-    {ObjectType::RocketLauncher, "RocketLauncher", 1.00f, 8.0f, 100.0f, 100.0f, 0, 25, 60, RocketPath, 1, true},
-    {ObjectType::Rifle, "Rifle", 0.11f, 10.0f, 15.0f, 30.0f, 0, 25, 60, BulletPath, 1, true},
-    {ObjectType::Uzi, "Uzi", 0.07f, 7.0f, 6.0f, 12.0f, 15, 40, 80, BulletPath, 1, true},
+    {ObjectType::Cannon, "Cannon", 1.00f, 12.0f, 22.0f, 30.0f, 10, 8, 16, MissilePath, 1, true},
+    {ObjectType::SniperRifle, "SniperRifle", 1.50f, 15.0f, 30.0f, 45.0f, 30, 5, 15, BulletPath, 1, true},
+    {ObjectType::Shotgun, "Shotgun", 1.00f, 6.0f, 5.0f, 7.0f, 10, 8, 16, BulletPath, 5, true},
+    {ObjectType::RocketLauncher, "RocketLauncher", 1.20f, 9.0f, 25.0f, 25.0f, 0, 25, 60, MissilePath, 1, true},
+    {ObjectType::Rifle, "Rifle", 0.25f, 10.0f, 5.5f, 8.0f, 10, 25, 60, BulletPath, 1, true},
+    {ObjectType::Uzi, "Uzi", 0.15f, 7.0f, 3.5f, 5.0f, 15, 40, 80, BulletPath, 1, true},
 };
 
 Tuning DefaultTuning() {
@@ -62,6 +69,8 @@ Tuning DefaultTuning() {
         if (row.Type == ObjectType::RocketLauncher) t.RocketLauncher = config;
     }
     t.Bullet = std::make_shared<ProjectileConfig>();
+    // A rocket that hits what it flies into.
+    t.Missile = std::make_shared<ProjectileConfig>();
     t.Rocket = std::make_shared<ProjectileConfig>();
     t.Rocket->DoRangeDamage = true;
     t.Rocket->Range = 5.0f;
