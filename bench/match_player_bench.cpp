@@ -3,7 +3,8 @@
 // visible bot) and the idle player each play "MainLevelMap" headless, and the bench prints, from
 // the landing on: the time to the first damage, to the first weapon held and to the death, the
 // place, the kills and whether the player lived through its first fight.
-// usage: bench_match_player_bench [--seeds N] [--first S] [--idle-only | --player-only] [--verbose]
+// usage: bench_match_player_bench [--seeds N] [--first S] [--idle-only | --player-only] [--whole] [--verbose]
+// (--whole plays each match on after the player's death, to its end; --verbose tells how each ended)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -44,6 +45,9 @@ struct Figures {
     bool FirstFightSurvived = false;
     bool WeaponBeforeFirstFight = false;
 };
+
+// With `whole`, the match is played on after the player's death, to its end.
+bool whole = false;
 
 Figures Play(std::uint32_t seed, bool reasonable, bool verbose) {
     engine::Engine eng;
@@ -101,7 +105,7 @@ Figures Play(std::uint32_t seed, bool reasonable, bool verbose) {
         const content::MatchResult& r = watch.Result();
         if (landedAt >= 0.0f && r.Place > 0 && !r.PlayerWon && f.Death == kNever && !me)
             f.Death = now - landedAt;
-        if (ended || (r.Place > 0 && !me) || (watch.Started() && r.Duration > limit)) break;
+        if (ended || (!whole && r.Place > 0 && !me) || (watch.Started() && r.Duration > limit)) break;
     }
     const content::MatchResult& r = watch.Result();
     f.Place = r.Place > 0 ? r.Place : watch.StandingCount();
@@ -109,8 +113,9 @@ Figures Play(std::uint32_t seed, bool reasonable, bool verbose) {
     f.Won = r.PlayerWon;
     if (f.Won) f.Place = 1;
     if (verbose)
-        std::fprintf(stderr, "seed %u %s: landed %.1f place %d\n", seed, reasonable ? "player" : "idle", landedAt,
-                     f.Place);
+        std::fprintf(stderr, "seed %u %s: landed %.1f place %d, match %s after %.1f s with %d standing\n", seed,
+                     reasonable ? "player" : "idle", landedAt, f.Place, r.Ended ? "ended" : "cut", r.Duration,
+                     watch.StandingCount());
     return f;
 }
 
@@ -174,10 +179,12 @@ int main(int argc, char** argv) {
             reasonable = false;
         else if (!std::strcmp(argv[i], "--player-only"))
             idle = false;
+        else if (!std::strcmp(argv[i], "--whole"))
+            whole = true;
         else if (!std::strcmp(argv[i], "--verbose"))
             verbose = true;
         else {
-            std::fprintf(stderr, "usage: %s [--seeds N] [--first S] [--idle-only | --player-only] [--verbose]\n",
+            std::fprintf(stderr, "usage: %s [--seeds N] [--first S] [--idle-only | --player-only] [--whole] [--verbose]\n",
                          argv[0]);
             return 2;
         }

@@ -29,8 +29,9 @@ struct WeaponRow {
 // Every weapon of the loot does 20 to 25 damage a second while its shots land, so a fight with one
 // bot from full health lasts four to five seconds (eight to ten behind full armour) and is won by
 // whoever keeps shooting and moving: a new player sees it coming, turns and answers. The area
-// damage of the registry's open point reaches no unit, so what fires at a unit hits it directly
-// (the missile); the shell weapons, which only burst on the ground, stay out of the loot. No
+// damage of the registry's open point reaches no unit, so every weapon of the loot hits what it
+// flies into (the rocket weapons fire the missile; the shell, which only bursts, is left to the
+// tests of area damage). No
 // reach is beyond 15 m, half the ground the camera shows from top to bottom: a bot that can hit
 // the player is on screen.
 constexpr WeaponRow kWeapons[] = {
@@ -41,9 +42,9 @@ constexpr WeaponRow kWeapons[] = {
     {ObjectType::MicrowaveGun, "MicrowaveGun", 0.30f, 7.0f, 7.0f, 10.0f, 15, 20, 40, BulletPath, 1, true},
     {ObjectType::Shield, "Shield", 0.50f, 5.0f, 5.0f, 10.0f, 0, 10, 20, BulletPath, 1, false},
     {ObjectType::Healing, "Healing", 0.50f, 5.0f, 5.0f, 10.0f, 0, 10, 20, BulletPath, 1, false},
-    {ObjectType::Miner, "Miner", 1.50f, 6.0f, 50.0f, 70.0f, 10, 5, 10, ShellPath, 1, false},
+    {ObjectType::Miner, "Miner", 1.50f, 6.0f, 30.0f, 40.0f, 10, 5, 10, MissilePath, 1, true},
     {ObjectType::TeslaCoil, "TeslaCoil", 0.40f, 8.0f, 9.0f, 13.0f, 15, 15, 30, BulletPath, 1, true},
-    {ObjectType::Mortar, "Mortar", 1.80f, 14.0f, 70.0f, 90.0f, 10, 5, 10, ShellPath, 1, false},
+    {ObjectType::Mortar, "Mortar", 1.80f, 14.0f, 36.0f, 50.0f, 10, 5, 10, MissilePath, 1, true},
     {ObjectType::Teleport, "Teleport", 1.00f, 5.0f, 5.0f, 10.0f, 0, 5, 10, BulletPath, 1, false},
     {ObjectType::Cannon, "Cannon", 1.00f, 12.0f, 22.0f, 30.0f, 10, 8, 16, MissilePath, 1, true},
     {ObjectType::SniperRifle, "SniperRifle", 1.50f, 15.0f, 30.0f, 45.0f, 30, 5, 15, BulletPath, 1, true},

@@ -27,6 +27,8 @@ protected:
         island.ZoneStartRadius = 30.0f;
         island.ZoneEndRadius = 4.0f;
         island.ZoneSteps = 2;
+        // And a short fight: the weapons hit four times as hard as the game's.
+        for (content::WeaponTuning& w : content::CurrentTuning().Weapons) w.Config->Damage *= 4.0f;
     }
     void TearDown() override { content::ResetTuning(); }
 };

@@ -26,7 +26,7 @@ TEST_F(OfflineMatch, TheRigFollowsThePlayerWalkingAcrossTheIsland) {
     Step();
     engine::Camera* main = engine::Camera::main();
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(main->gameObject().transform().parent(), &rig->transform());
+    EXPECT_TRUE(main->gameObject().transform().IsChildOf(rig->transform())) << "the camera rides on the rig";
 
     Unit player = scene.Spawn(content::CharacterPlayerUnitPath, Vector3(-10.0f, 0.0f, 4.0f), UnitOwner::Player);
     ASSERT_TRUE(player.unit);

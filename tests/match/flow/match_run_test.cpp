@@ -6,6 +6,7 @@
 #include "tests/support/StickWidgets.h"
 #include "app/EngineSetup.h"
 #include "content/MatchAudio.h"
+#include "content/MatchContent.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Application.h"
 #include "match/LoadingManager.h"
@@ -25,6 +26,14 @@ TEST(MatchRun, MainLevelMapGoesFromLoadToStartToEnd) {
     engine::Log::SetStderrEnabled(false);
     engine::Application::SetHeadless(true);
     StartUp();
+    // A rifle that fells both bots quickly: the flow, not the balance, is under test.
+    struct FastRifle {
+        FastRifle() {
+            content::CurrentTuning().Rifle->Damage = engine::Vector2(15.0f, 30.0f);
+            content::CurrentTuning().Rifle->Cooldown = 0.11f;
+        }
+        ~FastRifle() { content::ResetTuning(); }
+    } fastRifle;
     engine::Engine eng;
     app::InstallEngineModules(eng, true);
     UpwardCalls calls;

@@ -116,7 +116,19 @@ struct CombatContent {
 
     CombatContent(const CombatContent&) = delete;
     CombatContent& operator=(const CombatContent&) = delete;
-    CombatContent() = default;
+    // The rifle and the launcher the combat tests count with, whatever the game ships.
+    CombatContent() {
+        rifle->Cooldown = 0.11f;
+        rifle->Range = 10.0f;
+        rifle->Damage = engine::Vector2(15.0f, 30.0f);
+        rifle->CritChance = 0;
+        launcher->Cooldown = 1.0f;
+        launcher->Range = 8.0f;
+        launcher->Damage = engine::Vector2(100.0f, 100.0f);
+        launcher->CritChance = 0;
+        for (content::WeaponTuning& w : tuning.Weapons)
+            if (w.Config == launcher) w.ProjectilePath = content::RocketPath;
+    }
     ~CombatContent() { content::ResetTuning(); }
 
     static content::Tuning& Registered() {
