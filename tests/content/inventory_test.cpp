@@ -255,6 +255,8 @@ protected:
         island.ZoneStartRadius = 30.0f;
         island.ZoneEndRadius = 4.0f;
         island.ZoneSteps = 2;
+        // A short fight: the weapons hit four times as hard as the game's.
+        for (content::WeaponTuning& w : content::CurrentTuning().Weapons) w.Config->Damage *= 4.0f;
         engine::Engine eng;
         content::StartHeadless(eng);
         content::OfflineMatchOptions options;
