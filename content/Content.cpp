@@ -2,6 +2,7 @@
 
 #include "content/MatchAudio.h"
 #include "content/MatchContent.h"
+#include "content/UnitExtras.h"
 #include "content/VisualContent.h"
 
 #include "engine/core/Engine.h"
@@ -16,6 +17,7 @@ void RegisterAll() {
     // The scene the failure paths fall back to: nothing in it.
     engine::Engine::RegisterScene("Empty", [] {});
     RegisterAnimators();
+    RegisterUnitExtraAnimators();
     RegisterTemplates();
     RegisterLootTemplates();
     RegisterAudioTemplates();

@@ -30,6 +30,7 @@
 #include "ui/hud/MiniMap.h"
 #include "ui/hud/TimedPopups.h"
 #include "ui/hud/UIController.h"
+#include "units/combat/DestroyAfterTime.h"
 #include "units/input/InputController.h"
 #include "units/kinds/UnitBase.h"
 
@@ -369,6 +370,8 @@ void BuildHud(MatchScene& scene) {
 void BuildDamageText(GameObject& root) {
     root.SetName("DamageText");
     root.AddComponent<DamageTextBehaviour>();
+    // The number has faded by then.
+    root.AddComponent<DestroyAfterTime>()->deathTime = 1.0f;
     GameObject* face = GameObject::Create("Face");
     face->transform().SetParent(&root.transform(), false);
     face->transform().SetLocalPosition(engine::Vector3(0.0f, 2.0f, 0.0f));

@@ -8,6 +8,7 @@
 #include "content/HudContent.h"
 #include "content/MatchAudio.h"
 #include "content/MatchContent.h"
+#include "content/UnitExtras.h"
 #include "content/VisualContent.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
@@ -238,6 +239,7 @@ void BuildVehicle(engine::GameObject& root) {
     auto* entry = circle->AddComponent<EnterIntoVehicle>();
     entry->Vehicle = unit;
     entry->CircleFill = GroundRing(*MakeChild(*circle, "Ring"), 1.5f, engine::Color(0.4f, 0.8f, 1.0f, 0.85f));
+    AddVehicleExtras(root, *body, *unit, *circle);
 }
 
 }  // namespace
@@ -259,6 +261,7 @@ void RegisterTemplates() {
             if (!weapon) return;
             const int firePoints = type == ObjectType::Rifle ? CurrentTuning().RifleFirePoints : weapon->FirePoints;
             BuildModule(root, weapon->Config, weapon->ProjectilePath.c_str(), firePoints);
+            AddWeaponVisuals(root, *root.GetComponent<Module>(), type);
         });
     }
     engine::Resources::RegisterTemplate(DamageTextPath, BuildDamageText);

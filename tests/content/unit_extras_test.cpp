@@ -1,0 +1,114 @@
+// The unit and weapon templates in the match scene: a flying vehicle shows its entry circle once
+// its drop has ended, and when it dies its wreck leaves the unit, crashes, throws its blades off
+// and is gone; a beam weapon's line reaches the weapon's range while it fires; a damage number
+// removes itself.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "app/EngineSetup.h"
+#include "content/Content.h"
+#include "content/MatchContent.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/LineRenderer.h"
+#include "units/combat/HealthUnitController.h"
+#include "units/combat/Module.h"
+#include "units/kinds/UnitBase.h"
+#include "units/vehicles/DeadUnitController.h"
+#include "units/visual/Line.h"
+
+namespace {
+
+using engine::Vector3;
+
+class UnitExtras : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::SetStderrEnabled(false);
+        engine::Application::SetHeadless(true);
+        content::RegisterAll();
+        content::CurrentTuning().BotsTurnOn = false;
+        content::CurrentTuning().PlayerLands = false;
+        app::InstallEngineModules(eng, true);
+        scope.emplace(eng);
+        eng.LoadScene("MainLevelMap");
+    }
+    void TearDown() override {
+        content::ResetTuning();
+        engine::Log::SetStderrEnabled(true);
+    }
+    void Step(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) eng.Step(1.0f / 60.0f);
+    }
+    static engine::GameObject* Make(const char* path, const Vector3& at) {
+        return engine::Instantiate(*engine::Resources::LoadTemplate(path), at, engine::Quaternion::identity);
+    }
+
+    engine::Engine eng;
+    std::optional<engine::Engine::Scope> scope;
+};
+
+TEST_F(UnitExtras, AVehicleShowsItsEntryCircleAfterItsDropAndCrashesWhenItDies) {
+    engine::GameObject* vehicle = Make(content::VehicleFlyPath, Vector3(5.0f, 0.0f, 5.0f));
+    engine::GameObject* circle = vehicle->transform().Find("EnterCircle") ? &vehicle->transform().Find("EnterCircle")->gameObject() : nullptr;
+    ASSERT_NE(circle, nullptr);
+    Step(0.5f);
+    EXPECT_FALSE(circle->activeSelf()) << "shown before the drop ended";
+    Step(1.0f);
+    EXPECT_TRUE(circle->activeSelf());
+
+    auto* crash = vehicle->GetComponentInChildren<DeadUnitController>(true);
+    ASSERT_NE(crash, nullptr);
+    const engine::Ref<engine::GameObject> wreck(&crash->gameObject());
+    UnitBase* unit = vehicle->GetComponentInChildren<UnitBase>(true);
+    auto* health = unit->gameObject().GetComponent<HealthUnitController>();
+    ASSERT_NE(health, nullptr);
+    health->ApplyDamage(unit->transform().position(), 100000.0f, true, nullptr, false);
+    Step(0.2f);
+    ASSERT_TRUE(wreck);
+    EXPECT_EQ(wreck->transform().parent(), nullptr) << "the wreck outlives the unit";
+    EXPECT_TRUE(crash->IsFalling() || crash->HasLanded());
+    Step(3.0f);
+    EXPECT_TRUE(crash->HasLanded());
+    // The blades flew off with bodies of their own.
+    EXPECT_FALSE(wreck->GetComponentsInChildren<engine::Rigidbody>(true).empty());
+    Step(8.0f);
+    EXPECT_FALSE(wreck) << "the wreck is removed once it has sunk";
+}
+
+TEST_F(UnitExtras, ABeamReachesItsWeaponsRangeWhileItFires) {
+    const content::WeaponTuning* laser = content::CurrentTuning().Weapon(ObjectType::Laser);
+    ASSERT_NE(laser, nullptr);
+    engine::GameObject* weapon = Make((std::string(content::ModulePathPrefix) + laser->Name).c_str(), Vector3::zero);
+    auto* line = weapon->GetComponent<Line>();
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->Lines.size(), 1u);
+    engine::LineRenderer* beam = line->Lines[0].Get();
+    ASSERT_NE(beam, nullptr);
+    auto* module = weapon->GetComponent<Modules::Core::Module>();
+    EXPECT_EQ(module->Line.Get(), line);
+    // Held still: unequipped, the module would call the firing off every frame.
+    module->SetEnabled(false);
+    line->SetIsFiring(true);
+    Step(0.1f);
+    EXPECT_NEAR(beam->GetPosition(1).z, laser->Config->Range, 1e-4f);
+    line->SetIsFiring(false);
+    Step(0.1f);
+    EXPECT_EQ(beam->GetPosition(1), Vector3::zero);
+}
+
+TEST_F(UnitExtras, ADamageNumberRemovesItself) {
+    const engine::Ref<engine::GameObject> number(Make(content::DamageTextPath, Vector3::zero));
+    Step(0.5f);
+    EXPECT_TRUE(number);
+    Step(1.0f);
+    EXPECT_FALSE(number);
+}
+
+}  // namespace
