@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "backend/platform/SignInPath.h"
+#include "online/PingControlLogic.h"
 #include "tests/online/LoginFixture.h"
 
 using namespace onlinetest;
@@ -229,6 +230,46 @@ TEST_F(LoginFormTest, RefusedSystemUserFallsBackToTheForm) {
         return r.value("type", "") == "register" && r.value("userName", "") == "Dora" && r.value("password", "") == "typed";
     });
     EXPECT_TRUE(typedSent) << "the typed name and password";
+}
+
+// A second sign-in of the same account ends the first session; the popup's RECONNECT takes the
+// player through "Empty" and, once the backend answers again, back through the login.
+TEST_F(LoginFormTest, ASessionEndedElsewhereReconnectsThroughTheLogin) {
+    engine::Settings::SetString(OnlineSettings::SignInPath, "desktop");
+    engine::Settings::SetString(OnlineSettings::SignInUserName, "Sam");
+    engine.LoadScene("Login");
+    PingControlLogic::PostAwake();
+    RunLogin();
+    ASSERT_EQ(Scene(), "MainMenu");
+    const std::string id = GameSparksManager::Instance()->GameSparksId();
+    Frames(30);  // the unique-connection notice is in
+
+    backend::BackendClient elsewhere(backend::MakeInProcessLink(InProcessBackend::Acquire()->Service()), {});
+    ASSERT_TRUE(RunUntil([&] {
+        elsewhere.Poll();
+        return elsewhere.IsAvailable();
+    }));
+    bool signedIn = false;
+    elsewhere.Authenticate(std::to_string(backend::StableHash("Sam")), InstallSecretIn(folder.dir),
+                           [&](const backend::AuthAnswer& a) { signedIn = a.Received() && !a.HasErrors(); });
+    ASSERT_TRUE(RunUntil([&] {
+        elsewhere.Poll();
+        return Shown("PopupParent");
+    }));
+    EXPECT_TRUE(signedIn);
+    ASSERT_FALSE(Popups().empty());
+    EXPECT_EQ(Popups()[0].Message, "Session closed by server.");
+    Frames(90);  // once it has scaled up
+    Click("PopupButton");
+    ASSERT_TRUE(RunUntil([&] {
+        elsewhere.Poll();
+        return Scene() == "Empty";
+    }));
+    ASSERT_TRUE(RunUntil([&] {
+        elsewhere.Poll();
+        return Scene() == "MainMenu";
+    })) << "stuck in " << Scene();
+    EXPECT_EQ(GameSparksManager::Instance()->GameSparksId(), id);
 }
 
 // Either login manager fits the "Login" scene; they differ in the network check (any answer
