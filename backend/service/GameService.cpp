@@ -154,9 +154,9 @@ GameService::GameService(ServiceSettings settings) : _impl(std::make_unique<Impl
 
 GameService::~GameService() = default;
 
-ConnectionId GameService::OpenConnection(PushSink sink) {
+ConnectionId GameService::OpenConnection(PushSink sink, OutputRoom room) {
     const auto id = _impl->NextConnection++;
-    _impl->Connections.emplace(id, Impl::Connection{std::move(sink), {}, false, 0, 0});
+    _impl->Connections.emplace(id, Impl::Connection{std::move(sink), std::move(room), {}, false, 0, 0});
     return id;
 }
 

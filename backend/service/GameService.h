@@ -38,6 +38,10 @@ struct ServiceSettings {
     int SkinCount = 16;
     double MatchLifetimeSeconds = 3600.0;
     std::size_t MaxPlayerDataBytes = 16 * 1024;
+    // Player-to-player data one account may send: this many bytes a second on average, in
+    // bursts of up to PlayerDataBurstBytes; past it the sender is answered "busy".
+    std::size_t PlayerDataBytesPerSecond = 32 * 1024;
+    std::size_t PlayerDataBurstBytes = 64 * 1024;
     // Milliseconds since 1970-01-01 UTC; empty means the system clock. Tests step their own.
     std::function<std::int64_t()> ClockMs;
 };
@@ -45,6 +49,8 @@ struct ServiceSettings {
 using ConnectionId = std::uint64_t;
 // Receives the messages the service pushes to one connection, on the service's thread.
 using PushSink = std::function<void(const nlohmann::json& message)>;
+// Bytes a connection's output can still take before its bound; empty means no bound.
+using OutputRoom = std::function<std::size_t()>;
 
 // The game backend: accounts, sessions, event requests, matchmaking and pushed messages.
 // Single-threaded: every call comes from the thread that owns it (the game's main thread in
@@ -57,7 +63,9 @@ public:
     GameService(const GameService&) = delete;
     GameService& operator=(const GameService&) = delete;
 
-    ConnectionId OpenConnection(PushSink sink);
+    // `room`, when given, lets the service refuse what a connection could not take rather than
+    // have it dropped for it.
+    ConnectionId OpenConnection(PushSink sink, OutputRoom room = {});
     // Ends its session (leaving any search); nothing more is pushed to it.
     void CloseConnection(ConnectionId connection);
 

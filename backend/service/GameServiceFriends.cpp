@@ -181,13 +181,46 @@ void GameService::Impl::DeliverPlayerData(EventCall& call, const std::string& ta
         call.Error("targetId", "player does not accept your messages");
     } else if (!IsOnline(target->Id)) {
         call.Error("targetId", "player is offline");
+    } else if (!TakePlayerDataAllowance(call.Caller.Id, dataText.size())) {
+        call.Error("service", "busy");
     } else {
-        PushToAccount(target->Id, {{p::kType, p::kScriptMessage},
-                                   {p::kExtCode, extCode},
-                                   {p::kData, std::move(data)},
-                                   {p::kSenderId, call.Caller.Id},
-                                   {p::kSenderDisplayName, call.Caller.DisplayName}});
+        const nlohmann::json message = {{p::kType, p::kScriptMessage},
+                                        {p::kExtCode, extCode},
+                                        {p::kData, std::move(data)},
+                                        {p::kSenderId, call.Caller.Id},
+                                        {p::kSenderDisplayName, call.Caller.DisplayName}};
+        // A receiver that is behind with its output is spared more of it (it would be dropped
+        // for it): the sender hears so and may try again.
+        const auto ids = ConnectionsOf(target->Id);
+        const auto needed = dataText.size() + p::kMaxMessageBytes;
+        const bool behind = std::any_of(ids.begin(), ids.end(), [&](ConnectionId id) {
+            const auto& room = Connections.at(id).Room;
+            return room && room() < needed;
+        });
+        if (behind) {
+            call.Error("targetId", "player is busy");
+            return;
+        }
+        for (auto id : ids) {
+            Push(id, message);
+        }
     }
+}
+
+bool GameService::Impl::TakePlayerDataAllowance(const std::string& accountId, std::size_t bytes) {
+    const auto now = Now();
+    const auto burst = static_cast<double>(std::max(Settings.PlayerDataBurstBytes, Settings.MaxPlayerDataBytes));
+    auto [it, added] = PlayerDataAllowance.try_emplace(accountId, DataAllowance{burst, now});
+    auto& allowance = it->second;
+    const auto elapsedMs = std::max<std::int64_t>(0, now - allowance.AtMs);
+    allowance.Bytes = std::min(
+        burst, allowance.Bytes + static_cast<double>(Settings.PlayerDataBytesPerSecond) * elapsedMs / 1000.0);
+    allowance.AtMs = now;
+    if (allowance.Bytes < static_cast<double>(bytes)) {
+        return false;
+    }
+    allowance.Bytes -= static_cast<double>(bytes);
+    return true;
 }
 
 }  // namespace backend

@@ -58,6 +58,7 @@ struct EventCall {
 struct GameService::Impl {
     struct Connection {
         PushSink Sink;
+        OutputRoom Room;
         std::string AccountId;  // empty while signed out
         bool Unique = false;
         int PasswordJobs = 0;  // registrations and sign-ins waiting for the workers
@@ -87,6 +88,12 @@ struct GameService::Impl {
     ConnectionId NextConnection = 1;
     std::uint64_t NextSession = 1;
     std::map<ConnectionId, Connection> Connections;
+    // Player data each online account may still send now (bytes), and when it was last topped up.
+    struct DataAllowance {
+        double Bytes = 0;
+        std::int64_t AtMs = 0;
+    };
+    std::unordered_map<std::string, DataAllowance> PlayerDataAllowance;
     std::map<std::string, LiveMatch> LiveMatches;
     // The match each player may still report a result for.
     std::unordered_map<std::string, std::string> ResultTicket;
@@ -168,6 +175,8 @@ struct GameService::Impl {
     // Player-to-player data, stamped with the sender the session vouches for.
     void DeliverPlayerData(detail::EventCall& call, const std::string& targetId, const std::string& extCode,
                            const std::string& dataText);
+    // False when the account has sent its share of player data for now; else takes `bytes` of it.
+    bool TakePlayerDataAllowance(const std::string& accountId, std::size_t bytes);
 };
 
 }  // namespace backend

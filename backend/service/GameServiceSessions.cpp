@@ -187,6 +187,7 @@ void GameService::Impl::EndSession(ConnectionId id) {
     if (IsOnline(accountId)) {
         return;  // still signed in elsewhere
     }
+    PlayerDataAllowance.erase(accountId);
     Matches.Leave(accountId);
     LeaveMatch(accountId);
 }

@@ -165,7 +165,12 @@ struct ServiceServer::Impl {
                 state->SignedOutSince = SteadyClock::now();
                 auto* raw = state.get();
                 state->Connection = Service.OpenConnection(
-                    [this, peer, raw](const nlohmann::json& message) { Send(peer, *raw, message); });
+                    [this, peer, raw](const nlohmann::json& message) { Send(peer, *raw, message); },
+                    [this, raw]() -> std::size_t {
+                        return raw->OverBound || raw->QueuedBytes >= Options.MaxPeerOutputBytes
+                                   ? 0
+                                   : Options.MaxPeerOutputBytes - raw->QueuedBytes;
+                    });
                 Peers.emplace(peer, std::move(state));
                 break;
             }

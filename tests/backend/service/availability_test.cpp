@@ -267,9 +267,11 @@ TEST(ServiceAvailability, LoginFloodsWaitForThePasswordThreadsNotTheLoop) {
     EXPECT_FALSE(login->HasErrors()) << login->JsonText();
 }
 
-TEST(ServiceAvailability, AClientThatStopsTakingItsMessagesIsDropped) {
+TEST(ServiceAvailability, DataForAClientThatStopsTakingItsMessagesIsRefusedToTheSender) {
     auto options = LoopbackOptions();
     options.MaxPeerOutputBytes = 256 * 1024;
+    options.Service.PlayerDataBytesPerSecond = 64 * 1024 * 1024;  // only the receiver's bound here
+    options.Service.PlayerDataBurstBytes = 64 * 1024 * 1024;
     ServerThread server(options, nullptr);
     auto sender = LoopbackClient(server.Port);
     ASSERT_TRUE(WaitAvailable(*sender));
@@ -284,26 +286,89 @@ TEST(ServiceAvailability, AClientThatStopsTakingItsMessagesIsDropped) {
     const std::string slowId = stalled.AnswersTo(1).front().value("userId", "");
     ASSERT_FALSE(slowId.empty());
 
-    // 15 KB messages for it: once what waits for it passes the bound (seventeen of them), it is
-    // let go and the sender hears it is offline; each of the sender's requests is answered.
+    // 15 KB messages for it: once what waits for it comes near its bound, the sender is told
+    // the player is busy, rather than the player being dropped for what others sent it.
     const std::string payload = json{{"blob", std::string(15 * 1024, 'x')}}.dump();
     int sent = 0;
     std::optional<Answer> answer;
     for (; sent < 40; ++sent) {
-        const auto start = Clock::now();
         answer = Send(*sender, EventRequest("SendDataToPlayer")
                                    .SetString("targetId", slowId)
                                    .SetString("extCode", "Blob")
                                    .SetString("data", payload));
         ASSERT_TRUE(answer && answer->Received()) << sent;
-        EXPECT_LT(Clock::now() - start, kServedWithin);
         if (answer->HasErrors()) {
             break;
         }
     }
-    ASSERT_TRUE(answer->HasErrors()) << "still held after " << sent << " messages";
-    EXPECT_EQ(answer->Errors().GetString("targetId"), "player is offline");
+    ASSERT_TRUE(answer->HasErrors()) << "still sent after " << sent << " messages";
+    EXPECT_EQ(answer->Errors().GetString("targetId"), "player is busy");
     EXPECT_GE(sent, 8);
+    EXPECT_TRUE(TimeToAnswer(*sender, {}).has_value());
+
+    // Once it reads again, it has all of them and is still signed in.
+    ASSERT_TRUE(ServeUntil({&stalled}, {sender.get()}, 10s, [&] {
+        return std::count_if(stalled.Messages.begin(), stalled.Messages.end(), [](const json& message) {
+                   return message.is_object() && message.value("extCode", "") == "Blob";
+               }) == sent;
+    }));
+    EXPECT_FALSE(stalled.Disconnected);
+    stalled.Send(RequestText({{"type", "event"}, {"eventKey", "ServerTimeRequest"}}, 2));
+    ASSERT_TRUE(ServeUntil({&stalled}, {}, 5s, [&] { return !stalled.AnswersTo(2).empty(); }));
+    EXPECT_FALSE(stalled.AnswersTo(2).front().contains("errors"));
+}
+
+TEST(ServiceAvailability, APlayerFloodedWithDataStaysOnlineAndItsSenderIsSlowedDown) {
+    auto options = LoopbackOptions();
+    ServerThread server(options, nullptr);
+    auto victim = LoopbackClient(server.Port);
+    ASSERT_TRUE(WaitAvailable(*victim));
+    auto signedIn = Register(*victim, "victim", "pw-victim");
+    ASSERT_TRUE(signedIn && signedIn->Received() && !signedIn->HasErrors());
+    int delivered = 0;
+    auto subscription = BackendClient::ScriptMessageReceived().Subscribe(
+        [&](BackendClient&, const ScriptMessage& message) { delivered += message.ExtCode == "Blob" ? 1 : 0; });
+
+    RawPeer flood(server.Port);
+    ASSERT_TRUE(ServeUntil({&flood}, {victim.get()}, 5s, [&] { return flood.Connected; }));
+    flood.Send(RequestText(
+        {{"type", "register"}, {"displayName", "flood"}, {"userName", "flood"}, {"password", "pw"}}, 0));
+    ASSERT_TRUE(ServeUntil({&flood}, {victim.get()}, 5s, [&] { return !flood.AnswersTo(0).empty(); }));
+    // Two hundred messages of the largest size, in one burst.
+    const std::string payload = json{{"blob", std::string(options.Service.MaxPlayerDataBytes - 16, 'x')}}.dump();
+    const int floodSize = 200;
+    for (int i = 1; i <= floodSize; ++i) {
+        flood.Send(RequestText({{"type", "event"},
+                                {"eventKey", "SendDataToPlayer"},
+                                {"attributes", {{"targetId", signedIn->UserId()}, {"extCode", "Blob"}, {"data", payload}}}},
+                               i));
+    }
+    // The victim is served throughout, and so is a newcomer.
+    const auto served = TimeToAnswer(*victim, {&flood});
+    ASSERT_TRUE(served.has_value()) << "the flooded player was cut off";
+    EXPECT_LT(*served, kServedWithin);
+    EXPECT_EQ(NormalVisit(server.Port, "bystander", [&] {
+                  flood.Service();
+                  victim->Poll();
+              }),
+              "");
+    ASSERT_TRUE(ServeUntil({&flood}, {victim.get()}, 10s, [&] { return flood.Messages.size() == floodSize + 1; }));
+    int refused = 0;
+    int accepted = 0;
+    for (int i = 1; i <= floodSize; ++i) {
+        const auto answers = flood.AnswersTo(i);
+        ASSERT_EQ(answers.size(), 1u) << i;
+        if (answers.front().value("errors", json::object()).value("service", "") == "busy") {
+            ++refused;
+        } else {
+            EXPECT_FALSE(answers.front().contains("errors")) << answers.front().dump();
+            ++accepted;
+        }
+    }
+    EXPECT_GT(refused, floodSize / 2) << "the sender was not slowed down";
+    ASSERT_TRUE(ServeUntil({&flood}, {victim.get()}, 10s, [&] { return delivered == accepted; }));
+    EXPECT_TRUE(victim->IsAvailable());
+    EXPECT_TRUE(TimeToAnswer(*victim, {&flood}).has_value());
 }
 
 TEST(ServiceAvailability, AnOversizedPacketIsAnsweredAndTheConnectionKept) {
