@@ -19,4 +19,8 @@ std::optional<RelayEndpoint> RelayRegistryBridge::OpenMatch(const RelayMatch& ma
 
 void RelayRegistryBridge::CloseMatch(const std::string& matchId) { _relay.RemoveMatch(matchId); }
 
+void RelayRegistryBridge::RevokeParticipant(const std::string& matchId, int peerId) {
+    _relay.RevokeParticipant(matchId, peerId);
+}
+
 }  // namespace backend

@@ -29,6 +29,7 @@ public:
 
     std::optional<RelayEndpoint> OpenMatch(const RelayMatch& match) override;
     void CloseMatch(const std::string& matchId) override;
+    void RevokeParticipant(const std::string& matchId, int peerId) override;
 
 private:
     RelayServer& _relay;

@@ -49,6 +49,7 @@ bool RelayServer::CreateMatch(const RelayMatchSetup& setup) {
 
     auto match = std::make_unique<Match>();
     match->Id = setup.MatchId;
+    match->Created = std::chrono::steady_clock::now();
     match->ScriptedAnswers = setup.ScriptedAnswers;
     match->ModuleCount = setup.ModuleCount;
     match->Random.seed(setup.Seed ? *setup.Seed : std::random_device{}());
@@ -94,6 +95,64 @@ bool RelayServer::RemoveMatch(std::string_view matchId) {
     RelayLog(RelayLogLevel::Info, "relay server: match \"" + match.Id + "\" removed");
     _matches.erase(it);
     return true;
+}
+
+bool RelayServer::RevokeParticipant(std::string_view matchId, int peerId) {
+    std::lock_guard lock(_mutex);
+    auto it = _matches.find(matchId);
+    if (it == _matches.end() || peerId < 1 || peerId > static_cast<int>(it->second->Participants.size())) {
+        return false;
+    }
+    Revoke(*it->second, peerId);
+    EraseIfFinished(*it->second);
+    return true;
+}
+
+std::size_t RelayServer::ExpireUnclaimed(std::chrono::steady_clock::time_point now,
+                                         std::chrono::steady_clock::duration wait) {
+    std::lock_guard lock(_mutex);
+    std::vector<Match*> due;
+    for (auto& [id, match] : _matches) {
+        if (now - match->Created >= wait) {
+            due.push_back(match.get());
+        }
+    }
+    std::size_t expired = 0;
+    for (Match* match : due) {
+        for (std::size_t i = 0; i < match->Participants.size(); ++i) {
+            const auto& participant = match->Participants[i];
+            if (!participant.TokenUsed && !participant.Revoked) {
+                Revoke(*match, static_cast<int>(i + 1));
+                ++expired;
+            }
+        }
+        EraseIfFinished(*match);  // may free `match`
+    }
+    if (expired > 0) {
+        RelayLog(RelayLogLevel::Info, "relay server: " + std::to_string(expired) + " access tokens expired unused");
+    }
+    return expired;
+}
+
+void RelayServer::Revoke(Match& match, int peerId) {
+    Participant& participant = match.Participants[static_cast<std::size_t>(peerId - 1)];
+    if (!participant.TokenUsed) {
+        participant.Revoked = true;
+    }
+    _tokens.erase(participant.Token);
+    if (participant.Connection) {
+        auto c = _connections.find(*participant.Connection);
+        if (c != _connections.end()) {
+            c->second.MatchOf = nullptr;
+            c->second.Closing = true;
+        }
+        if (_link != nullptr) {
+            _link->CloseConnection(*participant.Connection);
+        }
+    }
+    if (!participant.Left) {
+        Leave(match, peerId);
+    }
 }
 
 bool RelayServer::HasMatch(std::string_view matchId) const {
@@ -439,7 +498,7 @@ void RelayServer::Leave(Match& match, int peerId) {
 
 void RelayServer::EraseIfFinished(Match& match) {
     const bool finished = std::all_of(match.Participants.begin(), match.Participants.end(),
-                                      [](const Participant& p) { return p.TokenUsed && !p.Connection; });
+                                      [](const Participant& p) { return (p.TokenUsed || p.Revoked) && !p.Connection; });
     if (!finished) {
         return;
     }

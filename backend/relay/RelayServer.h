@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -79,6 +80,13 @@ public:
     // Ends a match: its connections are closed without 803. False when there is no such match.
     bool RemoveMatch(std::string_view matchId);
     bool HasMatch(std::string_view matchId) const;
+    // The participant (peer id) is out of the match for good: its token is refused from now on,
+    // its connection (if any) ends, and the others hear it left. False when there is no such
+    // match or peer.
+    bool RevokeParticipant(std::string_view matchId, int peerId);
+    // Participants that have not joined within `wait` of their match being made are revoked; a
+    // match nobody joined goes. Returns how many tokens went.
+    std::size_t ExpireUnclaimed(std::chrono::steady_clock::time_point now, std::chrono::steady_clock::duration wait);
     // Peer ids of the match's connected participants, ascending.
     std::vector<int> ConnectedPeers(std::string_view matchId) const;
 
@@ -98,6 +106,7 @@ private:
     struct Participant {
         AccessTokenDigest Token{};
         bool TokenUsed = false;
+        bool Revoked = false;  // its token was taken back before it was used up
         std::optional<RelayConnectionId> Connection;
         bool Loaded = false;
         bool Left = false;
@@ -111,6 +120,7 @@ private:
     };
     struct Match {
         std::string Id;
+        std::chrono::steady_clock::time_point Created;
         std::vector<Participant> Participants;  // peer id = position + 1
         bool ScriptedAnswers = true;
         int ModuleCount = 0;
@@ -141,6 +151,7 @@ private:
     // Every connected participant but `except` (0: all of them).
     void SendToAll(Match& match, const SharedRelayFrame& frame, DeliveryIntent intent, int except = 0);
     void Leave(Match& match, int peerId);
+    void Revoke(Match& match, int peerId);
     void EraseIfFinished(Match& match);
     static std::int32_t DrawLootKind(std::mt19937& random);
     static std::int32_t DrawModule(std::mt19937& random, std::int32_t kind, int moduleCount);

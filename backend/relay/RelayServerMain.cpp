@@ -260,6 +260,10 @@ private:
 
     void Sweep() {
         const auto now = Clock::now();
+        if (now - _lastExpiry >= std::chrono::milliseconds(250)) {
+            _lastExpiry = now;
+            _server.ExpireUnclaimed(now, _options.TokenWait);
+        }
         const auto silentLimit = static_cast<enet_uint32>(_options.PeerTimeout.count());
         std::size_t queuedTotal = 0;
         for (auto it = _peers.begin(); it != _peers.end();) {
@@ -305,6 +309,7 @@ private:
     std::vector<EnetServerLink::Item> _items;
     std::map<RelayConnectionId, PeerEntry> _peers;
     RelayConnectionId _nextId = 1;
+    Clock::time_point _lastExpiry{};
 };
 
 }  // namespace

@@ -39,6 +39,10 @@ struct RelayServerOptions {
     // A refused or closing connection that has not taken its last frames after this long is
     // dropped.
     std::chrono::milliseconds CloseGrace{1000};
+    // A participant that has not joined its match this long after the match was made is taken
+    // out of it: its token is refused from then on and the others hear it left (803). A match
+    // nobody joined goes.
+    std::chrono::milliseconds TokenWait{60000};
     // Filled once per pass when set.
     RelayServerLoad* Load = nullptr;
     // The loop runs until this is requested.

@@ -37,6 +37,8 @@ struct ServiceSettings {
     int MaxPickUpsPerMatch = 1000;
     int SkinCount = 16;
     double MatchLifetimeSeconds = 3600.0;
+    // Online matches held at once; a match formed past it is not found (its players play offline).
+    std::size_t MaxLiveMatches = 1024;
     std::size_t MaxPlayerDataBytes = 16 * 1024;
     // Player-to-player data one account may send: this many bytes a second on average, in
     // bursts of up to PlayerDataBurstBytes; past it the sender is answered "busy".

@@ -146,6 +146,9 @@ void GameService::Impl::TeamMatch(EventCall& call) {
         call.Error("partyMembers", "party larger than the match");
         return;
     }
+    for (const auto& member : party) {
+        AbandonOnlineMatch(member);
+    }
     Matches.Enter(party, *shortCode, *groupCode, Now());
 }
 

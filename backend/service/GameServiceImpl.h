@@ -76,6 +76,7 @@ struct GameService::Impl {
         std::vector<Participant> Participants;
         std::set<std::string> Reported;
         std::set<std::string> Left;
+        std::set<std::string> Gone;  // searched again: out for good, their tokens revoked
         std::int64_t ExpiresMs = 0;
         bool HasRelay = false;
     };
@@ -97,6 +98,11 @@ struct GameService::Impl {
     std::map<std::string, LiveMatch> LiveMatches;
     // The match each player may still report a result for.
     std::unordered_map<std::string, std::string> ResultTicket;
+    // The online match each player was last matched into while it lives: one at a time.
+    std::unordered_map<std::string, std::string> OnlineMatchOf;
+    std::size_t OnlineMatchCount = 0;
+    // No match expires before this (the soonest expiry), so Update need not look at each.
+    std::int64_t NextExpiryMs = 0;
     static constexpr int kMaxQueuedPasswordJobs = 256;
     int QueuedPasswordJobs = 0;
     // Last: stopped first, before what finished work would touch.
@@ -144,6 +150,11 @@ struct GameService::Impl {
     void EndResults(const LiveMatch& match);
     // The others of a running match hear that a participant is gone.
     void LeaveMatch(const std::string& accountId);
+    // A new search (or match) of the player: it leaves its earlier online match for good.
+    void AbandonOnlineMatch(const std::string& accountId);
+    // Ends the match once each participant has left it for good or is offline.
+    void CloseIfDeserted(const std::string& matchId);
+    void AddLiveMatch(LiveMatch match);
     void Update();
 
     // ---- event requests ----

@@ -1,4 +1,7 @@
 // Searches, the matches they form (online on the relay, or an offline ticket) and their end.
+#include <algorithm>
+#include <limits>
+
 #include "backend/service/GameServiceImpl.h"
 #include "backend/service/Log.h"
 #include "backend/service/Protocol.h"
@@ -31,6 +34,7 @@ nlohmann::json GameService::Impl::Matchmaking(ConnectionId id, const nlohmann::j
     if (action == p::kCancelAction) {
         Matches.Leave(account->Id);
     } else if (action.empty()) {
+        AbandonOnlineMatch(account->Id);
         Matches.Enter({account->Id}, *shortCode, "", Now());
     } else {
         answer[p::kErrors] = {{p::kAction, "unknown action"}};
@@ -54,7 +58,55 @@ void GameService::Impl::OpenOfflineTicket(const std::string& accountId, const st
     match.Participants.push_back(Participant{accountId, "", 1});
     match.ExpiresMs = Now() + static_cast<std::int64_t>(Settings.MatchLifetimeSeconds * 1000.0);
     ResultTicket[accountId] = match.Id;
-    LiveMatches.emplace(match.Id, std::move(match));
+    AddLiveMatch(std::move(match));
+}
+
+void GameService::Impl::AddLiveMatch(LiveMatch match) {
+    NextExpiryMs = LiveMatches.empty() ? match.ExpiresMs : std::min(NextExpiryMs, match.ExpiresMs);
+    OnlineMatchCount += match.HasRelay ? 1 : 0;
+    auto id = match.Id;
+    LiveMatches.emplace(std::move(id), std::move(match));
+}
+
+void GameService::Impl::AbandonOnlineMatch(const std::string& accountId) {
+    auto it = OnlineMatchOf.find(accountId);
+    if (it == OnlineMatchOf.end()) {
+        return;
+    }
+    const auto matchId = it->second;
+    OnlineMatchOf.erase(it);
+    auto match = LiveMatches.find(matchId);
+    if (match == LiveMatches.end()) {
+        return;
+    }
+    LeaveMatch(accountId);
+    if (auto ticket = ResultTicket.find(accountId); ticket != ResultTicket.end() && ticket->second == matchId) {
+        ResultTicket.erase(ticket);
+    }
+    match->second.Gone.insert(accountId);
+    for (const auto& participant : match->second.Participants) {
+        if (participant.Id == accountId && Relay != nullptr) {
+            try {
+                Relay->RevokeParticipant(matchId, participant.PeerId);
+            } catch (const std::exception& error) {
+                Log(LogLevel::Error, std::string("relay failed to revoke a token: ") + error.what());
+            }
+        }
+    }
+    CloseIfDeserted(matchId);
+}
+
+void GameService::Impl::CloseIfDeserted(const std::string& matchId) {
+    auto match = LiveMatches.find(matchId);
+    if (match == LiveMatches.end() || !match->second.HasRelay) {
+        return;
+    }
+    for (const auto& participant : match->second.Participants) {
+        if (!match->second.Gone.contains(participant.Id) && IsOnline(participant.Id)) {
+            return;
+        }
+    }
+    CloseMatch(match);
 }
 
 // A match with bots started without a search: counted as an offline match, and a running search
@@ -69,6 +121,7 @@ void GameService::Impl::OfflineMatch(detail::EventCall& call) {
         return;
     }
     Matches.Leave(call.Caller.Id);
+    AbandonOnlineMatch(call.Caller.Id);
     OpenOfflineTicket(call.Caller.Id, *shortCode);
 }
 
@@ -88,7 +141,10 @@ void GameService::Impl::FormMatch(const Matchmaker::Group& group) {
             RelayParticipant{player, account ? account->DisplayName : std::string(), peer++, RandomHex(32)});
     }
     std::optional<RelayEndpoint> endpoint;
-    if (Relay != nullptr) {
+    if (OnlineMatchCount >= Settings.MaxLiveMatches) {
+        LogRepeated(LogLevel::Warning, "match bound",
+                    "as many online matches as the service holds are running; a new one is not formed");
+    } else if (Relay != nullptr) {
         try {
             endpoint = Relay->OpenMatch(relayMatch);
         } catch (const std::exception& error) {
@@ -116,12 +172,15 @@ void GameService::Impl::FormMatch(const Matchmaker::Group& group) {
                                 {p::kDisplayName, participant.DisplayName},
                                 {p::kPeerId, participant.PeerId}});
     }
-    LiveMatches.emplace(match.Id, match);
+    const auto matchId = match.Id;
+    const auto shortCode = match.ShortCode;
+    AddLiveMatch(std::move(match));
     for (const auto& participant : relayMatch.Participants) {
-        ResultTicket[participant.PlayerId] = match.Id;
+        ResultTicket[participant.PlayerId] = matchId;
+        OnlineMatchOf[participant.PlayerId] = matchId;
         PushToAccount(participant.PlayerId, {{p::kType, p::kMatchFound},
-                                             {p::kMatchId, match.Id},
-                                             {p::kMatchShortCode, match.ShortCode},
+                                             {p::kMatchId, matchId},
+                                             {p::kMatchShortCode, shortCode},
                                              {p::kHost, endpoint->Host},
                                              {p::kPort, endpoint->Port},
                                              {p::kAccessToken, participant.AccessToken},
@@ -140,6 +199,13 @@ void GameService::Impl::EndResults(const LiveMatch& match) {
 
 void GameService::Impl::CloseMatch(std::map<std::string, LiveMatch>::iterator match) {
     EndResults(match->second);
+    for (const auto& participant : match->second.Participants) {
+        auto online = OnlineMatchOf.find(participant.Id);
+        if (online != OnlineMatchOf.end() && online->second == match->first) {
+            OnlineMatchOf.erase(online);
+        }
+    }
+    OnlineMatchCount -= match->second.HasRelay ? 1 : 0;
     if (match->second.HasRelay && Relay != nullptr) {
         try {
             Relay->CloseMatch(match->first);
@@ -191,13 +257,20 @@ void GameService::Impl::Update() {
             NotFound(player, group.ShortCode);
         }
     }
+    if (LiveMatches.empty() || now < NextExpiryMs) {
+        return;
+    }
+    std::int64_t soonest = std::numeric_limits<std::int64_t>::max();
     for (auto it = LiveMatches.begin(); it != LiveMatches.end();) {
         auto next = std::next(it);
         if (it->second.ExpiresMs <= now) {
             CloseMatch(it);
+        } else {
+            soonest = std::min(soonest, it->second.ExpiresMs);
         }
         it = next;
     }
+    NextExpiryMs = soonest;
 }
 
 }  // namespace backend

@@ -190,6 +190,9 @@ void GameService::Impl::EndSession(ConnectionId id) {
     PlayerDataAllowance.erase(accountId);
     Matches.Leave(accountId);
     LeaveMatch(accountId);
+    if (auto online = OnlineMatchOf.find(accountId); online != OnlineMatchOf.end()) {
+        CloseIfDeserted(online->second);
+    }
 }
 
 std::optional<AccountRecord> GameService::Impl::SessionAccount(ConnectionId id) {

@@ -34,6 +34,12 @@ public:
     virtual std::optional<RelayEndpoint> OpenMatch(const RelayMatch& match) = 0;
     // The service is done with the match (every result is in, or it outlived its time).
     virtual void CloseMatch(const std::string& matchId) = 0;
+    // The participant has left the match for good (it searched again): its token must not be
+    // taken any more, and a connection made with it ends.
+    virtual void RevokeParticipant(const std::string& matchId, int peerId) {
+        (void)matchId;
+        (void)peerId;
+    }
 };
 
 }  // namespace backend

@@ -106,6 +106,23 @@ TEST(RelayUnderAttack, IdleConnectionsCyclingThroughEverySlotLeaveRoomForAPair) 
         << load.Connections << " connections still held";
 }
 
+TEST(RelayUnderAttack, TokensNobodyTakesExpireAndTheirMatchesGo) {
+    LogCapture quiet;
+    RelayServerOptions options;
+    options.TokenWait = 300ms;
+    LoopbackRelay relay(options);
+    ASSERT_NE(relay.Port, 0);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(relay.server.CreateMatch(RelayMatchSetup{
+            .MatchId = "unclaimed-" + std::to_string(i), .AccessTokens = {GenerateAccessToken(), GenerateAccessToken()}}));
+    }
+    EXPECT_TRUE(WaitFor([&] { return !relay.server.HasMatch("unclaimed-199"); }, 5s)) << "unclaimed matches stayed";
+    EXPECT_FALSE(relay.server.HasMatch("unclaimed-0"));
+    // A pair that joins at once is served.
+    const auto served = ServeAPair(relay, "pair");
+    ASSERT_TRUE(served.has_value());
+}
+
 TEST(RelayUnderAttack, AFullRelaySaysSoAndServesWhoIsIn) {
     LogCapture log;
     RelayServerOptions options;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -518,6 +519,50 @@ TEST_F(InProcessRelayTest, AMatchEndsWhenAllHaveLeftOrWhenItIsRemoved) {
     EXPECT_EQ(LogOf(1).Ready, (std::vector<bool>{true, false}));
     EXPECT_EQ(LogOf(2).Ready, (std::vector<bool>{true, false}));
     EXPECT_TRUE(LogOf(2).WithOp(803).empty());
+    EXPECT_FALSE(relay->Server().HasMatch(kMatch));
+}
+
+TEST_F(InProcessRelayTest, ATokenNotTakenInTimeExpiresAndTheOthersHearItsPeerLeft) {
+    using namespace std::chrono_literals;
+    CreateMatch(3);
+    Join(0);
+    Join(1);
+    const auto now = std::chrono::steady_clock::now();
+    EXPECT_EQ(relay->Server().ExpireUnclaimed(now, 60s), 0u) << "within the wait";
+    EXPECT_EQ(relay->Server().ExpireUnclaimed(now + 61s, 60s), 1u);
+    PollAll();
+    for (int peer : {1, 2}) {
+        const auto left = LogOf(peer).WithOp(RelayOps::UserDisconnected);
+        ASSERT_EQ(left.size(), 1u) << peer;
+        EXPECT_EQ(left[0].Data.GetInt(1), 3);
+    }
+    // Too late: refused, and the match goes on for the two.
+    Join(2);
+    EXPECT_EQ(LogOf(3).Ready, std::vector<bool>{false});
+    EXPECT_EQ(relay->Server().ConnectedPeers(kMatch), (std::vector<int>{1, 2}));
+
+    // A match nobody joined goes altogether.
+    ASSERT_TRUE(relay->Server().CreateMatch(
+        RelayMatchSetup{.MatchId = "unclaimed", .AccessTokens = {GenerateAccessToken(), GenerateAccessToken()}}));
+    relay->Server().ExpireUnclaimed(std::chrono::steady_clock::now() + 61s, 60s);
+    EXPECT_FALSE(relay->Server().HasMatch("unclaimed"));
+    EXPECT_TRUE(relay->Server().HasMatch(kMatch));
+}
+
+TEST_F(InProcessRelayTest, ARevokedParticipantIsCutOffAndItsTokenRefused) {
+    CreateMatch(2);
+    JoinAll();
+    ASSERT_TRUE(relay->Server().RevokeParticipant(kMatch, 2));
+    PollAll();
+    EXPECT_EQ(LogOf(2).Ready, (std::vector<bool>{true, false}));
+    const auto left = LogOf(1).WithOp(RelayOps::UserDisconnected);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].Data.GetInt(1), 2);
+    Join(1);
+    EXPECT_EQ(LogOf(2).Ready, std::vector<bool>{false});
+    EXPECT_FALSE(relay->Server().RevokeParticipant(kMatch, 3));
+    // Once the last one leaves, the match ends.
+    Peer(1).Disconnect();
     EXPECT_FALSE(relay->Server().HasMatch(kMatch));
 }
 

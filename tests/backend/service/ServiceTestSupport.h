@@ -44,11 +44,21 @@ public:
         std::lock_guard lock(Mutex);
         Closed.push_back(matchId);
     }
+    void RevokeParticipant(const std::string& matchId, int peerId) override {
+        std::lock_guard lock(Mutex);
+        Revoked.emplace_back(matchId, peerId);
+    }
+    // Opened and not closed.
+    std::size_t OpenCount() {
+        std::lock_guard lock(Mutex);
+        return Opened.size() - Closed.size();
+    }
 
     std::mutex Mutex;
     bool Refuse = false;
     std::vector<RelayMatch> Opened;
     std::vector<std::string> Closed;
+    std::vector<std::pair<std::string, int>> Revoked;
 };
 
 // Captures backend log lines for the life of the object.

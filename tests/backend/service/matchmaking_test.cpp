@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <memory>
 #include <set>
 
 #include "backend/service/Matchmaker.h"
@@ -228,6 +230,112 @@ TEST_F(ServiceMatchmaking, ATeamSearchesTogether) {
     EXPECT_EQ(found[0]["participants"][0]["id"], a->Id);
     EXPECT_EQ(found[0]["participants"][1]["id"], b->Id);
     EXPECT_TRUE(stranger->PushesOfType("matchFound").empty());
+}
+
+TEST_F(ServiceMatchmaking, ASearchAgainLeavesTheEarlierMatchForGood) {
+    auto a = Player("ann");
+    auto b = Player("ben");
+    a->Matchmaking("QuorvexClassic");
+    b->Matchmaking("QuorvexClassic");
+    clock.Now += 10'000;
+    service.Update();
+    ASSERT_EQ(relay.Opened.size(), 1u);
+    const auto first = relay.Opened[0].MatchId;
+
+    // Ann searches again: her token is revoked and Ben hears she is gone; the match lives on
+    // for him.
+    a->Matchmaking("QuorvexClassic");
+    EXPECT_EQ(relay.Revoked, (std::vector<std::pair<std::string, int>>{{first, 1}}));
+    auto updated = b->PushesOfType("matchUpdated");
+    ASSERT_EQ(updated.size(), 1u);
+    EXPECT_EQ(updated[0]["participants"].size(), 1u);
+    EXPECT_TRUE(relay.Closed.empty());
+    const json result = {{"kills", 0},       {"usersLeft", 2},      {"lootPickUps", 0},
+                         {"gunsPickUps", 0}, {"vehiclePickUps", 0}, {"isWinner", 0}};
+    EXPECT_EQ(a->Event("MatchPostDataRequest", result)["errors"]["match"], "no match to report");
+    // Ben too: nobody is left in it, so it ends at the relay at once.
+    b->Matchmaking("QuorvexClassic");
+    EXPECT_EQ(relay.Closed, std::vector<std::string>{first});
+}
+
+TEST_F(ServiceMatchmaking, AMatchEveryoneSignedOutOfEnds) {
+    auto a = Player("ann");
+    auto b = Player("ben");
+    a->Matchmaking("QuorvexClassic");
+    b->Matchmaking("QuorvexClassic");
+    clock.Now += 10'000;
+    service.Update();
+    ASSERT_EQ(relay.Opened.size(), 1u);
+    a->Close();
+    EXPECT_TRUE(relay.Closed.empty()) << "Ben is still in it";
+    b->Close();
+    EXPECT_EQ(relay.Closed, std::vector<std::string>{relay.Opened[0].MatchId});
+}
+
+TEST_F(ServiceMatchmaking, PlayersSearchingInALoopHoldOneMatchEach) {
+    std::vector<std::unique_ptr<RawConnection>> loopers;
+    for (int i = 0; i < 8; ++i) {
+        loopers.push_back(Player("looper" + std::to_string(i)));
+    }
+    std::size_t mostOpen = 0;
+    for (int round = 0; round < 500; ++round) {
+        for (auto& looper : loopers) {
+            looper->Matchmaking("QuorvexClassic");
+        }
+        clock.Now += 100;
+        service.Update();
+        mostOpen = std::max(mostOpen, relay.OpenCount());
+    }
+    EXPECT_GT(relay.Opened.size(), 100u) << "the loop forms matches";
+    EXPECT_LE(mostOpen, loopers.size() / 2) << "an account held more than one live match";
+
+    // A normal pair searching meanwhile is matched, each with a token of its own.
+    auto n1 = Player("norma");
+    auto n2 = Player("nils");
+    n1->Matchmaking("QuorvexClassic");
+    n2->Matchmaking("QuorvexClassic");
+    for (auto& looper : loopers) {
+        looper->Matchmaking("QuorvexClassic");
+    }
+    clock.Now += 10'000;
+    service.Update();
+    for (auto* normal : {n1.get(), n2.get()}) {
+        auto found = normal->PushesOfType("matchFound");
+        ASSERT_EQ(found.size(), 1u) << normal->Id;
+        EXPECT_FALSE(found[0].value("accessToken", "").empty());
+    }
+}
+
+TEST_F(ServiceMatchmaking, PastTheBoundOnLiveMatchesANewOneIsNotFound) {
+    auto settings = TestSettings(&clock);
+    settings.MaxLiveMatches = 1;
+    GameService bounded(settings);
+    bounded.SetRelayRegistry(&relay);
+    std::vector<std::unique_ptr<RawConnection>> players;
+    for (const auto* name : {"ann", "ben", "cid", "dan"}) {
+        players.push_back(std::make_unique<RawConnection>(bounded));
+        players.back()->Register(name, "pw");
+    }
+    players[0]->Matchmaking("QuorvexClassic");
+    players[1]->Matchmaking("QuorvexClassic");
+    clock.Now += 10'000;
+    bounded.Update();
+    players[2]->Matchmaking("QuorvexClassic");
+    players[3]->Matchmaking("QuorvexClassic");
+    clock.Now += 10'000;
+    bounded.Update();
+    EXPECT_EQ(relay.Opened.size(), 1u);
+    EXPECT_EQ(players[2]->PushesOfType("matchNotFound").size(), 1u);
+    EXPECT_EQ(players[3]->PushesOfType("matchNotFound").size(), 1u);
+    // Once the first ends, matches form again.
+    players[0]->Close();
+    players[1]->Close();
+    players[2]->Matchmaking("QuorvexClassic");
+    players[3]->Matchmaking("QuorvexClassic");
+    clock.Now += 10'000;
+    bounded.Update();
+    EXPECT_EQ(players[2]->PushesOfType("matchFound").size(), 1u);
+    bounded.SetRelayRegistry(nullptr);
 }
 
 }  // namespace
