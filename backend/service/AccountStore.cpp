@@ -5,6 +5,7 @@
 #include <set>
 
 #include "backend/service/Crypto.h"
+#include "backend/service/Log.h"
 
 namespace backend {
 namespace {
@@ -96,6 +97,37 @@ AccountStore::AccountStore(const std::string& path) : _db(path) {
         " PRIMARY KEY (match_id, account_id))");
     _db.Execute("PRAGMA user_version = 1");
     transaction.Commit();
+}
+
+void AccountStore::BeginBatch() {
+    if (_batch) {
+        return;
+    }
+    _db.Execute("BEGIN");
+    _batch = true;
+}
+
+bool AccountStore::CommitBatch() {
+    if (!_batch) {
+        return true;
+    }
+    _batch = false;
+    // An error that made SQLite roll the whole transaction back leaves none open: what was
+    // written before it is gone.
+    if (!_db.InTransaction()) {
+        return false;
+    }
+    try {
+        _db.Execute("COMMIT");
+        return true;
+    } catch (const DatabaseError& error) {
+        Log(LogLevel::Error, std::string("database: a commit failed: ") + error.what());
+        try {
+            _db.Execute("ROLLBACK");
+        } catch (const DatabaseError&) {
+        }
+        return false;
+    }
 }
 
 std::optional<int> AccountStore::FreeTag(const std::string& displayName) {

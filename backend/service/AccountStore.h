@@ -55,6 +55,12 @@ class AccountStore {
 public:
     explicit AccountStore(const std::string& path);
 
+    // The writes from here to CommitBatch() reach the disk in one commit (and are lost together
+    // when it fails).
+    void BeginBatch();
+    // False (and the batch rolled back) when its writes did not all reach the disk.
+    bool CommitBatch();
+
     enum class CreateOutcome { Created, UserNameTaken, NoFreeTag };
     CreateOutcome CreateAccount(const std::string& userName, const std::string& displayName,
                                 const std::string& passwordHash, AccountRecord& created);
@@ -93,6 +99,7 @@ private:
     void Run(SqlText sql, const std::string& first, const std::string& second);
 
     Database _db;
+    bool _batch = false;
 };
 
 }  // namespace backend

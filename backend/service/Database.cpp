@@ -137,21 +137,38 @@ Database::Database(const std::string& path) {
 
 Database::~Database() { sqlite3_close(_db); }
 
-Database::Transaction::Transaction(Database& db) : _db(db) { _db.Execute("BEGIN IMMEDIATE"); }
+bool Database::InTransaction() const { return sqlite3_get_autocommit(_db) == 0; }
+
+Database::Transaction::Transaction(Database& db) : _db(db), _nested(db.InTransaction()) {
+    if (_nested) {
+        _db.Execute("SAVEPOINT nested");
+    } else {
+        _db.Execute("BEGIN IMMEDIATE");
+    }
+}
 
 Database::Transaction::~Transaction() {
     if (_done) {
         return;
     }
     try {
-        _db.Execute("ROLLBACK");
+        if (_nested) {
+            _db.Execute("ROLLBACK TO nested");
+            _db.Execute("RELEASE nested");
+        } else {
+            _db.Execute("ROLLBACK");
+        }
     } catch (const DatabaseError& error) {
         Log(LogLevel::Error, std::string("rollback failed: ") + error.what());
     }
 }
 
 void Database::Transaction::Commit() {
-    _db.Execute("COMMIT");
+    if (_nested) {
+        _db.Execute("RELEASE nested");
+    } else {
+        _db.Execute("COMMIT");
+    }
     _done = true;
 }
 

@@ -66,8 +66,11 @@ public:
 
     Statement Prepare(SqlText sql) { return Statement(_db, sql); }
     void Execute(SqlText sql) { Prepare(sql).Run(); }
+    // A transaction is open (statements do not commit one by one).
+    bool InTransaction() const;
 
-    // Commits on Commit(), rolls back when left without it.
+    // Commits on Commit(), rolls back when left without it. Inside an open transaction it is a
+    // savepoint of it: its writes reach the disk with that transaction's commit.
     class Transaction {
     public:
         explicit Transaction(Database& db);
@@ -78,6 +81,7 @@ public:
 
     private:
         Database& _db;
+        bool _nested = false;
         bool _done = false;
     };
 

@@ -209,6 +209,18 @@ nlohmann::json GameService::RefusalAnswer(const std::string& text) {
     return Impl::ErrorAnswer(nullptr, "request", text);
 }
 
+nlohmann::json GameService::BusyAnswer(std::string_view text) {
+    nlohmann::json request;
+    if (text.size() <= protocol::kMaxMessageBytes && JsonDepthWithin(text, protocol::kMaxJsonDepth)) {
+        request = nlohmann::json::parse(text, nullptr, false);
+    }
+    return Impl::ErrorAnswer(request.is_discarded() ? nlohmann::json() : request, "service", "busy");
+}
+
+void GameService::BeginWrites() { _impl->Store.BeginBatch(); }
+
+bool GameService::CommitWrites() { return _impl->Store.CommitBatch(); }
+
 nlohmann::json GameService::HandleRequestText(ConnectionId connection, std::string_view text) {
     nlohmann::json refusal;
     auto request = ParseRequest(text, refusal);

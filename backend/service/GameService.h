@@ -79,6 +79,15 @@ public:
     void SubmitRequestText(ConnectionId connection, std::string_view text);
     // The answer (without a request id) that refuses a request unread.
     static nlohmann::json RefusalAnswer(const std::string& text);
+    // The answer that the service is too busy for the request now (with its request id when
+    // it has one).
+    static nlohmann::json BusyAnswer(std::string_view text);
+
+    // The writes of what is handled from here to CommitWrites() reach the disk in one commit,
+    // so that many small writes cost one. A caller sends the answers only after the commit.
+    void BeginWrites();
+    // False when those writes did not reach the disk (and are not there).
+    bool CommitWrites();
 
     bool SignedIn(ConnectionId connection) const;
     // A registration or sign-in of the connection waits for the password threads.

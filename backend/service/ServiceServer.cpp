@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -30,6 +31,12 @@ constexpr std::size_t kMaxWaitingBytes = 1024 * 1024;
 constexpr std::size_t kMaxConnectionsAllowed = 4000;
 // ENet drops larger packets without a word; up to this the service reads their size and answers.
 constexpr std::size_t kMaxPacketBytes = kMaxWaitingBytes;
+// Work of one loop step: ENet events taken, and requests handled per connection. What a
+// connection sends beyond waits for the next step, up to kMaxWaitingRequests; past that it is
+// answered "busy" at once, so one client cannot hold the loop or grow the queue.
+constexpr int kMaxEventsPerStep = 4096;
+constexpr std::size_t kRequestsPerConnectionPerStep = 8;
+constexpr std::size_t kMaxWaitingRequests = 64;
 
 template <typename Number>
 bool ParseNumber(const std::string& text, Number& out) {
@@ -61,8 +68,11 @@ using SteadyClock = std::chrono::steady_clock;
 struct PeerState {
     ConnectionId Connection = 0;
     std::size_t QueuedBytes = 0;
+    // Output held until the step's writes are on disk.
+    std::size_t HeldBytes = 0;
     bool OverBound = false;
     std::optional<SteadyClock::time_point> SignedOutSince;
+    std::deque<std::string> Waiting;  // requests received, not yet handled
 };
 
 void ForgetQueued(ENetPacket* packet) { static_cast<PeerState*>(packet->userData)->QueuedBytes -= packet->dataLength; }
@@ -118,9 +128,21 @@ struct ServiceServer::Impl {
         if (state.OverBound) {
             return;
         }
-        const auto text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        auto text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         if (text.size() > protocol::kMaxMessageBytes) {
             Log(LogLevel::Error, "service: a message exceeded the size bound and was not sent");
+            return;
+        }
+        if (Holding) {
+            state.HeldBytes += text.size();
+            Held.push_back(HeldMessage{peer, &state, std::move(text)});
+            return;
+        }
+        SendText(peer, state, text);
+    }
+
+    void SendText(ENetPeer* peer, PeerState& state, const std::string& text) {
+        if (state.OverBound) {
             return;
         }
         if (state.QueuedBytes + text.size() > Options.MaxPeerOutputBytes) {
@@ -167,17 +189,24 @@ struct ServiceServer::Impl {
                 state->Connection = Service.OpenConnection(
                     [this, peer, raw](const nlohmann::json& message) { Send(peer, *raw, message); },
                     [this, raw]() -> std::size_t {
-                        return raw->OverBound || raw->QueuedBytes >= Options.MaxPeerOutputBytes
+                        const auto used = raw->QueuedBytes + raw->HeldBytes;
+                        return raw->OverBound || used >= Options.MaxPeerOutputBytes
                                    ? 0
-                                   : Options.MaxPeerOutputBytes - raw->QueuedBytes;
+                                   : Options.MaxPeerOutputBytes - used;
                     });
                 Peers.emplace(peer, std::move(state));
                 break;
             }
             case ENET_EVENT_TYPE_RECEIVE: {
                 auto it = Peers.find(event.peer);
-                if (it != Peers.end()) {
-                    Service.SubmitRequestText(it->second->Connection, detail::PacketText(event.packet));
+                if (it == Peers.end()) {
+                    break;
+                }
+                auto& state = *it->second;
+                if (state.Waiting.size() >= kMaxWaitingRequests) {
+                    Send(event.peer, state, GameService::BusyAnswer(detail::PacketText(event.packet)));
+                } else {
+                    state.Waiting.emplace_back(detail::PacketText(event.packet));
                 }
                 break;
             }
@@ -191,6 +220,56 @@ struct ServiceServer::Impl {
             }
             case ENET_EVENT_TYPE_NONE: break;
         }
+    }
+
+    // Handles the requests waiting, a few of each connection in turn, and the finished
+    // password work, with their writes in one commit; their answers go out once it is done.
+    void ServeRequests() {
+        Holding = true;
+        Service.BeginWrites();
+        for (auto& [peer, state] : Peers) {
+            for (std::size_t n = 0; n < kRequestsPerConnectionPerStep && !state->Waiting.empty(); ++n) {
+                const auto text = std::move(state->Waiting.front());
+                state->Waiting.pop_front();
+                Service.SubmitRequestText(state->Connection, text);
+            }
+        }
+        Service.Update();
+        const bool durable = Service.CommitWrites();
+        Holding = false;
+        if (!durable) {
+            Log(LogLevel::Error, "service: the step's writes did not reach the disk; its requests failed");
+        }
+        for (auto& held : Held) {
+            auto it = Peers.find(held.Peer);
+            if (it == Peers.end() || it->second.get() != held.State) {
+                continue;  // gone meanwhile
+            }
+            held.State->HeldBytes -= held.Text.size();
+            if (durable) {
+                SendText(held.Peer, *held.State, held.Text);
+            } else if (auto failed = FailedAnswer(held.Text)) {
+                SendText(held.Peer, *held.State, *failed);
+            }
+        }
+        Held.clear();
+    }
+
+    // In place of an answer whose writes were lost: the same request failed. Pushes are dropped.
+    static std::optional<std::string> FailedAnswer(const std::string& text) {
+        auto message = nlohmann::json::parse(text, nullptr, false);
+        if (!message.is_object() || message.value(protocol::kType, "") != protocol::kAnswer ||
+            !message.contains(protocol::kRequestId)) {
+            return std::nullopt;
+        }
+        auto failed = GameService::RefusalAnswer("");
+        failed[protocol::kRequestId] = message[protocol::kRequestId];
+        failed[protocol::kErrors] = {{"service", "internal error"}};
+        return failed.dump();
+    }
+
+    bool AnyWaiting() const {
+        return std::any_of(Peers.begin(), Peers.end(), [](const auto& p) { return !p.second->Waiting.empty(); });
     }
 
     // When full, the connection that has waited longest without signing in (and is not having
@@ -253,6 +332,13 @@ struct ServiceServer::Impl {
     std::uint16_t BoundPort = 0;
     std::unique_ptr<LoopbackHttpServer> Http;
     std::map<ENetPeer*, std::unique_ptr<PeerState>> Peers;
+    struct HeldMessage {
+        ENetPeer* Peer;
+        PeerState* State;
+        std::string Text;
+    };
+    bool Holding = false;
+    std::vector<HeldMessage> Held;
 };
 
 ServiceServer::ServiceServer(const ServiceServerOptions& options) : _impl(std::make_unique<Impl>(options)) {}
@@ -268,10 +354,13 @@ GameService& ServiceServer::Service() { return _impl->Service; }
 std::size_t ServiceServer::ConnectionCount() const { return _impl->Peers.size(); }
 
 void ServiceServer::Step(int timeoutMs) {
+    // Requests still waiting from the last step: do not wait for more.
+    const int waitMs = _impl->AnyWaiting() ? 0 : std::max(0, timeoutMs);
     detail::ServiceEnetHost(
-        _impl->Host, [&](ENetEvent& event) { _impl->Handle(event); }, static_cast<enet_uint32>(std::max(0, timeoutMs)));
+        _impl->Host, [&](ENetEvent& event) { _impl->Handle(event); }, static_cast<enet_uint32>(waitMs),
+        kMaxEventsPerStep);
     _impl->Http->Poll();
-    _impl->Service.Update();
+    _impl->ServeRequests();
     _impl->DropIdleAndStalled();
     enet_host_flush(_impl->Host);
 }

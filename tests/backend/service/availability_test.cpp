@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "backend/service/AccountStore.h"
 #include "backend/service/EnetSupport.h"
 #include "backend/service/PasswordWorkers.h"
 #include "backend/service/Protocol.h"
@@ -423,6 +424,122 @@ TEST(ServiceAvailability, StatusPageAnswersWhileSlowSocketsWait) {
     for (int fd : silent) {
         close(fd);
     }
+}
+
+// Keeps `inFlight` requests of `requestFor(n)` outstanding on one connection from its own thread
+// until stopped, then takes the answers still due. Counts what it was answered.
+class RequestFlood {
+public:
+    RequestFlood(std::uint16_t port, std::function<json(std::int64_t)> requestFor, std::optional<std::string> signUp,
+                 int inFlight)
+        : _thread([this, port, requestFor = std::move(requestFor), signUp = std::move(signUp), inFlight] {
+              RawPeer peer(port);
+              if (!RepeatUntil(5s, [&] { peer.Service(); }, [&] { return peer.Connected; })) {
+                  Started = true;
+                  return;
+              }
+              if (signUp) {
+                  peer.Send(RequestText(
+                      {{"type", "register"}, {"displayName", *signUp}, {"userName", *signUp}, {"password", "pw"}}, 0));
+                  RepeatUntil(5s, [&] { peer.Service(); }, [&] { return !peer.AnswersTo(0).empty(); });
+              }
+              std::int64_t next = 1;
+              auto send = [&] { peer.Send(RequestText(requestFor(next), next)), ++next; };
+              for (int i = 0; i < inFlight; ++i) {
+                  send();
+              }
+              Started = true;
+              std::size_t seen = peer.Messages.size();
+              auto take = [&](bool again) {
+                  peer.Service(1);
+                  for (; seen < peer.Messages.size(); ++seen) {
+                      const auto& message = peer.Messages[seen];
+                      const auto id = message.is_object() ? message.value("requestId", std::int64_t{0}) : 0;
+                      if (id <= 0) {
+                          continue;
+                      }
+                      ++Answered;
+                      const auto errors = message.value("errors", json::object());
+                      if (errors.value("service", "") == "busy") {
+                          ++Busy;
+                      } else if (errors.empty()) {
+                          LastDone = std::max<std::int64_t>(LastDone, id);
+                      }
+                      if (again) {
+                          send();
+                      }
+                  }
+              };
+              while (!_stop) {
+                  take(true);
+              }
+              RepeatUntil(10s, [&] { take(false); }, [&] { return Answered == next - 1; });
+              Sent = next - 1;
+          }) {
+        RepeatUntil(10s, [] {}, [&] { return Started.load(); });
+    }
+    // Stops sending and waits for the answers still due.
+    void Stop() {
+        _stop = true;
+        if (_thread.joinable()) {
+            _thread.join();
+        }
+    }
+    ~RequestFlood() { Stop(); }
+
+    std::atomic<bool> Started{false};
+    std::atomic<std::int64_t> Answered{0};
+    std::atomic<std::int64_t> Busy{0};
+    std::atomic<std::int64_t> LastDone{0};  // the highest request id answered without errors
+    std::atomic<std::int64_t> Sent{0};
+
+private:
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
+TEST(ServiceAvailability, ManyRequestsInFlightFromOneClientDoNotHoldTheLoop) {
+    LogCapture log;
+    TempFolder folder;
+    const auto database = (folder.Path() / "busy.sqlite").string();
+    auto options = LoopbackOptions(database);
+    ServerThread server(options, nullptr);
+    // Skins set as fast as the service takes them, each a write to the disk...
+    auto skinFor = [](std::int64_t n) {
+        return json{{"type", "event"}, {"eventKey", "SkinSetRequest"}, {"attributes", {{"skinId", n % 16}}}};
+    };
+    RequestFlood writer(server.Port, skinFor, "writer", 300);
+    // ...cheap requests without a session, and text that is no request at all.
+    RequestFlood cheap(
+        server.Port, [](std::int64_t) { return json{{"type", "event"}, {"eventKey", "ServerTimeRequest"}}; },
+        std::nullopt, 300);
+    RawPeer garbage(server.Port);
+    ASSERT_TRUE(ServeUntil({&garbage}, {}, 5s, [&] { return garbage.Connected; }));
+    for (int i = 0; i < 2000; ++i) {
+        garbage.Send("not json");
+    }
+
+    // Normal players are served meanwhile, and so is the status page.
+    for (const std::string name : {"first", "second", "third"}) {
+        EXPECT_EQ(NormalVisit(server.Port, name, [&] { garbage.Service(); }), "") << name;
+    }
+    for (int round = 0; round < 5; ++round) {
+        EXPECT_EQ(HttpGet(server.HttpPort, "/status").rfind("HTTP/1.1 200", 0), 0u) << round;
+    }
+    writer.Stop();
+    cheap.Stop();
+
+    // Every request had its answer: handled in turn, or "busy" once too many were waiting.
+    EXPECT_EQ(writer.Answered.load(), writer.Sent.load());
+    EXPECT_EQ(cheap.Answered.load(), cheap.Sent.load());
+    EXPECT_GT(writer.Busy.load(), 0);
+    EXPECT_GT(writer.LastDone.load(), 0);
+    // The last skin acknowledged is the one on disk.
+    AccountStore store(database);
+    const auto account = store.FindByUserName("writer");
+    ASSERT_TRUE(account.has_value());
+    EXPECT_EQ(account->SkinIndex, writer.LastDone.load() % 16);
+    EXPECT_LE(log.Lines().size(), 100u) << "the log took a line per refused request";
 }
 
 TEST(ServiceAvailability, ClientsThatReconnectTheMomentTheyAreDroppedLeaveRoomForASignIn) {
