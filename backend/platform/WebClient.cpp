@@ -4,7 +4,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -66,7 +70,51 @@ struct ImageHeader {
     ImageFormat Format;
     std::uint32_t Width;
     std::uint32_t Height;
+    std::size_t Scans = 0;  // JPEG: start-of-scan segments
 };
+
+// A progressive JPEG is decoded once per scan over the whole picture: a few dozen are plenty,
+// thousands of empty ones would hold a decoder for minutes.
+constexpr std::size_t kMaxJpegScans = 100;
+
+// Start-of-scan segments from `at` on (stops counting past `limit`): walks the segments and the
+// entropy-coded data after each scan header to the next marker.
+std::size_t CountJpegScans(const std::string& bytes, std::size_t at, std::size_t limit) {
+    std::size_t scans = 0;
+    while (at + 4 <= bytes.size() && scans <= limit) {
+        if (static_cast<unsigned char>(bytes[at]) != 0xFF) {
+            return scans;
+        }
+        const auto marker = static_cast<unsigned char>(bytes[at + 1]);
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9) {
+            return scans;  // end of image
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;  // markers without a length
+            continue;
+        }
+        at += 2 + BigEndian16(bytes, at + 2);
+        if (marker != 0xDA) {
+            continue;
+        }
+        ++scans;
+        // Entropy-coded data: a 0xFF is data when 0x00 or a restart marker follows it.
+        while (at + 1 < bytes.size()) {
+            if (static_cast<unsigned char>(bytes[at]) == 0xFF) {
+                const auto next = static_cast<unsigned char>(bytes[at + 1]);
+                if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7)) {
+                    break;
+                }
+            }
+            ++at;
+        }
+    }
+    return scans;
+}
 
 // Format, width and height from a PNG or JPEG header, before decoding anything.
 std::optional<ImageHeader> ReadImageHeader(const std::string& bytes) {
@@ -89,7 +137,8 @@ std::optional<ImageHeader> ReadImageHeader(const std::string& bytes) {
             const bool startOfFrame =
                 marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
             if (startOfFrame) {
-                return ImageHeader{ImageFormat::Jpeg, BigEndian16(bytes, at + 7), BigEndian16(bytes, at + 5)};
+                return ImageHeader{ImageFormat::Jpeg, BigEndian16(bytes, at + 7), BigEndian16(bytes, at + 5),
+                                   CountJpegScans(bytes, at, kMaxJpegScans)};
             }
             at += 2 + BigEndian16(bytes, at + 2);
         }
@@ -114,6 +163,9 @@ std::optional<WebImage> DecodeImage(const std::string& bytes, int maxSide, std::
     if (header->Width > static_cast<std::uint32_t>(maxSide) || header->Height > static_cast<std::uint32_t>(maxSide)) {
         return Refuse(error, "image of " + std::to_string(header->Width) + "x" + std::to_string(header->Height) +
                                  " is larger than " + std::to_string(maxSide) + " pixels a side");
+    }
+    if (header->Format == ImageFormat::Jpeg && header->Scans > kMaxJpegScans) {
+        return Refuse(error, "JPEG image of more than " + std::to_string(kMaxJpegScans) + " scans");
     }
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
         return Refuse(error, "image larger than " + std::to_string(INT32_MAX) + " bytes");
@@ -197,8 +249,99 @@ void WebRequest::Cancel() {
 
 bool WebRequest::Pending() const { return _state && !_state->Cancelled && !_state->Done; }
 
+namespace {
+
+// Decodes downloaded images on a thread of its own, so that a large one does not hold the frame
+// that polls the client. One thread: decodes follow one another.
+class ImageDecoder {
+public:
+    struct Job {
+        std::shared_ptr<State> Owner;
+        WebImageResponse Result;
+    };
+
+    ImageDecoder() : _thread([this] { Serve(); }) {}
+    ~ImageDecoder() {
+        {
+            std::lock_guard lock(_mutex);
+            _stopping = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+    }
+    ImageDecoder(const ImageDecoder&) = delete;
+    ImageDecoder& operator=(const ImageDecoder&) = delete;
+
+    void Submit(Job job, int maxSide) {
+        {
+            std::lock_guard lock(_mutex);
+            _queued.push_back({std::move(job), maxSide});
+            ++_pending;
+        }
+        _wake.notify_one();
+    }
+
+    std::vector<Job> TakeFinished() {
+        std::lock_guard lock(_mutex);
+        _pending -= _finished.size();
+        return std::exchange(_finished, {});
+    }
+
+    // Submitted and not yet taken back.
+    std::vector<std::shared_ptr<State>> Pending() {
+        std::lock_guard lock(_mutex);
+        std::vector<std::shared_ptr<State>> owners;
+        for (const auto& [job, side] : _queued) {
+            owners.push_back(job.Owner);
+        }
+        if (_current) {
+            owners.push_back(_current);
+        }
+        for (const auto& job : _finished) {
+            owners.push_back(job.Owner);
+        }
+        return owners;
+    }
+
+private:
+    void Serve() {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _wake.wait(lock, [this] { return _stopping || !_queued.empty(); });
+            if (_stopping) {
+                return;
+            }
+            auto [job, maxSide] = std::move(_queued.front());
+            _queued.pop_front();
+            _current = job.Owner;
+            lock.unlock();
+            try {
+                job.Result.Image = DecodeImage(job.Result.Response.Body, maxSide, &job.Result.Response.Error);
+            } catch (const std::exception& error) {
+                job.Result.Response.Error = error.what();
+            }
+            lock.lock();
+            _current.reset();
+            _finished.push_back(std::move(job));
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<std::pair<Job, int>> _queued;
+    std::shared_ptr<State> _current;
+    std::vector<Job> _finished;
+    std::size_t _pending = 0;
+    bool _stopping = false;
+    std::thread _thread;
+};
+
+}  // namespace
+
 struct WebClient::Impl {
     WebSettings Settings;
+    // Last: its thread stops before what the jobs refer to goes.
+    std::unique_ptr<ImageDecoder> Decoder;
     CURLM* Multi = nullptr;
     std::vector<std::shared_ptr<State>> Active;
     std::vector<std::shared_ptr<State>> Refused;
@@ -270,10 +413,17 @@ WebClient::WebClient(WebSettings settings) : _impl(std::make_unique<Impl>()) {
     EnsureCurl();
     _impl->Settings = settings;
     _impl->Multi = curl_multi_init();
+    // Loaded here, on the owner's thread, before the decoder's thread uses them.
+    IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
+    _impl->Decoder = std::make_unique<ImageDecoder>();
 }
 
 WebClient::~WebClient() {
     *_impl->Alive = false;
+    for (auto& state : _impl->Decoder->Pending()) {
+        state->Done = true;
+    }
+    _impl->Decoder.reset();
     for (auto& state : _impl->Active) {
         _impl->Remove(*state);
         state->Done = true;
@@ -297,9 +447,11 @@ WebRequest WebClient::GetImage(const std::string& url, std::function<void(const 
 }
 
 std::size_t WebClient::PendingCount() const {
+    const auto decoding = _impl->Decoder->Pending();
     return static_cast<std::size_t>(
         std::count_if(_impl->Active.begin(), _impl->Active.end(), [](const auto& s) { return !s->Cancelled; }) +
-        std::count_if(_impl->Refused.begin(), _impl->Refused.end(), [](const auto& s) { return !s->Cancelled; }));
+        std::count_if(_impl->Refused.begin(), _impl->Refused.end(), [](const auto& s) { return !s->Cancelled; }) +
+        std::count_if(decoding.begin(), decoding.end(), [](const auto& s) { return !s->Cancelled; }));
 }
 
 void WebClient::Poll() {
@@ -341,26 +493,45 @@ void WebClient::Poll() {
 
     auto alive = impl.Alive;
     const int maxSide = impl.Settings.MaxImageSide;
-    for (auto& [state, response] : finished) {
-        state->Done = true;
-        if (state->Cancelled) {
-            continue;
+    auto deliver = [&](State& state, auto&& call) {
+        state.Done = true;
+        if (state.Cancelled) {
+            return;
         }
         try {
+            call();
+        } catch (const std::exception& error) {
+            Log(LogLevel::Error, std::string("web request handler failed: ") + error.what());
+        }
+    };
+    for (auto& [state, response] : finished) {
+        if (state->OnImage && !state->Cancelled && response.Completed && response.Status >= 200 &&
+            response.Status < 300) {
+            // Decoded off this thread; delivered by a later Poll.
+            impl.Decoder->Submit(ImageDecoder::Job{state, WebImageResponse{std::move(response), std::nullopt}},
+                                 maxSide);
+            continue;
+        }
+        deliver(*state, [&] {
             if (state->OnText) {
                 auto done = std::move(state->OnText);
                 done(response);
             } else if (state->OnImage) {
                 auto done = std::move(state->OnImage);
-                WebImageResponse image{response, std::nullopt};
-                if (response.Completed && response.Status >= 200 && response.Status < 300) {
-                    image.Image = DecodeImage(image.Response.Body, maxSide, &image.Response.Error);
-                }
-                done(image);
+                done(WebImageResponse{response, std::nullopt});
             }
-        } catch (const std::exception& error) {
-            Log(LogLevel::Error, std::string("web request handler failed: ") + error.what());
+        });
+        if (!*alive) {
+            return;
         }
+    }
+    for (auto& job : impl.Decoder->TakeFinished()) {
+        deliver(*job.Owner, [&] {
+            if (job.Owner->OnImage) {
+                auto done = std::move(job.Owner->OnImage);
+                done(job.Result);
+            }
+        });
         if (!*alive) {
             return;
         }

@@ -58,7 +58,8 @@ private:
 };
 
 // Asynchronous GET over libcurl, http and https only, bounded in time and size. Transfers
-// advance and complete inside Poll(), on the caller's thread.
+// advance and complete inside Poll(), on the caller's thread; images are decoded on a thread of
+// the client's own and delivered by a later Poll(). Every callback runs inside Poll().
 class WebClient {
 public:
     explicit WebClient(WebSettings settings = {});
@@ -83,7 +84,8 @@ bool IsWebAddress(const std::string& url);
 
 // Decodes a PNG or JPEG from memory, only as the format its header shows; nothing for other
 // bytes, a side above `maxSide` (checked in the header, before any pixels are allocated) or bytes
-// that do not decode as that format at that size. `error`, when given, is told why.
+// that do not decode as that format at that size, and JPEGs of more than 100 scans (a
+// progressive one has about ten). `error`, when given, is told why.
 std::optional<WebImage> DecodeImage(const std::string& bytes, int maxSide, std::string* error = nullptr);
 
 }  // namespace backend

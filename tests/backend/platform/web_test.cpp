@@ -57,6 +57,32 @@ std::string JpegWithSvgInside(int svgSide) {
     return bytes;
 }
 
+// A JPEG as the given surface, written by the image library.
+std::string TestJpeg(const std::filesystem::path& folder, int side) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 40, 120, 200, 255));
+    const auto path = folder / ("picture-" + std::to_string(side) + ".jpg");
+    IMG_SaveJPG(surface, path.c_str(), 90);
+    SDL_FreeSurface(surface);
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A progressive JPEG header of the given size followed by `scans` empty scans: each would make
+// the decoder go over the whole picture once more.
+std::string JpegWithEmptyScans(int side, int scans) {
+    std::string bytes("\xFF\xD8", 2);
+    // Progressive start of frame: 8 bits, side x side, one component.
+    bytes += std::string("\xFF\xC2\x00\x0B\x08", 5) + static_cast<char>(side >> 8) + static_cast<char>(side & 0xFF) +
+             static_cast<char>(side >> 8) + static_cast<char>(side & 0xFF) + std::string("\x01\x01\x11\x00", 4);
+    for (int i = 0; i < scans; ++i) {
+        // One component, DC first pass, then a byte of entropy-coded data.
+        bytes += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x00", 10) + std::string(1, '\0');
+    }
+    bytes += std::string("\xFF\xD9", 2);
+    return bytes;
+}
+
 class PlatformWeb : public ::testing::Test {
 protected:
     PlatformWeb() : server("127.0.0.1", 0, Routes()) {}
@@ -70,6 +96,8 @@ protected:
             {"/huge.png", 200, "image/png", HugePngHeader()},
             {"/text.png", 200, "image/png", "plain words"},
             {"/disguised.jpg", 200, "image/jpeg", JpegWithSvgInside(5000)},
+            {"/photo.jpg", 200, "image/jpeg", TestJpeg(folder.Path(), 64)},
+            {"/scans.jpg", 200, "image/jpeg", JpegWithEmptyScans(4096, 5000)},
         };
     }
 
@@ -241,6 +269,38 @@ TEST_F(PlatformWeb, ImagesDecodeOnlyAsTheFormatTheirHeaderShows) {
     EXPECT_TRUE(disguised->Response.Completed);
     EXPECT_FALSE(disguised->Image.has_value());
     EXPECT_EQ(disguised->Response.Error, "image does not decode as JPEG");
+}
+
+TEST_F(PlatformWeb, AJpegOfThousandsOfScansIsRefusedUndecoded) {
+    std::string error;
+    EXPECT_FALSE(DecodeImage(JpegWithEmptyScans(4096, 5000), 4096, &error).has_value());
+    EXPECT_EQ(error, "JPEG image of more than 100 scans");
+    EXPECT_FALSE(DecodeImage(JpegWithEmptyScans(64, 101), 4096, &error).has_value());
+    EXPECT_EQ(error, "JPEG image of more than 100 scans");
+    // Up to the bound the decoder is asked (and finds these scans empty of a picture).
+    EXPECT_FALSE(DecodeImage(JpegWithEmptyScans(64, 100), 4096, &error).has_value());
+    EXPECT_EQ(error, "image does not decode as JPEG");
+
+    // A picture's own JPEG decodes, and both arrive through downloads; a page asked for after
+    // them is not held up by their decoding.
+    const auto photo = TestJpeg(folder.Path(), 64);
+    const auto decoded = DecodeImage(photo, 4096, &error);
+    ASSERT_TRUE(decoded.has_value()) << error;
+    EXPECT_EQ(decoded->Width, 64);
+    WebClient client;
+    std::optional<WebImageResponse> good;
+    std::optional<WebImageResponse> scans;
+    std::optional<WebResponse> page;
+    auto a = client.GetImage(Url("/photo.jpg"), [&](const WebImageResponse& r) { good = r; });
+    auto b = client.GetImage(Url("/scans.jpg"), [&](const WebImageResponse& r) { scans = r; });
+    auto c = client.Get(Url("/page"), [&](const WebResponse& r) { page = r; });
+    ASSERT_TRUE(Pump(client, [&] { return good && scans && page; }));
+    ASSERT_TRUE(good->Image.has_value()) << good->Response.Error;
+    EXPECT_EQ(good->Image->Height, 64);
+    EXPECT_FALSE(scans->Image.has_value());
+    EXPECT_EQ(scans->Response.Error, "JPEG image of more than 100 scans");
+    EXPECT_EQ(page->Body, "hello page");
+    EXPECT_EQ(client.PendingCount(), 0u);
 }
 
 }  // namespace
