@@ -377,6 +377,8 @@ const char* ServiceServerUsage() {
            "  --max-connections N    connections served at once (default 64)\n"
            "  --sign-in-wait S       seconds a connection may stay signed out (default 10)\n"
            "  --sessions-per-account N  connections one account may be signed in on (default 4)\n"
+           "  --max-matches N        online matches held at once (default 1024)\n"
+           "  --player-data-rate N   bytes a second of player data one account may send (default 32768)\n"
            "  --peer-output-bytes N  output queued to one connection before it is dropped (default 1048576)\n"
            "  --password-threads N   threads that hash passwords (default: half the cores, 1 to 4)\n"
            "  --http-slots N         HTTP connections held at once (default 64)\n"
@@ -415,6 +417,13 @@ std::optional<ServiceServerOptions> ParseServiceServerArgs(const std::vector<std
         } else if (flag == "--sessions-per-account") {
             ok = ParseNumber(value, options.Service.MaxSessionsPerAccount) &&
                  options.Service.MaxSessionsPerAccount >= 1 && options.Service.MaxSessionsPerAccount <= 64;
+        } else if (flag == "--max-matches") {
+            ok = ParseNumber(value, options.Service.MaxLiveMatches) && options.Service.MaxLiveMatches >= 1 &&
+                 options.Service.MaxLiveMatches <= 100000;
+        } else if (flag == "--player-data-rate") {
+            ok = ParseNumber(value, options.Service.PlayerDataBytesPerSecond) &&
+                 options.Service.PlayerDataBytesPerSecond >= 1024 &&
+                 options.Service.PlayerDataBytesPerSecond <= std::size_t{1} << 30;
         } else if (flag == "--peer-output-bytes") {
             ok = ParseNumber(value, options.MaxPeerOutputBytes) &&
                  options.MaxPeerOutputBytes >= protocol::kMaxMessageBytes &&

@@ -771,6 +771,7 @@ TEST(ServiceAvailability, CommandLineValuesAreChecked) {
         {"--http-port", "65536"},     {"--max-connections", "0"}, {"--sign-in-wait", "-1"},
         {"--http-slots", "many"},     {"--host", "localhost"},    {"--peer-output-bytes", "100"},
         {"--password-threads", "-2"},
+        {"--sessions-per-account", "0"}, {"--max-matches", "x"}, {"--player-data-rate", "10"},
     };
     for (auto args : refused) {
         const std::string shown = args.front() + " " + (args.size() > 1 ? args[1] : "(none)");
