@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "content/DevToolsContent.h"
 #include "content/MatchAudio.h"
 #include "content/MatchContent.h"
 #include "content/UnitExtras.h"
@@ -23,6 +24,7 @@ void RegisterAll() {
     RegisterAudioTemplates();
     RegisterVisualTemplates();
     RegisterScenes();
+    RegisterDeveloperToolContent();
 }
 
 }  // namespace content

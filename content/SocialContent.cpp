@@ -117,14 +117,15 @@ void BuildNotifications(engine::GameObject& parent) {
         "NotificationCanvas",
         [](engine::GameObject& object) {
             ScreenCanvas(object, 20);
-            engine::GameObject* root = CentredRect(object, "NotificationRoot", Vector2(0.0f, 380.0f), Vector2(900.0f, 200.0f));
+            // At the right, under the friends button: clear of the menu's tabs and play buttons.
+            engine::GameObject* root = CentredRect(object, "NotificationRoot", Vector2(610.0f, 250.0f), Vector2(660.0f, 200.0f));
             Panel(*root, Color(0.05f, 0.05f, 0.1f, 0.95f));
             auto* notices = object.AddComponent<NotificationCanvasController>();
             notices->NotificationRoot = root;
-            notices->MessageText = Label(*root, "MessageText", Vector2(0.0f, 40.0f), Vector2(860.0f, 80.0f), 30.0f);
-            notices->AcceptButton = Button(*root, "AcceptButton", Vector2(-150.0f, -55.0f), Vector2(240.0f, 64.0f),
+            notices->MessageText = Label(*root, "MessageText", Vector2(0.0f, 45.0f), Vector2(630.0f, 80.0f), 28.0f);
+            notices->AcceptButton = Button(*root, "AcceptButton", Vector2(-140.0f, -50.0f), Vector2(230.0f, 64.0f),
                                            "accept", Color(0.3f, 0.8f, 0.3f, 1.0f));
-            notices->DeclineButton = Button(*root, "DeclineButton", Vector2(150.0f, -55.0f), Vector2(240.0f, 64.0f),
+            notices->DeclineButton = Button(*root, "DeclineButton", Vector2(140.0f, -50.0f), Vector2(230.0f, 64.0f),
                                             "decline", Color(0.85f, 0.25f, 0.2f, 1.0f));
             root->SetActive(false);
         },
@@ -236,11 +237,12 @@ void BuildMatchSearch(engine::GameObject& page, engine::ui::Button& find, engine
             engine::ui::Button* share =
                 Button(*popup, "ShareButton", Vector2(-160.0f, -100.0f), Vector2(280.0f, 80.0f), "share");
             auto* invoke = share->gameObject().AddComponent<ShareInvoke>();
-            if (MainMenu::LocalizationManager* texts = MainMenu::LocalizationManager::Instance()) {
-                invoke->Title = texts->GetLocalizedValue("share_title");
-                invoke->Message = texts->GetLocalizedValue("share_message");
-            }
             share->onClick.AddListener(*invoke, [invoke, tween] {
+                // In the player's language: the texts are loaded once the scene has started.
+                if (MainMenu::LocalizationManager* texts = MainMenu::LocalizationManager::Instance()) {
+                    invoke->Title = texts->GetLocalizedValue("share_title");
+                    invoke->Message = texts->GetLocalizedValue("share_message");
+                }
                 invoke->InvokeShare();
                 tween->Hide();
             });

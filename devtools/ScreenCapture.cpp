@@ -64,10 +64,18 @@ std::string ScreenCapture::FileUrl(const std::string& path) {
 }
 
 void ScreenCapture::OnGUI() {
+    // Side by side, each at least 100 by 30 and as wide as its name, wrapped where the window
+    // ends: a fixed 100 would run the longer names into their neighbours.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
     for (int i = 0; i < MethodCount; ++i) {
-        if (i > 0) ImGui::SameLine(100.0f * static_cast<float>(i));
         const auto method = static_cast<CaptureMethod>(i);
-        if (ImGui::Button(MethodName(method), ImVec2(100.0f, 30.0f))) SaveScreenshot(method, ScreenshotPath(method));
+        const float width = std::max(100.0f, ImGui::CalcTextSize(MethodName(method)).x + style.FramePadding.x * 2.0f);
+        if (i > 0) {
+            const float next = ImGui::GetItemRectMax().x + style.ItemSpacing.x + width;
+            if (next < right) ImGui::SameLine();
+        }
+        if (ImGui::Button(MethodName(method), ImVec2(width, 30.0f))) SaveScreenshot(method, ScreenshotPath(method));
     }
 }
 

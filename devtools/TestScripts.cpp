@@ -10,6 +10,8 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/VectorLine.h"
+#include "match/MovingBattleArea.h"
 #include "units/combat/ModuleController.h"
 #include "units/input/InputController.h"
 #include "units/kinds/UnitTypes.h"
@@ -135,4 +137,28 @@ void AddRotatationByMouse::Update() {
     if (!engine::Input::GetButton("Fire2")) return;
     const float degrees = engine::Input::GetAxis("Mouse X") * engine::Time::deltaTime() * _speed;
     transform().SetRotation(engine::Quaternion::AngleAxis(degrees, engine::Vector3::up) * transform().rotation());
+}
+
+// ---------------------------------------------------------------- TestCircles
+
+void TestCircles::Start() {
+    if (engine::ui::VectorLine* line = CanvasCircle.Get()) line->Resize(Points);
+}
+
+void TestCircles::Update() {
+    ::Circle* world = WorldCircle.Get();
+    engine::ui::VectorLine* line = CanvasCircle.Get();
+    engine::GameObject* centre = WorldCenter.Get();
+    engine::ui::RectTransform* area = CanvasCenter.Get();
+    if (!world || !line || !centre || !area) return;
+    const engine::Vector3 span = centre->transform().localScale();
+    const engine::Vector2 size = area->rect().size();
+    // A flat centre has no span to scale by.
+    const engine::Vector2 scale(span.x != 0.0f ? size.x / span.x : 0.0f, span.z != 0.0f ? size.y / span.z : 0.0f);
+    const engine::Vector3 offset = world->transform().position() - centre->transform().position();
+    line->rectTransform().SetAnchoredPosition(engine::Vector2(offset.x * scale.x, offset.z * scale.y) +
+                                              area->anchoredPosition());
+    world->ReacreateCircle(world->Radius);
+    line->MakeCircle(engine::Vector2::zero, canvasMult * world->Radius);
+    line->Draw();
 }

@@ -16,6 +16,7 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
+#include "engine/ui/RectTransform.h"
 #include "units/visual/TextLabel.h"
 
 // A component with controls of its own in the tools interface.
@@ -99,6 +100,29 @@ public:
     float _speed = 10.0f;
 
     void OnGUI() override;
+    void Update() override;
+
+protected:
+    void Start() override;
+};
+
+// Mirrors a world ring onto a canvas: the canvas line is laid on a circle placed and sized as
+// the world ring stands over WorldCenter, CanvasCenter's rectangle standing for WorldCenter's
+// scale (x across, z up).
+class Circle;
+namespace engine::ui {
+class VectorLine;
+}
+class TestCircles : public engine::Component {
+public:
+    static constexpr int Points = 64;
+
+    engine::Ref<::Circle> WorldCircle;
+    engine::Ref<engine::ui::VectorLine> CanvasCircle;
+    float canvasMult = 1.0f;
+    engine::Ref<engine::GameObject> WorldCenter;
+    engine::Ref<engine::ui::RectTransform> CanvasCenter;
+
     void Update() override;
 
 protected:

@@ -30,6 +30,9 @@ public:
     virtual void BeginFrame(const Color& clear) = 0;
     // A Dear ImGui frame around `body` (NewFrame, body, Render). No-op without a window.
     virtual void DrawImGui(const std::function<void()>& /*body*/) {}
+    // Whether the last Dear ImGui frame wants the mouse (it is over one of its windows or held
+    // by one): the game's own pointer input leaves it alone then.
+    virtual bool OverlayWantsPointer() const { return false; }
     // Writes the frame drawn so far to a PNG file; false (logged) when it cannot.
     virtual bool CaptureFrame(const std::string& path) = 0;
     // The frame drawn so far, into `into` at the window's size; false without a window.

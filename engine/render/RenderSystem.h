@@ -78,6 +78,7 @@ public:
     RenderBackend& backend() { return *_backend; }
     const RenderBackend& backend() const { return *_backend; }
     bool headless() const { return _backend->headless(); }
+    bool overlayWantsPointer() const { return _backend->OverlayWantsPointer(); }
 
     void OnInput() override;
     void OnRender() override;

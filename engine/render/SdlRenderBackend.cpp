@@ -171,7 +171,9 @@ public:
         if (body) body();
         ImGui::Render();
         ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+        _overlayWantsPointer = ImGui::GetIO().WantCaptureMouse;
     }
+    bool OverlayWantsPointer() const override { return _overlayWantsPointer; }
 
     bool CaptureFrame(const std::string& path) override {
         // The whole window, not just the letterboxed area of a logical size.
@@ -290,6 +292,7 @@ private:
     }
 
     SDL_Texture* _offscreen = nullptr;
+    bool _overlayWantsPointer = false;
     std::pair<int, int> _offscreenSize{0, 0};
 
     struct TextureEntry {

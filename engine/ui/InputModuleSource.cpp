@@ -1,6 +1,7 @@
 #include "engine/ui/InputModuleSource.h"
 
 #include "engine/input/InputSystem.h"
+#include "engine/render/RenderSystem.h"
 
 namespace engine::ui {
 
@@ -19,7 +20,10 @@ void InputModuleSource::PollPointers(std::vector<PointerSample>& out) {
     if (!input) return;
     const InputState& s = input->state();
     const Vector3 mouse = s.mousePosition();
-    if (s.mousePresent()) {
+    // A click on a tools window over the game is the window's, not the widgets' beneath it.
+    const RenderSystem* rendering = RenderSystem::Current();
+    const bool overlay = rendering && rendering->overlayWantsPointer();
+    if (s.mousePresent() && !overlay) {
         const Vector2 at(mouse.x, mouse.y);
         const bool held = s.GetKey(KeyCode::Mouse0);
         // A press and a release inside one frame still click: the frame's transitions go out as
