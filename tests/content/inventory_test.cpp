@@ -55,8 +55,6 @@ const std::map<std::string, std::string> kNotMade = {
 // Components whose placing in the scenes is under way. Each comes off this list when it is placed;
 // it is no reason for leaving one out.
 const std::set<std::string> kNotYetPlaced = {
-    "AddCollidersToObstacles",
-    "AddRotatationByMouse",
     "ArrowDrag",
     "Bezier",
     "ButtonLightMover",
@@ -64,10 +62,7 @@ const std::set<std::string> kNotYetPlaced = {
     "ChangeSkin",
     "ChangeTexture",
     "ChangeUnitMeshesByTeamSide",
-    "Character",
-    "ColorPointTester",
     "CopyUIPosition",
-    "CreatePointsInAreaOnNavMesh",
     "CurvedLinePoint",
     "CurvedLineRenderer",
     "Custom3DSound",
@@ -77,8 +72,6 @@ const std::set<std::string> kNotYetPlaced = {
     "DebugRemotePosition",
     "DefaultPool",
     "DelayAnimationByAgentVelocity",
-    "DestructedObjectPrepareTool",
-    "DisplayGizmo",
     "DynamicResolution",
     "EventGameObjectScaleAnimation",
     "EventUIImageColorAnimation",
@@ -86,17 +79,14 @@ const std::set<std::string> kNotYetPlaced = {
     "EventUITextSetColor",
     "EventUITextSetNumber",
     "FPSAnalyze",
-    "FPSDisplay",
     "FadeChangePositionUI",
     "FadeImage",
-    "FloorSetup",
     "GameStartingPanel",
     "GameWinLosePanel",
     "HotSurface",
     "ImageAlphaFromText",
     "IslandsContent",
     "LightShapeGenerator",
-    "ListTester",
     "LocalizedTextEditing",
     "LockScrollViewByVelocity",
     "LookAtCamera",
@@ -109,24 +99,18 @@ const std::set<std::string> kNotYetPlaced = {
     "ParallaxBackground",
     "PointFollowTargetForCamera",
     "Popup",
-    "PrepareAllDestructedObjects",
-    "ReplaceTag",
     "RotateLoadingIcon",
-    "SciptForParentImagesInPoints",
     "ShadowAlphaFromText",
     "SimpleTempLocalization",
     "SlideUI",
     "SmoothMoveToWithChangeSize",
     "SmoothPingPong",
     "SoundArea",
-    "SpawnGridSnaping",
     "TankUnit",
-    "TimeControl",
     "Turret",
     "UIColorBlink",
     "UnlockFPS",
     "WeaponBackHolder",
-    "setsoundscript",
 };
 
 struct Declared {
@@ -227,6 +211,12 @@ protected:
         PingControlLogic::PostAwake();
         InstallDeveloperTools();
         eng.LoadScene(scene);
+        // Every tool the developer tools' window offers, added as a designer adds it there.
+        if (DeveloperTools* tools = engine::FindObjectOfType<DeveloperTools>(true)) {
+            for (const DeveloperTools::ToolKind& kind : DeveloperTools::ToolKinds()) {
+                EXPECT_NE(tools->AddTool(kind.Name), nullptr) << kind.Name;
+            }
+        }
         for (int frame = 0; frame < static_cast<int>(seconds * 60.0f); ++frame) {
             eng.Step(1.0f / 60.0f);
             if (frame % 30 == 0) made.Gather();
