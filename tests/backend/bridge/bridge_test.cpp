@@ -79,5 +79,25 @@ TEST(RelayRegistryBridge, FoundMatchOpensOnTheRelayWithPeerOrderedTokens) {
     }
     std::sort(expectedPeers.begin(), expectedPeers.end());
     EXPECT_EQ(expectedPeers, (std::vector<int>{1, 2}));
+
+    // One searches again: its relay session ends and the other stays; once the other searches
+    // too, the match is gone from the relay.
+    clients[0]->FindMatch(MatchmakingRequest{"QuorvexClassic", 0, ""}, [](const Answer&) {});
+    for (int i = 0; i < 10; ++i) {
+        pump();
+        for (auto& rc : relayClients) rc->Poll();
+    }
+    const std::string firstMatch = first.MatchId;  // `found` takes the next match's messages
+    // relayClients follow the order of `found`.
+    const std::size_t searcherIndex = found.begin()->first == clients[0].get() ? 0 : 1;
+    EXPECT_FALSE(relayClients[searcherIndex]->IsReady());
+    EXPECT_TRUE(relayClients[1 - searcherIndex]->IsReady());
+    EXPECT_TRUE(relay->Server().HasMatch(firstMatch));
+    clients[1]->FindMatch(MatchmakingRequest{"QuorvexClassic", 0, ""}, [](const Answer&) {});
+    for (int i = 0; i < 10; ++i) {
+        pump();
+        for (auto& rc : relayClients) rc->Poll();
+    }
+    EXPECT_FALSE(relay->Server().HasMatch(firstMatch));
     ResetLogSink();
 }
