@@ -309,6 +309,9 @@ private:
         for (;;) {
             _wake.wait(lock, [this] { return _stopping || !_queued.empty(); });
             if (_stopping) {
+                // What SDL keeps for this thread (its error text) is not freed with a thread it
+                // did not start.
+                SDL_TLSCleanup();
                 return;
             }
             auto [job, maxSide] = std::move(_queued.front());
