@@ -3,6 +3,7 @@
 #include "content/WidgetRects.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -55,20 +56,44 @@ engine::ui::Image* MakeBar(engine::GameObject& parent, const std::string& name, 
     return image;
 }
 
-MainMenu::AnimateButton* MakeCloseButton(engine::GameObject& panel) {
-    engine::GameObject* object = MakeRect(panel, "CloseButton", Vector2(0.0f, -220.0f), Vector2(240.0f, 70.0f));
+// Each screen's button stands where the last one's did not, so a second click on one spot
+// cannot close the next screen unseen.
+MainMenu::AnimateButton* MakeCloseButton(engine::GameObject& panel, float x) {
+    engine::GameObject* object = MakeRect(panel, "CloseButton", Vector2(x, -220.0f), Vector2(240.0f, 70.0f));
     object->AddComponent<engine::ui::Image>()->SetColor(engine::Color(0.95f, 0.75f, 0.1f, 1.0f));
     MakeLabel(*object, "Label", Vector2::zero, 32)->SetText("OK");
     return object->AddComponent<MainMenu::AnimateButton>();
 }
 
+// An opaque panel over a veil of the whole screen: nothing of the match or of another screen
+// shows through it.
 engine::GameObject* MakePanel(engine::GameObject& canvas, const std::string& name) {
     engine::GameObject* panel = MakeRect(canvas, name, Vector2::zero, Vector2(800.0f, 600.0f));
-    panel->AddComponent<engine::ui::Image>()->SetColor(engine::Color(0.05f, 0.05f, 0.1f, 0.85f));
+    panel->AddComponent<engine::ui::Image>()->SetColor(engine::Color(0.06f, 0.06f, 0.12f, 1.0f));
+    engine::GameObject* veil = engine::GameObject::Create("Veil");
+    veil->transform().SetParent(&panel->transform(), false);
+    auto* rect = veil->AddComponent<engine::ui::RectTransform>();
+    rect->SetAnchors(Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f));
+    rect->SetSizeDelta(Vector2(6000.0f, 6000.0f));
+    veil->AddComponent<engine::ui::Image>()->SetColor(engine::Color(0.0f, 0.0f, 0.0f, 0.8f));
+    // Drawn first, under the panel's own widgets; the panel's back is drawn again over it.
+    engine::GameObject* back = MakeRect(*panel, "Back", Vector2::zero, Vector2(800.0f, 600.0f));
+    back->AddComponent<engine::ui::Image>()->SetColor(engine::Color(0.06f, 0.06f, 0.12f, 1.0f));
     return panel;
 }
 
+std::vector<engine::Ref<engine::GameObject>>& EndPanels() {
+    static std::vector<engine::Ref<engine::GameObject>> panels;
+    return panels;
+}
+
 }  // namespace
+
+bool EndScreenShown() {
+    for (const auto& panel : EndPanels())
+        if (panel && panel->activeInHierarchy()) return true;
+    return false;
+}
 
 void BuildEndScreens(MatchScene& scene) {
     // A canvas of their own over the HUD and the sticks, scaled as the HUD is.
@@ -86,19 +111,30 @@ void BuildEndScreens(MatchScene& scene) {
     engine::GameObject* post = MakePanel(canvas, "PostScreen");
     auto* postScreen = post->AddComponent<PostScreen>();
     postScreen->RankText = MakeLabel(*post, "RankText", Vector2(0.0f, 60.0f), 72);
-    postScreen->CloseButton = MakeCloseButton(*post);
+    postScreen->CloseButton = MakeCloseButton(*post, 220.0f);
 
     engine::GameObject* observation = MakePanel(canvas, "Observation");
     auto* observationScreen = observation->AddComponent<Observation>();
-    observationScreen->Name = MakeLabel(*observation, "Name", Vector2(0.0f, 220.0f), 48);
-    observationScreen->Rank = MakeLabel(*observation, "Rank", Vector2(0.0f, 150.0f), 32);
-    observationScreen->TotalKills = MakeLabel(*observation, "TotalKills", Vector2(0.0f, 100.0f), 32);
-    observationScreen->TotalWins = MakeLabel(*observation, "TotalWins", Vector2(0.0f, 50.0f), 32);
+    MakeLabel(*observation, "Title", Vector2(0.0f, 262.0f), 28)->SetText("KILLED BY");
+    observationScreen->Name = MakeLabel(*observation, "Name", Vector2(0.0f, 210.0f), 48);
+    observationScreen->Rank = MakeLabel(*observation, "Rank", Vector2(0.0f, 140.0f), 32);
+    observationScreen->TotalKills = MakeLabel(*observation, "TotalKills", Vector2(0.0f, 90.0f), 32);
+    observationScreen->TotalWins = MakeLabel(*observation, "TotalWins", Vector2(0.0f, 40.0f), 32);
+    // What each number and bar is, left of it.
+    MakeCaption(*observation, "RankCaption", Vector2(-200.0f, 140.0f), "Rank");
+    MakeCaption(*observation, "KillsCaption", Vector2(-200.0f, 90.0f), "Kills");
+    MakeCaption(*observation, "WinsCaption", Vector2(-200.0f, 40.0f), "Wins");
+    MakeCaption(*observation, "HealthCaption", Vector2(-370.0f, -30.0f), "Health");
+    MakeCaption(*observation, "ArmourCaption", Vector2(-370.0f, -70.0f), "Armour");
+    for (float y : {-30.0f, -70.0f})
+        MakeRect(*observation, "SliderBack", Vector2(0.0f, y), Vector2(400.0f, 24.0f))
+            ->AddComponent<engine::ui::Image>()
+            ->SetColor(engine::Color(0.2f, 0.2f, 0.28f, 1.0f));
     observationScreen->HealthSlider =
         MakeBar(*observation, "HealthSlider", Vector2(0.0f, -30.0f), engine::Color(0.85f, 0.15f, 0.15f, 1.0f));
     observationScreen->ArmourSlider =
         MakeBar(*observation, "ArmourSlider", Vector2(0.0f, -70.0f), engine::Color(0.2f, 0.5f, 0.95f, 1.0f));
-    observationScreen->CloseButton = MakeCloseButton(*observation);
+    observationScreen->CloseButton = MakeCloseButton(*observation, -220.0f);
 
     engine::GameObject* after = MakePanel(canvas, "AfterMatch");
     auto* afterScreen = after->AddComponent<AfterMatch>();
@@ -114,11 +150,12 @@ void BuildEndScreens(MatchScene& scene) {
     afterScreen->ExpSlider =
         MakeBar(*after, "ExpSlider", Vector2(0.0f, -40.0f), engine::Color(0.77f, 0.09f, 0.94f, 1.0f));
     afterScreen->SliderSpeed = 2.0f;
-    afterScreen->CloseButton = MakeCloseButton(*after);
+    afterScreen->CloseButton = MakeCloseButton(*after, 0.0f);
 
     scene.EndGame->PostScreen = postScreen;
     scene.EndGame->Observation = observationScreen;
     scene.EndGame->AfterMatch = afterScreen;
+    EndPanels() = {post, observation, after};
     post->SetActive(false);
     observation->SetActive(false);
     after->SetActive(false);

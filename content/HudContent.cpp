@@ -1,11 +1,14 @@
 #include "content/HudContent.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "content/HudPointers.h"
+#include "content/EndScreensContent.h"
 #include "content/MatchContent.h"
 #include "content/Scenes.h"
 #include "content/WidgetRects.h"
@@ -33,6 +36,7 @@
 #include "units/combat/DestroyAfterTime.h"
 #include "units/input/InputController.h"
 #include "units/kinds/UnitBase.h"
+#include "units/registry/UnitsController.h"
 
 namespace content {
 
@@ -96,6 +100,27 @@ protected:
 private:
     void Face() {
         if (engine::Camera* cam = engine::Camera::main()) transform().SetRotation(cam->transform().rotation());
+        if (auto* canvas = GetComponent<engine::ui::Canvas>()) {
+            const bool shown = !EndScreenShown();
+            if (canvas->enabled() != shown) canvas->SetEnabled(shown);
+        }
+    }
+};
+
+// The weapon's icon and its rounds show only while the player's unit holds a weapon.
+class WeaponReadout : public engine::Component {
+public:
+    std::vector<engine::Ref<GameObject>> Shown;
+
+protected:
+    void LateUpdate() override {
+        GameControllers* hub = GameControllers::Instance();
+        UnitsController* registry = hub ? hub->UnitsController.Get() : nullptr;
+        UnitBase* unit = registry ? registry->ActiveUnit() : nullptr;
+        const IWeaponSlot* slot = unit ? unit->ModuleController.Get() : nullptr;
+        const bool armed = slot && slot->HasActiveModule();
+        for (const auto& object : Shown)
+            if (object && object->activeSelf() != armed) object->SetActive(armed);
     }
 };
 
@@ -340,6 +365,16 @@ void BuildHud(MatchScene& scene) {
               Vector2(120.0f, 50.0f), 36, engine::ui::TextAnchor::MiddleCenter);
     hud->CountOfDestroyedEnemies->SetText("0");
     hud->CountOfDestroyedEnemies->SetColor(Color(1.0f, 0.45f, 0.35f, 1.0f));
+    // What the two counts are, under them.
+    for (const auto& [name, x, caption] : {std::tuple{"CountOfPlayersCaption", -70.0f, "ALIVE"},
+                                           std::tuple{"CountOfDestroyedEnemiesCaption", 70.0f, "KILLS"}}) {
+        Text* label = Label(*canvasObject, name, Vector2(0.5f, 1.0f), Vector2(x, -68.0f), Vector2(120.0f, 26.0f), 20,
+                            engine::ui::TextAnchor::MiddleCenter);
+        label->SetText(caption);
+        label->SetColor(Color(0.85f, 0.85f, 0.9f, 0.9f));
+    }
+    auto* readout = hudObject->AddComponent<WeaponReadout>();
+    readout->Shown = {&weapon->gameObject(), &hud->AmmoCount->gameObject()};
 
     RectTransform* bannerRect = AnchoredRect(*canvasObject, "PopupHowMuchLeft", Vector2(0.5f, 0.5f),
                                              Vector2(0.0f, 200.0f), Vector2(600.0f, 100.0f));
@@ -352,7 +387,7 @@ void BuildHud(MatchScene& scene) {
     bannerRect->gameObject().SetActive(false);
     hud->PopupHowMuchLeft = banner;
 
-    Image* killMark = Box(*canvasObject, "PopupKill", Vector2(0.5f, 1.0f), Vector2(70.0f, -80.0f),
+    Image* killMark = Box(*canvasObject, "PopupKill", Vector2(0.5f, 1.0f), Vector2(150.0f, -45.0f),
                           Vector2(40.0f, 40.0f), Color(1.0f, 0.45f, 0.35f, 1.0f));
     killMark->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
     auto* killPopup = killMark->gameObject().AddComponent<PopupKill>();
@@ -376,17 +411,38 @@ void BuildDamageText(GameObject& root) {
     face->transform().SetParent(&root.transform(), false);
     face->transform().SetLocalPosition(engine::Vector3(0.0f, 2.0f, 0.0f));
     face->AddComponent<FaceMainCamera>();
-    face->transform().SetLocalScale(engine::Vector3::one * 0.02f);
+    // Small (30 to 40 canvas units are 0.4 to 0.6 m) and 1.6 m up the screen, above the name
+    // over the unit, so that a number never hides the unit it hit.
+    face->transform().SetLocalScale(engine::Vector3::one * 0.014f);
     auto* canvas = face->AddComponent<engine::ui::Canvas>();
     canvas->SetRenderMode(engine::ui::RenderMode::WorldSpace);
     engine::ui::RequireRectTransform(*face).SetSizeDelta(Vector2(160.0f, 60.0f));
-    Image* backdrop =
-        Box(*face, "Backdrop", Vector2(0.5f, 0.5f), Vector2::zero, Vector2(120.0f, 50.0f), Color(1, 1, 1, 0));
+    const Vector2 up(0.0f, 115.0f);
+    Image* backdrop = Box(*face, "Backdrop", Vector2(0.5f, 0.5f), up, Vector2(110.0f, 46.0f), Color(1, 1, 1, 0));
     backdrop->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
-    Text* number = Label(*face, "Number", Vector2(0.5f, 0.5f), Vector2::zero, Vector2(160.0f, 60.0f), 30,
+    Text* number = Label(*face, "Number", Vector2(0.5f, 0.5f), up, Vector2(160.0f, 60.0f), 30,
                          engine::ui::TextAnchor::MiddleCenter);
     number->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
     number->SetHorizontalOverflow(engine::ui::HorizontalWrapMode::Overflow);
+}
+
+void AddLootMark(GameObject& loot, const std::string& letter, Color colour, float height) {
+    static const std::shared_ptr<engine::Sprite> disc = DiscSprite(64);
+    GameObject* face = GameObject::Create("LootMark");
+    face->transform().SetParent(&loot.transform(), false);
+    face->transform().SetLocalPosition(engine::Vector3(0.0f, height, 0.0f));
+    face->AddComponent<FaceMainCamera>();
+    face->transform().SetLocalScale(engine::Vector3::one * 0.01f);
+    face->AddComponent<engine::ui::Canvas>()->SetRenderMode(engine::ui::RenderMode::WorldSpace);
+    engine::ui::RequireRectTransform(*face).SetSizeDelta(Vector2(90.0f, 90.0f));
+    Image* back = Box(*face, "Disc", Vector2(0.5f, 0.5f), Vector2::zero, Vector2(80.0f, 80.0f), colour);
+    back->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
+    back->SetSprite(disc);
+    Text* mark = Label(*face, "Letter", Vector2(0.5f, 0.5f), Vector2::zero, Vector2(90.0f, 90.0f), 54,
+                       engine::ui::TextAnchor::MiddleCenter);
+    mark->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
+    mark->SetText(letter);
+    mark->SetColor(Color(0.08f, 0.08f, 0.1f, 1.0f));
 }
 
 void AddNameLabel(GameObject& body, UnitBase& unit) {

@@ -3,6 +3,10 @@
 
 #include <memory>
 
+#include <string>
+
+#include "engine/math/Color.h"
+
 namespace engine {
 class GameObject;
 class Sprite;
@@ -23,5 +27,9 @@ void BuildDamageText(engine::GameObject& root);
 // The name floating over a character: a small world canvas above `body`, turned to the camera,
 // whose text the unit fills with its name and fades (a bot's shows for a moment after a hit).
 void AddNameLabel(engine::GameObject& body, UnitBase& unit);
+// A loot's mark: a disc of the loot's colour with its letter, floating over it turned to the
+// camera.
+void AddLootMark(engine::GameObject& loot, const std::string& letter, engine::Color colour, float height);
+
 
 }  // namespace content

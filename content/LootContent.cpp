@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "content/GroundRing.h"
+#include "content/HudContent.h"
 #include "content/MatchContent.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
@@ -32,7 +33,7 @@ engine::GameObject* MakeChild(engine::GameObject& parent, const std::string& nam
 // the ring that fills while a unit stands in it.
 template <class T>
 T* BuildLoot(engine::GameObject& root, const char* name, engine::PrimitiveShape shape, engine::Color colour,
-             engine::Vector3 size) {
+             engine::Vector3 size, const char* mark) {
     root.SetName(name);
     root.AddComponent<engine::SphereCollider>(1.0f)->SetIsTrigger(true);
     auto* body = root.AddComponent<engine::Rigidbody>();
@@ -43,6 +44,7 @@ T* BuildLoot(engine::GameObject& root, const char* name, engine::PrimitiveShape 
     model->transform().SetLocalScale(size);
     auto* renderer = model->AddComponent<engine::MeshRenderer>(shape, colour);
     engine::ui::Image* fill = GroundRing(*MakeChild(root, "FillRing"), 1.0f, engine::Color(1.0f, 0.95f, 0.6f, 0.85f));
+    AddLootMark(root, mark, colour, size.y + 0.9f);
     auto* loot = root.AddComponent<T>();
     loot->PickUpTime = CurrentTuning().Island.LootPickUpTime;
     loot->FillAmout = fill;
@@ -50,35 +52,41 @@ T* BuildLoot(engine::GameObject& root, const char* name, engine::PrimitiveShape 
     return loot;
 }
 
-const engine::Color kArmour(0.3f, 0.55f, 0.95f, 1.0f);
-const engine::Color kHealth(0.9f, 0.2f, 0.25f, 1.0f);
-const engine::Color kAmmo(0.85f, 0.7f, 0.2f, 1.0f);
+// Each kind in a colour of its own, none of them the player's blue or the bots' red, and a letter:
+// health green "+", armour violet "A", ammunition amber "B" (bullets), weapons white "W", the
+// vehicle gold "V".
+const engine::Color kArmour(0.65f, 0.4f, 0.95f, 1.0f);
+const engine::Color kHealth(0.25f, 0.85f, 0.35f, 1.0f);
+const engine::Color kAmmo(1.0f, 0.7f, 0.1f, 1.0f);
+const engine::Color kWeapon(0.92f, 0.92f, 0.92f, 1.0f);
+const engine::Color kVehicle(0.85f, 0.75f, 0.3f, 1.0f);
 
 void BuildArmour(engine::GameObject& root, bool big) {
     const float s = big ? 0.7f : 0.5f;
     auto* loot = BuildLoot<ArmorLoot>(root, big ? "BigArmor" : "SmallArmor", engine::PrimitiveShape::Box, kArmour,
-                                      engine::Vector3(s, s, s));
+                                      engine::Vector3(s, s, s), "A");
     loot->AdditiveArmor = big ? 100.0f : 50.0f;
 }
 
 void BuildHealth(engine::GameObject& root, bool big) {
     const float s = big ? 0.7f : 0.5f;
     auto* loot = BuildLoot<HealthLoot>(root, big ? "BigHealth" : "SmallHealth", engine::PrimitiveShape::Box, kHealth,
-                                       engine::Vector3(s, s, s));
+                                       engine::Vector3(s, s, s), "+");
     loot->AdditiveHealth = big ? 100.0f : 50.0f;
 }
 
 void BuildAmmo(engine::GameObject& root, bool big) {
     const float s = big ? 0.6f : 0.4f;
     auto* loot = BuildLoot<AmmoLoot>(root, big ? "BigAmmo" : "SmallAmmo", engine::PrimitiveShape::Cylinder, kAmmo,
-                                     engine::Vector3(s, s, s));
+                                     engine::Vector3(s, s, s), "B");
     loot->AdditiveAmmoAlpha = big ? 2.0f : 1.0f;
 }
 
 // The module loot shows one weapon model, put under "ObjectLoot/Base".
 void BuildModuleLoot(engine::GameObject& root) {
     auto* loot = BuildLoot<ModuleLoot>(root, "ModuleLoot", engine::PrimitiveShape::Sphere,
-                                       engine::Color(0.6f, 0.6f, 0.65f, 0.5f), engine::Vector3(0.3f, 0.3f, 0.3f));
+                                       engine::Color(kWeapon.r, kWeapon.g, kWeapon.b, 0.5f),
+                                       engine::Vector3(0.3f, 0.3f, 0.3f), "W");
     engine::GameObject* object = MakeChild(root, "ObjectLoot");
     MakeChild(*object, "Base")->transform().SetLocalPosition(engine::Vector3(0.0f, 0.4f, 0.0f));
     for (const WeaponTuning& w : CurrentTuning().Weapons)
@@ -106,8 +114,8 @@ void BuildWeaponModel(engine::GameObject& root, const WeaponTuning& w, std::size
 
 // The flying vehicle in a crate that falls from the sky to the ground below it.
 void BuildVehicleLoot(engine::GameObject& root) {
-    auto* loot = BuildLoot<VehicleLoot>(root, "Vehicle_FlyLoot", engine::PrimitiveShape::Box,
-                                        engine::Color(0.8f, 0.75f, 0.3f, 1.0f), engine::Vector3(1.0f, 0.6f, 1.0f));
+    auto* loot = BuildLoot<VehicleLoot>(root, "Vehicle_FlyLoot", engine::PrimitiveShape::Box, kVehicle,
+                                        engine::Vector3(1.0f, 0.6f, 1.0f), "V");
     auto* fall = root.AddComponent<LootFall>();
     fall->FallTime = CurrentTuning().Island.VehicleLootFallTime;
     fall->RandomRange = CurrentTuning().Island.VehicleLootRandomRange;

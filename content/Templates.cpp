@@ -20,6 +20,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -74,8 +75,24 @@ void BuildProjectile(engine::GameObject& root, const std::shared_ptr<ProjectileC
     auto* rb = root.AddComponent<engine::Rigidbody>();
     rb->SetIsKinematic(true);
     rb->SetUseGravity(false);
-    root.AddComponent<Projectile>()->Config = config;
-    AddProjectileDressing(root, config->DoRangeDamage);
+    auto* projectile = root.AddComponent<Projectile>();
+    projectile->Config = config;
+    AddProjectileDressing(root, heavy);
+    // The hit: a burst of sparks left where the shot ended (in world space, as the spent shot
+    // drops out of sight).
+    engine::GameObject* sparks = MakeChild(root, "HitVFX");
+    auto* particles = sparks->AddComponent<engine::ParticleSystem>();
+    particles->main.loop = false;
+    particles->main.playOnAwake = false;
+    particles->main.startLifetime = 0.35f;
+    particles->main.startSpeed = 4.0f;
+    particles->main.startSize = heavy ? 0.3f : 0.18f;
+    particles->main.startColor = engine::Color(1.0f, 0.9f, 0.6f, 1.0f);
+    particles->main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
+    particles->emission.rateOverTime = 0.0f;
+    particles->shape.shapeType = engine::ParticleSystemShapeType::Sphere;
+    particles->shape.radius = 0.2f;
+    projectile->OnHitVFX = sparks;
 }
 
 void BuildModule(engine::GameObject& root, const std::shared_ptr<ModuleConfig>& config, const char* projectilePath,
@@ -87,6 +104,13 @@ void BuildModule(engine::GameObject& root, const std::shared_ptr<ModuleConfig>& 
         engine::GameObject* point = MakeChild(root, "FirePoint" + std::to_string(i));
         point->transform().SetLocalPosition(engine::Vector3(0.0f, 0.0f, 0.5f));
         module->FirePoints.emplace_back(point);
+        // The muzzle flash, shown while the weapon fires.
+        engine::GameObject* flash = MakeChild(*point, "MuzzleFlash");
+        flash->transform().SetLocalScale(engine::Vector3::one * 0.35f);
+        flash->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Sphere,
+                                                  engine::Color(1.0f, 0.85f, 0.4f, 0.9f));
+        flash->SetActive(false);
+        module->Effects.emplace_back(flash);
     }
 }
 

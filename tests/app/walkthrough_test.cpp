@@ -13,11 +13,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/EngineSetup.h"
+#include "bench/player/ReasonablePlayer.h"
 #include "content/Content.h"
 #include "content/MatchContent.h"
 #include "devtools/ScreenCapture.h"
@@ -26,6 +28,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
+#include "engine/math/Random.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
@@ -37,6 +40,8 @@
 #include "engine/ui/Selectable.h"
 #include "foundation/GameControllers.h"
 #include "match/LoadingManager.h"
+#include "match/LootManager.h"
+#include "match/MovingBattleArea.h"
 #include "match/RTPacketParsers.h"
 #include "network/ScriptMessageParser.h"
 #include "online/GameSparksManager.h"
@@ -47,7 +52,9 @@
 #include "tests/online/ServerProcess.h"
 #include "tests/support/FrameActions.h"
 #include "ui/endgame/EndScreens.h"
+#include "ui/hud/DamageTextBehaviour.h"
 #include "ui/hud/UIController.h"
+#include "units/combat/Projectile.h"
 #include "units/combat/HealthUnitController.h"
 #include "units/kinds/UnitBase.h"
 #include "units/kinds/UnitRoot.h"
@@ -475,6 +482,78 @@ TEST_F(WindowGame, TheLoginFormSignsInAfterAFailedTry) {
     type("Password", "right-pass");
     Click(ScreenRectOf("LoginBtn"));
     ASSERT_TRUE(Until([&] { return Scene() == LoadingManager::MenuScene; }, 1500)) << debug->text();
+}
+
+// A whole offline match as the reasonable player of the match bench plays it (walks to the loot
+// in view, takes a weapon, keeps in the safe circle, fights the nearest bot): the landing, a
+// pick-up filling its ring, a fight with its shots and numbers, the zone's edge in view and the
+// end screens, each captured once as it comes. WALKTHROUGH_SEED picks another match.
+TEST_F(WindowGame, AReasonablePlayersWholeMatch) {
+    prefix = "whole-match";
+    const char* seed = std::getenv("WALKTHROUGH_SEED");
+    engine::Random::InitState(seed && *seed ? static_cast<std::uint32_t>(std::atoi(seed)) : 1u);
+    engine.LoadScene(LoadingManager::BattleScene);
+    RTPacketParsers::PostAwake();
+    Frames(1, kDt);
+    // Midday, as the relay's time of day would set it.
+    if (TimeOfDay* day = GameControllers::Instance()->TimeOfDay.Get()) day->Initialize(0.25f);
+    benchplayer::ReasonablePlayer player;
+    std::set<std::string> taken;
+    const auto once = [&](const std::string& stage, const std::vector<Probe>& probes = {}) {
+        if (!taken.insert(stage).second) return;
+        player.Release();
+        Frames(1, kDt);
+        Capture(stage, probes);
+    };
+    const Color yellow(0.95f, 0.75f, 0.1f, 1.0f);
+    float landedAt = -1.0f;
+    for (int frame = 0; frame < static_cast<int>(240.0f / kDt) && !HasFatalFailure(); ++frame) {
+        player.Play();
+        Frames(1, kDt);
+        const float now = engine::Time::time();
+        if (Active("AfterMatch")) {
+            Frames(90, kDt);
+            once("after-match", {{"the after-match screen's OK button",
+                                  Inside(CloseButtonOf("AfterMatch"), 0.05f, 0.8f, 0.95f, 0.95f), yellow}});
+            break;
+        }
+        if (Active("PostScreen")) {
+            Frames(40, kDt);
+            once("rank", {{"the rank screen's OK button", Inside(CloseButtonOf("PostScreen"), 0.05f, 0.8f, 0.95f, 0.95f),
+                           yellow}});
+            continue;
+        }
+        if (Active("Observation")) {
+            Frames(20, kDt);
+            once("killer");
+            continue;
+        }
+        UnitBase* me = Player();
+        if (!me) continue;
+        if (landedAt < 0.0f) landedAt = now;
+        UIController* hud = UIController::Instance();
+        if (now - landedAt > 0.5f && hud && hud->HealthBar.Fill)
+            once("landing", {{"the health bar", Inside(hud->HealthBar.Fill->rectTransform().screenRect(), 0.05f, 0.3f,
+                                                       0.95f, 0.7f),
+                              hud->HealthBar.Fill->color()}});
+        const engine::Vector3 at = me->transform().position();
+        if (LootManager* loot = LootManager::Instance())
+            for (const auto& l : loot->Loots())
+                if (l && l->FillAmout && l->FillAmout->fillAmount() > 0.5f &&
+                    (l->transform().position() - at).magnitude() < 1.5f)
+                    once("loot");
+        if (player.doing() == benchplayer::ReasonablePlayer::Doing::Fighting && player.target() &&
+            engine::FindObjectsOfType<DamageTextBehaviour>(false).size() > 0 &&
+            engine::FindObjectsOfType<Modules::Core::Projectile>(false).size() > 1)
+            once("fight");
+        if (MovingBattleArea* zone = MovingBattleArea::Instance(); zone && zone->CurStep() >= 0 && zone->RedCircle) {
+            engine::Vector3 d = at - zone->RedCircle->transform().position();
+            d.y = 0.0f;
+            if (std::abs(d.magnitude() - zone->RedCircle->Radius) < 8.0f) once("zone");
+        }
+    }
+    for (const char* stage : {"landing", "loot", "fight", "rank", "after-match"})
+        EXPECT_TRUE(taken.count(stage)) << "the match never showed its " << stage;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Walkthrough, testing::Values(Backend::InProcess, Backend::Server),
