@@ -341,11 +341,13 @@ TEST_P(Walkthrough, LoginMenuMatchEndScreensAndBackToTheMenu) {
     ASSERT_NE(hudController, nullptr);
     const Rect health = hudController->HealthBar.Fill->rectTransform().screenRect();
     const Rect peace = ScreenRectOf("EmotePeace");
+    // Read while the button stands: gone, it has no colour to read.
+    const Color peaceColour = ColourOf("EmotePeace");
     // Midday, as the relay's time of day would set it: the emote's green is compared in full light.
     if (TimeOfDay* day = GameControllers::Instance()->TimeOfDay.Get()) day->Initialize(0.25f);
     Frames(2, kDt);
     Capture("match", {{"the health bar", Inside(health, 0.05f, 0.3f, 0.95f, 0.7f), hudController->HealthBar.Fill->color()},
-                      {"the Peace button", Inside(peace, 0.35f, 0.75f, 0.65f, 0.85f), ColourOf("EmotePeace")},
+                      {"the Peace button", Inside(peace, 0.35f, 0.75f, 0.65f, 0.85f), peaceColour},
                       {"the menu's play button", playShown.area, playColour, false}});
     const std::shared_ptr<engine::Texture2D> beforeEmote = lastShot;
 
@@ -366,7 +368,7 @@ TEST_P(Walkthrough, LoginMenuMatchEndScreensAndBackToTheMenu) {
     const Rect rankOk = CloseButtonOf("PostScreen");
     ASSERT_GT(rankOk.width, 0.0f);
     Capture("rank", {{"the rank screen's OK button", Inside(rankOk, 0.05f, 0.8f, 0.95f, 0.95f), yellow},
-                     {"the Peace button", Inside(peace, 0.35f, 0.75f, 0.65f, 0.85f), ColourOf("EmotePeace"), false}});
+                     {"the Peace button", Inside(peace, 0.35f, 0.75f, 0.65f, 0.85f), peaceColour, false}});
 
     Click(rankOk);
     ASSERT_TRUE(Until([&] { return Active("AfterMatch") != nullptr; }, 600)) << "no after-match screen";
