@@ -21,6 +21,7 @@
 #include "devtools/DeveloperTools.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameCpu.h"
 #include "engine/core/HeadlessRunner.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -208,6 +209,7 @@ int PrintOnlineResult(const content::OnlineMatchResult& result) {
               << "relay received datagrams per second: " << static_cast<double>(result.Wire.ReceivedDatagrams) / seconds
               << "\n"
               << std::setprecision(3) << "frame cpu: " << result.FrameCpuMs << " ms\n"
+              << "frame cpu p99: " << result.FrameCpuP99Ms << " ms\n"
               << "peak memory: " << result.PeakMemoryKb << " kB\n";
     return code;
 }
@@ -338,8 +340,14 @@ int main(int argc, char** argv) {
         // A window runs until it is closed (or --frames, when given).
         if (engine::Application::targetFrameRate() <= 0) engine::Application::SetTargetFrameRate(60);
         engine::FrameClock clock;
-        for (long long i = 0; !engine::Application::quitRequested() && (framesGiven ? i < frames : true); ++i)
+        engine::FrameCpuRecorder cpu;
+        for (long long i = 0; !engine::Application::quitRequested() && (framesGiven ? i < frames : true); ++i) {
+            cpu.Begin();
             engine.Step(clock.Tick());
+            cpu.End();
+        }
+        std::cout << std::fixed << std::setprecision(3) << "frame cpu: " << cpu.meanMs()
+                  << " ms, p99: " << cpu.percentileMs(0.99) << " ms over " << cpu.frames() << " frames\n";
     }
     engine.Quit();
     engine::Log::Info("quorvex: ran " + std::to_string(engine.time().frameCount) + " frames");

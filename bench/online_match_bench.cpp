@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
     const long long serverPeak = server.Process().PeakKb();
 
     std::printf("| client | match seconds | up B/s (ENet) | up B/s (+IP/UDP) | up datagrams/s | down B/s (ENet) | "
-                "down B/s (+IP/UDP) | down datagrams/s | frame CPU | peak memory |\n");
-    std::printf("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n");
+                "down B/s (+IP/UDP) | down datagrams/s | frame CPU | frame CPU p99 | peak memory |\n");
+    std::printf("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n");
     for (int n = 0; n < clients; ++n) {
         const std::string out = games[n]->Output();
         const bool owner = OutputValue(out, "owner at start").value_or("") == "yes";
@@ -106,10 +106,10 @@ int main(int argc, char** argv) {
         const double down = Number(out, "relay received bytes per second");
         const double upGrams = Number(out, "relay sent datagrams per second");
         const double downGrams = Number(out, "relay received datagrams per second");
-        std::printf("| %d%s | %.0f | %.0f | %.0f | %.1f | %.0f | %.0f | %.1f | %.3f ms | %.1f MB |\n", n + 1,
+        std::printf("| %d%s | %.0f | %.0f | %.0f | %.1f | %.0f | %.0f | %.1f | %.3f ms | %.3f ms | %.1f MB |\n", n + 1,
                     owner ? " (owner)" : "", Number(out, "relay seconds"), up, up + kIpUdpHeaderBytes * upGrams,
                     upGrams, down, down + kIpUdpHeaderBytes * downGrams, downGrams, Number(out, "frame cpu"),
-                    Number(out, "peak memory") / 1024.0);
+                    Number(out, "frame cpu p99"), Number(out, "peak memory") / 1024.0);
         if (OutputValue(out, "outcome").value_or("") != "ended")
             std::printf("client %d: %s\n", n + 1, OutputValue(out, "outcome").value_or("no result").c_str());
     }

@@ -14,6 +14,7 @@
 #include "bots/BotPlayer.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameCpu.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderSettings.h"
@@ -40,12 +41,6 @@ namespace {
 using WallClock = std::chrono::steady_clock;
 
 double Seconds(WallClock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
-}
 
 long long PeakMemoryKb() {
     std::ifstream status("/proc/self/status");
@@ -165,15 +160,15 @@ OnlineMatchResult PlayOnlineMatch(engine::Engine& engine, const OnlineMatchOptio
     if (engine::Application::targetFrameRate() <= 0) engine::Application::SetTargetFrameRate(60);
     engine::QualitySettings::SetVSyncCount(0);
     engine::FrameClock clock;
-    double matchCpuMs = 0.0;
-    long long matchFrames = 0;
+    engine::FrameCpuRecorder matchCpu;
     const auto frame = [&](bool inMatch) {
-        const double before = ThreadCpuMs();
-        engine.Step(clock.Tick());
-        if (inMatch) {
-            matchCpuMs += ThreadCpuMs() - before;
-            ++matchFrames;
+        if (!inMatch) {
+            engine.Step(clock.Tick());
+            return;
         }
+        matchCpu.Begin();
+        engine.Step(clock.Tick());
+        matchCpu.End();
     };
     const auto scene = [&] { return engine.activeScene().name(); };
     const auto finish = [&](OnlineMatchResult::Outcome outcome, const std::string& why = {}) {
@@ -183,7 +178,8 @@ OnlineMatchResult PlayOnlineMatch(engine::Engine& engine, const OnlineMatchOptio
         result.Match.Exceptions = std::move(exceptions);
         result.Match.Errors = std::move(errors);
         for (std::string& line : result.Refused) line = Explained(line, components);
-        result.FrameCpuMs = matchFrames > 0 ? matchCpuMs / static_cast<double>(matchFrames) : 0.0;
+        result.FrameCpuMs = matchCpu.meanMs();
+        result.FrameCpuP99Ms = matchCpu.percentileMs(0.99);
         result.PeakMemoryKb = PeakMemoryKb();
         return result;
     };

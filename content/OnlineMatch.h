@@ -68,8 +68,10 @@ struct OnlineMatchResult {
     // The relay's bytes and datagrams on the wire over the seconds the session was up.
     backend::RelayWireStats Wire;
     double WireSeconds = 0.0;
-    // CPU milliseconds per frame of the match, and the process's peak resident memory (kB).
+    // CPU milliseconds per frame of the match (mean and 99th percentile), and the process's
+    // peak resident memory (kB).
     double FrameCpuMs = 0.0;
+    double FrameCpuP99Ms = 0.0;
     long long PeakMemoryKb = 0;
 };
 
