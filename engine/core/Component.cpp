@@ -10,6 +10,11 @@
 
 namespace engine {
 
+std::uint32_t detail::NextComponentClassId() {
+    static std::atomic<std::uint32_t> next{1};
+    return next++;
+}
+
 Component::~Component() = default;
 
 Transform& Component::transform() const { return _gameObject->transform(); }

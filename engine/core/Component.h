@@ -3,6 +3,8 @@
 // Awake at creation (when the object is active), OnEnable when it becomes enabled and
 // active, Start once before its first frame, then FixedUpdate / Update / LateUpdate each
 // frame, OnDisable, and OnDestroy once. Contacts reach disabled components too.
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <typeinfo>
 
@@ -15,6 +17,24 @@ class GameObject;
 class Transform;
 class Collider;
 struct Collision;
+
+namespace detail {
+// Component look-ups run on every frame path: whether a component is a T is worked out by
+// dynamic_cast once for each concrete class and T, and read from a table after that.
+inline constexpr std::uint32_t kMaxComponentClasses = 2048;
+std::uint32_t NextComponentClassId();
+template <class T>
+std::uint32_t ComponentClassId() {
+    static const std::uint32_t id = NextComponentClassId();
+    return id;
+}
+// Per T and concrete class: 0 not yet known, 1 not a T, else 2 + 4 × the offset of the T
+// within the object (the same for every object of a concrete class).
+template <class T>
+inline std::atomic<std::int32_t> castTable[kMaxComponentClasses];
+template <class T>
+T* CastComponent(Component* component);
+}  // namespace detail
 
 class Component : public Object {
 public:
@@ -72,7 +92,11 @@ private:
     // Refreshed wherever one of those changes.
     void RefreshRunnable();
 
+    template <class T>
+    friend T* detail::CastComponent(Component* component);
+
     GameObject* _gameObject = nullptr;
+    std::uint32_t _classId = 0;  // of its concrete class; 0: not known, cast by dynamic_cast
     bool _runnable = false;
     bool _hasTasks = false;  // a task was ever started for it
     bool _enabled = true;
@@ -86,6 +110,22 @@ private:
     bool _skipFixedUpdate = false;
     bool _skipLateUpdate = false;
 };
+
+template <class T>
+T* detail::CastComponent(Component* component) {
+    const std::uint32_t cls = component->_classId;
+    if (cls == 0 || cls >= kMaxComponentClasses) return dynamic_cast<T*>(component);
+    std::atomic<std::int32_t>& entry = castTable<T>[cls];
+    const std::int32_t known = entry.load(std::memory_order_relaxed);
+    char* const base = reinterpret_cast<char*>(component);
+    if (known == 1) return nullptr;
+    if (known != 0) return reinterpret_cast<T*>(base + (known - 2) / 4);
+    T* cast = dynamic_cast<T*>(component);
+    const std::ptrdiff_t offset = cast ? reinterpret_cast<char*>(cast) - base : 0;
+    if (offset > INT32_MAX / 8 || offset < INT32_MIN / 8) return cast;
+    entry.store(cast ? static_cast<std::int32_t>(2 + 4 * offset) : 1, std::memory_order_relaxed);
+    return cast;
+}
 
 // Contact delivery helpers for the physics module: every component of the object, in order.
 void DispatchTriggerEnter(GameObject& target, Collider& other);

@@ -72,6 +72,7 @@ Engine::~Engine() {
     _objectsWithDeadComponents.clear();
     for (auto& list : _stepLists) list = StepList{};
     _objects.clear();
+    _closingSystems = true;
     _systems.clear();
     Settings::FlushIfDirty();
     std::erase(LiveEngines(), this);
@@ -79,6 +80,11 @@ Engine::~Engine() {
         g_current = std::find(LiveEngines().begin(), LiveEngines().end(), _previous) != LiveEngines().end()
                         ? _previous
                         : nullptr;
+}
+
+std::size_t Engine::NextSystemSlotIndex() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 std::size_t Engine::NextSingletonSlotIndex() {

@@ -106,13 +106,22 @@ public:
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
         _systems.push_back(std::move(owned));
+        ++_systemsVersion;
         return raw;
     }
+    // Asked for on nearly every frame path, so answered from a slot per type, filled by a
+    // search on first use and again after a system is added.
     template <class T>
     T* GetSystem() const {
-        for (const auto& s : _systems)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+        static const std::size_t index = NextSystemSlotIndex();
+        if (_closingSystems) return FindSystem<T>();
+        if (index >= _systemSlots.size()) _systemSlots.resize(index + 1);
+        SystemSlot& slot = _systemSlots[index];
+        if (slot.version != _systemsVersion) {
+            slot.system = FindSystem<T>();
+            slot.version = _systemsVersion;
+        }
+        return static_cast<T*>(slot.system);
     }
 
     // Storage for scene singletons, one per type and engine, so that several engines (clients
@@ -213,9 +222,24 @@ private:
     void FreeDeadObjects();
     void CompactObjects();
 
+    template <class T>
+    T* FindSystem() const {
+        for (const auto& s : _systems)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+    struct SystemSlot {
+        void* system = nullptr;
+        std::uint64_t version = 0;  // of the system list it was found in
+    };
+    static std::size_t NextSystemSlotIndex();
+
     TimeState _time;
     FramePhase _phase = FramePhase::Idle;
     std::vector<std::unique_ptr<EngineSystem>> _systems;
+    std::uint64_t _systemsVersion = 1;
+    mutable std::vector<SystemSlot> _systemSlots;
+    bool _closingSystems = false;  // systems being destroyed: searched, not cached
     static std::size_t NextSingletonSlotIndex();
     std::vector<std::shared_ptr<void>> _singletonSlots;
     // Freed objects leave an empty slot, compacted away once a quarter of the slots are empty.

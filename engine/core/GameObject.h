@@ -45,6 +45,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
+        raw->_classId = detail::ComponentClassId<T>();  // made as a T: its concrete class
         Attach(std::move(owned));
         return raw;
     }
@@ -54,7 +55,7 @@ public:
     T* GetComponent() const {
         for (const auto& c : _components)
             if (!c->_destroyed)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = detail::CastComponent<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -62,7 +63,7 @@ public:
         std::vector<T*> out;
         for (const auto& c : _components)
             if (!c->_destroyed)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = detail::CastComponent<T>(c.get())) out.push_back(t);
         return out;
     }
     // Depth first: this object, then each child in order.
@@ -103,7 +104,7 @@ private:
         if (!includeInactive && !_activeInHierarchy) return;
         for (const auto& c : _components)
             if (!c->_destroyed)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = detail::CastComponent<T>(c.get())) out.push_back(t);
         for (Transform* child : _transform.children()) child->gameObject().CollectInChildren(out, includeInactive);
     }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -244,7 +245,8 @@ namespace detail {
 template <class H>
 bool HasHandler(const GameObject& object) {
     for (const auto& c : object.components())
-        if (c->IsAlive() && !c->IsDestroying() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return true;
+        if (c->IsAlive() && !c->IsDestroying() && c->isActiveAndEnabled() && engine::detail::CastComponent<H>(c.get()))
+            return true;
     return false;
 }
 }  // namespace detail
@@ -252,15 +254,13 @@ bool HasHandler(const GameObject& object) {
 template <class H, class F>
 bool ExecuteEvent(GameObject* object, F&& call) {
     if (!object || !object->IsAlive()) return false;
-    std::vector<H*> targets;
+    std::vector<std::pair<H*, Component*>> targets;
     for (const auto& c : object->components())
         if (c->IsAlive() && c->isActiveAndEnabled())
-            if (auto* h = dynamic_cast<H*>(c.get())) targets.push_back(h);
+            if (auto* h = engine::detail::CastComponent<H>(c.get())) targets.emplace_back(h, c.get());
     // Handlers may destroy or disable others; each is checked again before its call.
-    for (H* h : targets) {
-        auto* comp = dynamic_cast<Component*>(h);
-        if (comp && comp->IsAlive() && comp->isActiveAndEnabled()) call(*h);
-    }
+    for (auto [h, comp] : targets)
+        if (comp->IsAlive() && comp->isActiveAndEnabled()) call(*h);
     return !targets.empty();
 }
 

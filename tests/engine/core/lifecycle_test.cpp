@@ -415,3 +415,72 @@ TEST_F(Lifecycle, DestroyOutsideAFrameFromOnDestroyRunsEveryDestructionStep) {
     for (const auto& h : handles) EXPECT_FALSE(h);
     EXPECT_EQ(engine.objectCount(), 0u);
 }
+
+namespace {
+// A second base before and after the component base, so the looked-up part sits at an offset
+// of either sign from the component.
+struct Tagged {
+    virtual ~Tagged() = default;
+    int tag = 0;
+};
+struct TaggedAfter : Component, Tagged {
+    explicit TaggedAfter(int t) { tag = t; }
+};
+struct TaggedBefore : Tagged, Component {
+    explicit TaggedBefore(int t) { tag = t; }
+};
+struct Special : TaggedAfter {
+    using TaggedAfter::TaggedAfter;
+};
+struct Counting : EngineSystem {};
+struct Other : EngineSystem {};
+}  // namespace
+
+TEST_F(Lifecycle, LookUpsByTypeFollowAddedAndDestroyedComponentsOfEveryClass) {
+    auto tags = [](const std::vector<Tagged*>& v) {
+        std::vector<int> out;
+        for (const Tagged* t : v) out.push_back(t->tag);
+        return out;
+    };
+    // Each look-up twice per object and on two objects of the same classes: the first answer
+    // for a class is worked out, the later ones remembered.
+    for (int round = 0; round < 2; ++round) {
+        GameObject* go = GameObject::Create("tagged" + std::to_string(round));
+        EXPECT_EQ(go->GetComponent<Tagged>(), nullptr);
+        auto* before = go->AddComponent<TaggedBefore>(1);
+        auto* after = go->AddComponent<TaggedAfter>(2);
+        auto* special = go->AddComponent<Special>(3);
+        for (int again = 0; again < 2; ++again) {
+            EXPECT_EQ(go->GetComponent<Tagged>(), static_cast<Tagged*>(before));
+            EXPECT_THAT(tags(go->GetComponents<Tagged>()), ElementsAre(1, 2, 3));
+            EXPECT_EQ(go->GetComponent<TaggedAfter>(), after);
+            EXPECT_EQ(go->GetComponent<Special>(), special);
+            EXPECT_EQ(go->GetComponent<TaggedBefore>(), before);
+            EXPECT_EQ(go->GetComponent<Journal>(), nullptr);
+        }
+        Object::Destroy(before);
+        Frames(1);
+        EXPECT_EQ(go->GetComponent<Tagged>(), static_cast<Tagged*>(after));
+        EXPECT_EQ(go->GetComponent<TaggedBefore>(), nullptr);
+        Object::Destroy(after);
+        Frames(1);
+        EXPECT_EQ(go->GetComponent<TaggedAfter>(), special);
+        EXPECT_THAT(tags(go->GetComponents<Tagged>()), ElementsAre(3));
+        EXPECT_EQ(FindObjectOfType<Special>(), special);
+        Object::Destroy(go);
+        Frames(1);
+    }
+}
+
+TEST_F(Lifecycle, SystemLookUpsSeeSystemsAddedAfterThem) {
+    EXPECT_EQ(engine.GetSystem<Counting>(), nullptr);
+    auto* counting = engine.AddSystem<Counting>();
+    EXPECT_EQ(engine.GetSystem<Counting>(), counting);
+    EXPECT_EQ(engine.GetSystem<Other>(), nullptr);
+    auto* other = engine.AddSystem<Other>();
+    EXPECT_EQ(engine.GetSystem<Other>(), other);
+    EXPECT_EQ(engine.GetSystem<EngineSystem>(), counting);  // the first of a base, in order
+    Engine second;
+    EXPECT_EQ(second.GetSystem<Counting>(), nullptr);  // slots are per engine
+    EXPECT_EQ(engine.GetSystem<Counting>(), counting);
+}
