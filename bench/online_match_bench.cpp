@@ -96,8 +96,9 @@ int main(int argc, char** argv) {
     const double serverCpu = server.Process().CpuSeconds() - serverCpuBefore;
     const long long serverPeak = server.Process().PeakKb();
 
-    std::printf("| client | match seconds | up B/s (ENet) | up B/s (+IP/UDP) | up datagrams/s | down B/s (ENet) | "
-                "down B/s (+IP/UDP) | down datagrams/s | frame CPU | frame CPU p99 | peak memory |\n");
+    std::printf(
+        "| client | match seconds | up B/s (ENet) | up B/s (+IP/UDP) | up datagrams/s | down B/s (ENet) | "
+        "down B/s (+IP/UDP) | down datagrams/s | frame CPU | frame CPU p99 | peak memory |\n");
     std::printf("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n");
     for (int n = 0; n < clients; ++n) {
         const std::string out = games[n]->Output();
@@ -113,8 +114,8 @@ int main(int argc, char** argv) {
         if (OutputValue(out, "outcome").value_or("") != "ended")
             std::printf("client %d: %s\n", n + 1, OutputValue(out, "outcome").value_or("no result").c_str());
     }
-    std::printf("server: %.1f %% of one core over %.1f s (%.2f CPU s), peak memory %.1f MB\n",
-                100.0 * serverCpu / wall, wall, serverCpu, static_cast<double>(serverPeak) / 1024.0);
+    std::printf("server: %.1f %% of one core over %.1f s (%.2f CPU s), peak memory %.1f MB\n", 100.0 * serverCpu / wall,
+                wall, serverCpu, static_cast<double>(serverPeak) / 1024.0);
     if (!allEnded) std::printf("logs kept in %s\n", dir.c_str());
     folder.Keep = !allEnded;
     return allEnded ? 0 : 1;
