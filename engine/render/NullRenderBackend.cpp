@@ -1,4 +1,4 @@
-// The headless backend: a virtual screen that counts what would have been drawn.
+// The headless backend: a virtual screen that counts what would have been drawn, when asked.
 #include "engine/core/Log.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/RenderBackend.h"
@@ -12,6 +12,8 @@ public:
     NullRenderBackend(int width, int height) : _width(width), _height(height) {}
 
     bool headless() const override { return true; }
+    bool drawsFrames() const override { return _countDraws; }
+    void SetCountDraws(bool count) override { _countDraws = count; }
     int width() const override { return _width; }
     int height() const override { return _height; }
 
@@ -55,6 +57,7 @@ private:
     int _width;
     int _height;
     bool _fullScreen = false;
+    bool _countDraws = false;
 };
 
 }  // namespace

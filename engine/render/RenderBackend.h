@@ -24,6 +24,11 @@ class RenderBackend : public Draw2D {
 public:
     // True when nothing is shown (no window).
     virtual bool headless() const = 0;
+    // Whether the frame's draw calls reach anything. Without a window they are only counted,
+    // and only once asked to (SetCountDraws): until then the rendering system builds no
+    // draw lists for it.
+    virtual bool drawsFrames() const { return true; }
+    virtual void SetCountDraws(bool /*count*/) {}
 
     // Window events: resizing, closing, the tool interface's input. Called at the frame start.
     virtual void PumpEvents() {}
@@ -51,7 +56,8 @@ public:
     virtual void SetTitle(const std::string&) {}
 };
 
-// No window: a virtual screen of the given size; draw calls are counted, captures refused.
+// No window: a virtual screen of the given size; draw calls are counted once asked to,
+// captures refused.
 std::unique_ptr<RenderBackend> CreateNullRenderBackend(int width = 1280, int height = 720);
 // A window with SDL2's renderer; nullptr (logged) when there is no display.
 std::unique_ptr<RenderBackend> CreateSdlRenderBackend(const WindowOptions& options);

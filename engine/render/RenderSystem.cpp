@@ -138,9 +138,11 @@ void RenderSystem::OnRender() {
         clear = camera->backgroundColor * light.tint;
         clear.a = 1.0f;
     }
+    // Without anything to draw into, the world and the overlays are not drawn at all.
+    const bool drawing = _backend->drawsFrames();
     _backend->BeginFrame(clear);
     if (_drawGizmos) DrawGizmos();
-    if (camera) DrawWorld(*camera, light);
+    if (camera && drawing) DrawWorld(*camera, light);
 
     // Debug shapes are drawn at least once, then kept while their time lasts.
     _drawnDebug = _debug;
@@ -152,13 +154,15 @@ void RenderSystem::OnRender() {
     _queuedCalls = _queuedShadowCalls = 0;
 
     std::erase_if(_overlays, [](const Overlay& o) { return o.owner && o.owner->destroyed; });
-    std::vector<Overlay> overlays = _overlays;
-    std::stable_sort(overlays.begin(), overlays.end(),
-                     [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
-    for (auto& o : overlays) {
-        if (o.owner && o.owner->destroyed) continue;
-        o.draw(*_backend);
-        _backend->SetClipRect(nullptr);
+    if (drawing) {
+        std::vector<Overlay> overlays = _overlays;
+        std::stable_sort(overlays.begin(), overlays.end(),
+                         [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
+        for (auto& o : overlays) {
+            if (o.owner && o.owner->destroyed) continue;
+            o.draw(*_backend);
+            _backend->SetClipRect(nullptr);
+        }
     }
 
     _backend->DrawImGui([this] { imGui.Invoke(); });

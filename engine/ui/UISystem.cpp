@@ -214,7 +214,11 @@ void UISystem::Draw(Draw2D& target) {
 }
 
 void UISystem::OnRender() {
-    if (_overlay) return;
+    if (_overlay) {
+        // The overlay is not drawn where nothing is shown; the layout still follows the frame.
+        if (_overlayOf && !_overlayOf->backend().drawsFrames()) UpdateLayout();
+        return;
+    }
     UpdateLayout();
     if (_drawOnRender && _target) DrawItems(*_target, BuildDrawList());
 }
@@ -222,6 +226,7 @@ void UISystem::OnRender() {
 void UISystem::DrawAsOverlayOf(RenderSystem& render, int order) {
     if (_overlay) return;
     _overlay = true;
+    _overlayOf = &render;
     // Both systems live as long as their engine, so the capture cannot dangle.
     render.AddOverlay(order, [this](Draw2D& target) { Draw(target); });
 }

@@ -98,6 +98,7 @@ private:
     const Draw2D* _drawing = nullptr;  // the target of the Draw() under way
     bool _drawOnRender = true;
     bool _overlay = false;
+    RenderSystem* _overlayOf = nullptr;  // lives as long as this system: both belong to one engine
     Vector2 _screenSize{1280.0f, 720.0f};
     bool _hasScreenSize = false;
     UICamera _camera;

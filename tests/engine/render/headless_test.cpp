@@ -32,6 +32,10 @@ public:
 
 class HeadlessRendering : public RenderFixture {
 protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        rendering->backend().SetCountDraws(true);
+    }
     void BuildScene() {
         MakeCamera(Vector3(2.5f, 10.0f, -2.5f), Vector3::zero, 45.0f);
         auto* sun = GameObject::Create("Sun");
@@ -96,6 +100,31 @@ TEST_F(HeadlessRendering, RunsASceneForAThousandFramesWithoutAWindow) {
     ScreenCapture::CaptureScreenshot("/tmp/never-written.png");
     Frames(1);
     EXPECT_TRUE(rendering->capturedScreenshots().empty());
+}
+
+// A headless run nobody asks to count draws nothing, and its renderers still learn when the
+// camera sees them.
+TEST_F(RenderFixture, UncountedHeadlessFramesDrawNothingButFollowVisibility) {
+    MakeCamera(Vector3(0, 10, -10), Vector3::zero);
+    auto* box = GameObject::Create("Box")->AddComponent<MeshRenderer>(PrimitiveShape::Box);
+    int overlays = 0;
+    rendering->AddOverlay(0, [&](Draw2D&) { ++overlays; });
+    Frames(1);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(rendering->lastFrame().renderersDrawn, 0);
+    EXPECT_EQ(rendering->lastFrame().draw.triangles, 0);
+    EXPECT_EQ(overlays, 0);
+    box->transform().SetPosition(Vector3(0, 0, -500));  // behind the camera
+    Frames(1);
+    EXPECT_FALSE(box->isVisible());
+
+    rendering->backend().SetCountDraws(true);
+    box->transform().SetPosition(Vector3::zero);
+    Frames(1);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(rendering->lastFrame().renderersDrawn, 1);
+    EXPECT_GT(rendering->lastFrame().draw.triangles, 0);
+    EXPECT_EQ(overlays, 1);
 }
 
 TEST_F(HeadlessRendering, DebugShapesAreRecordedForTheirFrameOrDuration) {
