@@ -111,17 +111,33 @@ Ray Camera::ViewportPointToRay(const Vector3& viewport) const {
 
 Ray Camera::ScreenPointToRay(const Vector3& screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
 
-bool Camera::CanSee(const Bounds& b) const {
+bool Camera::CanSee(const Bounds& b) const { return CameraView::Of(*this).Sees(b); }
+
+CameraView CameraView::Of(const Camera& camera) {
+    const Transform& t = camera.transform();
+    return CameraView{t.position(),         Quaternion::Inverse(t.rotation()),
+                      camera.TanHalfFov(),  camera.aspect(),
+                      camera.nearClipPlane, camera.farClipPlane};
+}
+
+bool CameraView::Same(const CameraView& o) const {
+    return position.x == o.position.x && position.y == o.position.y && position.z == o.position.z &&
+           inverseRotation.x == o.inverseRotation.x && inverseRotation.y == o.inverseRotation.y &&
+           inverseRotation.z == o.inverseRotation.z && inverseRotation.w == o.inverseRotation.w &&
+           tanHalfFov == o.tanHalfFov && aspect == o.aspect && nearClip == o.nearClip && farClip == o.farClip;
+}
+
+bool CameraView::Sees(const Bounds& b) const {
     const Vector3 lo = b.min(), hi = b.max();
-    const float t = TanHalfFov();
-    const float a = aspect();
+    const float t = tanHalfFov;
+    const float a = aspect;
     // Outside when every corner lies beyond the same plane of the view volume.
     int outside[6] = {0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 8; ++i) {
         const Vector3 corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
-        const Vector3 v = WorldToCameraPoint(corner);
-        if (v.z < nearClipPlane) ++outside[0];
-        if (v.z > farClipPlane) ++outside[1];
+        const Vector3 v = inverseRotation * (corner - position);
+        if (v.z < nearClip) ++outside[0];
+        if (v.z > farClip) ++outside[1];
         if (v.x > v.z * t * a) ++outside[2];
         if (v.x < -v.z * t * a) ++outside[3];
         if (v.y > v.z * t) ++outside[4];

@@ -10,6 +10,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Color.h"
+#include "engine/math/Quaternion.h"
 #include "engine/math/Ray.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
@@ -17,6 +18,24 @@
 namespace engine {
 
 struct Bounds;
+class Camera;
+
+// What a camera sees, taken once (pose, field of view, clip planes, the screen's aspect) so
+// that many boxes can be tested against it without reading the camera again.
+struct CameraView {
+    Vector3 position;
+    Quaternion inverseRotation;
+    float tanHalfFov = 0.0f;
+    float aspect = 1.0f;
+    float nearClip = 0.0f;
+    float farClip = 0.0f;
+
+    static CameraView Of(const Camera& camera);
+    // Whether any part of the box is inside the view volume, as Camera::CanSee.
+    bool Sees(const Bounds& worldBounds) const;
+    // Exactly the same view (not within a tolerance, as Vector3's == is).
+    bool Same(const CameraView& other) const;
+};
 
 class Camera : public Component {
 public:
@@ -54,6 +73,7 @@ public:
     void OnDisable() override;
 
 private:
+    friend struct CameraView;
     float TanHalfFov() const;
 };
 

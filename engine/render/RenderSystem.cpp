@@ -41,10 +41,12 @@ void RenderSystem::Register(Camera& c) { Add(_cameras, c); }
 void RenderSystem::Unregister(Camera& c) { Remove(_cameras, c); }
 void RenderSystem::Register(Renderer& r) {
     Add(_renderers, r);
+    if (auto* trail = dynamic_cast<TrailRenderer*>(&r)) Add(_trails, *trail);
     r._registered = true;
 }
 void RenderSystem::Unregister(Renderer& r) {
     Remove(_renderers, r);
+    if (auto* trail = dynamic_cast<TrailRenderer*>(&r)) Remove(_trails, *trail);
     r._registered = false;
 }
 void RenderSystem::Register(Light& l) { Add(_lights, l); }
@@ -91,20 +93,34 @@ void RenderSystem::RequestScreenshot(const std::string& path) { _screenshotReque
 void RenderSystem::OnInput() { _backend->PumpEvents(); }
 
 void RenderSystem::UpdateVisibility() {
-    std::vector<const Camera*> cams;
+    std::vector<CameraView> views;
     for (Camera* c : _cameras)
-        if (c->isActiveAndEnabled()) cams.push_back(c);
+        if (c->isActiveAndEnabled()) views.push_back(CameraView::Of(*c));
+    // A renderer whose box and cameras are as at its last test keeps that test's answer.
+    const bool sameViews =
+        views.size() == _views.size() && std::equal(views.begin(), views.end(), _views.begin(),
+                                                    [](const CameraView& a, const CameraView& b) { return a.Same(b); });
+    if (!sameViews) {
+        _views = std::move(views);
+        ++_viewsVersion;
+    }
     const std::vector<Renderer*> list = _renderers;
     for (Renderer* r : list) {
         if (!r->_registered) continue;  // unregistered by a listener earlier in this pass
         bool visible = false;
-        if (r->isActiveAndEnabled() && !cams.empty()) {
-            const Bounds b = r->bounds();
-            for (const Camera* c : cams)
-                if (c->CanSee(b)) {
-                    visible = true;
-                    break;
-                }
+        if (r->isActiveAndEnabled() && !_views.empty()) {
+            const Bounds b = r->worldBounds();
+            Renderer::CullCache& cull = r->_cull;
+            if (cull.views == _viewsVersion && SameBounds(cull.tested, b)) {
+                visible = cull.visible;
+            } else {
+                for (const CameraView& v : _views)
+                    if (v.Sees(b)) {
+                        visible = true;
+                        break;
+                    }
+                cull = Renderer::CullCache{b, _viewsVersion, visible};
+            }
         }
         r->SetVisible(visible);
     }
@@ -117,9 +133,9 @@ void RenderSystem::OnRender() {
     const double now = Engine::Current().time().unscaledTime;
 
     {
-        const std::vector<Renderer*> list = _renderers;
-        for (Renderer* r : list)
-            if (auto* trail = dynamic_cast<TrailRenderer*>(r)) trail->Sample(Time::time());
+        const std::vector<TrailRenderer*> trails = _trails;
+        for (TrailRenderer* trail : trails)
+            if (trail->_registered) trail->Sample(Time::time());
     }
     UpdateVisibility();
 
@@ -237,15 +253,16 @@ void RenderSystem::DrawWorld(const Camera& camera, const WorldLighting& lighting
         items.push_back(Item{queue, order, !flat, b.max().y, draw.Depth(b.center), kind, ptr, batch, index, {}, 0.0f});
     };
 
+    const CameraView view = CameraView::Of(camera);
     for (Renderer* r : _renderers) {
         if (!r->isActiveAndEnabled()) continue;
-        const Bounds b = r->bounds();
-        if (camera.CanSee(b)) add(r->renderQueue(), r->sortingOrder, b, Kind::Renderer, r);
+        const Bounds b = r->worldBounds();
+        if (view.Sees(b)) add(r->renderQueue(), r->sortingOrder, b, Kind::Renderer, r);
     }
     for (ParticleSystem* ps : _particleSystems) {
         if (!ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
         const Bounds b = ps->bounds();
-        if (camera.CanSee(b)) add(3000, 0, b, Kind::Particles, ps);
+        if (view.Sees(b)) add(3000, 0, b, Kind::Particles, ps);
     }
     for (Projector* p : _projectors) {
         if (!p->isActiveAndEnabled() || !p->material) continue;
@@ -253,7 +270,7 @@ void RenderSystem::DrawWorld(const Camera& camera, const WorldLighting& lighting
         float radius = 0.0f;
         if (!p->GroundDisc(c, radius)) continue;
         const Bounds b(c + Vector3(0, 0.001f, 0), Vector3(radius * 2, 0, radius * 2));
-        if (!camera.CanSee(b)) continue;
+        if (!view.Sees(b)) continue;
         add(p->material->renderQueue(), 0, b, Kind::Projector, p);
         items.back().center = c;
         items.back().radius = radius;
@@ -263,7 +280,7 @@ void RenderSystem::DrawWorld(const Camera& camera, const WorldLighting& lighting
         const Bounds local = PrimitiveBounds(batch.shape);
         for (std::size_t i = 0; i < batch.matrices.size(); ++i) {
             const Bounds b = TransformBounds(batch.matrices[i], local);
-            if (camera.CanSee(b)) add(batch.queue, 0, b, Kind::Instance, nullptr, bi, i);
+            if (view.Sees(b)) add(batch.queue, 0, b, Kind::Instance, nullptr, bi, i);
         }
     }
 

@@ -20,13 +20,14 @@
 #include "engine/core/Event.h"
 #include "engine/math/Color.h"
 #include "engine/math/Matrix4x4.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderBackend.h"
 
 namespace engine {
 
-class Camera;
 class Renderer;
+class TrailRenderer;
 class Light;
 class Projector;
 class ParticleSystem;
@@ -163,6 +164,9 @@ private:
     std::unique_ptr<RenderBackend> _backend;
     std::vector<Camera*> _cameras;
     std::vector<Renderer*> _renderers;
+    std::vector<TrailRenderer*> _trails;  // the renderers that sample their path each frame
+    std::vector<CameraView> _views;       // of the enabled cameras at the last visibility pass
+    std::uint64_t _viewsVersion = 1;      // changes with _views
     std::vector<Light*> _lights;
     std::vector<Projector*> _projectors;
     std::vector<ParticleSystem*> _particleSystems;

@@ -25,6 +25,25 @@ Bounds TransformBounds(const Matrix4x4& m, const Bounds& local) {
     return out;
 }
 
+bool SameBounds(const Bounds& a, const Bounds& b) {
+    return a.center.x == b.center.x && a.center.y == b.center.y && a.center.z == b.center.z &&
+           a.extents.x == b.extents.x && a.extents.y == b.extents.y && a.extents.z == b.extents.z;
+}
+
+Bounds Renderer::worldBounds() const {
+    Bounds local;
+    if (!LocalBounds(local)) return bounds();
+    const std::uint64_t version = transform().worldVersion();
+    BoundsCache& c = _boundsCache;
+    if (!c.valid || c.transformVersion != version || !SameBounds(c.local, local)) {
+        c.local = local;
+        c.world = TransformBounds(transform(), local);
+        c.transformVersion = version;
+        c.valid = true;
+    }
+    return c.world;
+}
+
 Renderer::Renderer() : _materials{Material::defaultMaterial()}, _ownCopy{false} {}
 
 Renderer::~Renderer() {
@@ -137,6 +156,11 @@ MeshRenderer::MeshRenderer(PrimitiveShape shape_, const Color& color_) : shape(s
 
 Bounds MeshRenderer::bounds() const { return TransformBounds(transform(), PrimitiveBounds(shape)); }
 
+bool MeshRenderer::LocalBounds(Bounds& local) const {
+    local = PrimitiveBounds(shape);
+    return true;
+}
+
 namespace {
 // What a vegetation shader does with the sway values a plant writes into its material: the
 // shape's top leans along the wind by the skew and bending, waving at the shake speed, its
@@ -202,12 +226,18 @@ bool SpriteQuad(const Sprite& s, bool flipX, bool flipY, Vector3 corners[4], Vec
 }  // namespace
 
 Bounds SpriteRenderer::bounds() const {
+    Bounds local;
+    if (!LocalBounds(local)) return Bounds(transform().position(), Vector3::zero);
+    return TransformBounds(transform(), local);
+}
+
+bool SpriteRenderer::LocalBounds(Bounds& local) const {
     Vector3 c[4];
     Vector2 uv[4];
-    if (!sprite || !SpriteQuad(*sprite, flipX, flipY, c, uv)) return Bounds(transform().position(), Vector3::zero);
-    Bounds local(c[0], Vector3::zero);
+    if (!sprite || !SpriteQuad(*sprite, flipX, flipY, c, uv)) return false;
+    local = Bounds(c[0], Vector3::zero);
     for (const auto& p : c) local.Encapsulate(p);
-    return TransformBounds(transform(), local);
+    return true;
 }
 
 void SpriteRenderer::Draw(WorldDraw& draw) const {

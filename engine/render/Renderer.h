@@ -8,6 +8,7 @@
 // Materials: sharedMaterial() is the material as assigned, possibly shared with other
 // renderers; material() makes this renderer's own copy on first use ("<name> (Instance)")
 // and returns it from then on, so changing it leaves the shared one alone.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,9 @@ public:
 
     // World-space box around what is drawn.
     virtual Bounds bounds() const = 0;
+    // The same box, kept from the last call while the transform and the local box stay as
+    // they were (for renderers whose box follows their transform).
+    Bounds worldBounds() const;
     // Order among renderers of the same render queue (higher draws later).
     int sortingOrder = 0;
     int renderQueue() const;
@@ -69,8 +73,26 @@ public:
 
 protected:
     Renderer();
+    // The box in the object's own space, when the world box is that box under the
+    // transform's pose; false when it is worked out otherwise.
+    virtual bool LocalBounds(Bounds& /*local*/) const { return false; }
 
 private:
+    struct BoundsCache {
+        Bounds local;
+        Bounds world;
+        std::uint64_t transformVersion = 0;
+        bool valid = false;
+    };
+    // What the last visibility test saw: the box, the cameras' views it was tested against,
+    // and its answer.
+    struct CullCache {
+        Bounds tested;
+        std::uint64_t views = 0;
+        bool visible = false;
+    };
+    mutable BoundsCache _boundsCache;
+    CullCache _cull;
     std::vector<std::shared_ptr<Material>> _materials;
     friend class RenderSystem;
     std::vector<bool> _ownCopy;  // parallel to _materials: made by material()/materials()
@@ -91,6 +113,9 @@ public:
 
     Bounds bounds() const override;
     void Draw(WorldDraw& draw) const override;
+
+protected:
+    bool LocalBounds(Bounds& local) const override;
 };
 
 // A picture on a quad in the object's xy plane, sized by the sprite's pixels per unit.
@@ -104,6 +129,9 @@ public:
 
     Bounds bounds() const override;
     void Draw(WorldDraw& draw) const override;
+
+protected:
+    bool LocalBounds(Bounds& local) const override;
 };
 
 // World bounds of local bounds under a transform's pose, or under a matrix.
@@ -111,5 +139,7 @@ class Transform;
 struct Matrix4x4;
 Bounds TransformBounds(const Transform& transform, const Bounds& local);
 Bounds TransformBounds(const Matrix4x4& matrix, const Bounds& local);
+// Exactly the same box (Vector3's == allows a tolerance).
+bool SameBounds(const Bounds& a, const Bounds& b);
 
 }  // namespace engine

@@ -213,3 +213,49 @@ TEST_F(RecordingFixture, NearerSolidsDrawOverFartherOnesAndGroundGoesFirst) {
     EXPECT_GT(last.r, last.b);
     EXPECT_GT(last.r, last.g);
 }
+
+// Visibility kept from frame to frame still follows each thing it depends on: the renderer's
+// own move, its parent's, its shape, the camera's pose and field of view, a second camera.
+TEST_F(RenderFixture, VisibilityFollowsEveryChangeOfBoxOrCamera) {
+    Camera* camera = MakeCamera(Vector3(0, 0, -10), Vector3::zero, 60.0f);
+    auto* parent = GameObject::Create("Parent");
+    auto* child = GameObject::Create("Child");
+    child->transform().SetParent(&parent->transform(), false);
+    auto* box = child->AddComponent<MeshRenderer>(PrimitiveShape::Box);
+    auto seen = [&] {
+        Frames(1);
+        return box->isVisible();
+    };
+    EXPECT_TRUE(seen());
+    EXPECT_TRUE(seen());                                      // unchanged
+    child->transform().SetLocalPosition(Vector3(0, 0, -20));  // behind the camera
+    EXPECT_FALSE(seen());
+    child->transform().SetLocalPosition(Vector3::zero);
+    EXPECT_TRUE(seen());
+    parent->transform().SetPosition(Vector3(30, 0, 0));  // out to the right
+    EXPECT_FALSE(seen());
+    parent->transform().SetLocalScale(Vector3(0.01f, 1, 1));  // narrower, still outside
+    EXPECT_FALSE(seen());
+    parent->transform().SetLocalScale(Vector3(60, 1, 1));  // wide enough to reach the view
+    EXPECT_TRUE(seen());
+    parent->transform().SetLocalScale(Vector3::one);
+    EXPECT_FALSE(seen());
+    camera->fieldOfView = 170.0f;  // wide enough to take it in
+    EXPECT_TRUE(seen());
+    camera->fieldOfView = 60.0f;
+    EXPECT_FALSE(seen());
+    camera->transform().SetPosition(Vector3(30, 0, -10));
+    EXPECT_TRUE(seen());
+    camera->transform().SetEulerAngles(Vector3(0, 180, 0));  // turned away
+    EXPECT_FALSE(seen());
+    auto* second = GameObject::Create("Second")->AddComponent<Camera>();
+    second->transform().SetPosition(Vector3(30, 0, -10));
+    EXPECT_TRUE(seen());
+    second->SetEnabled(false);
+    EXPECT_FALSE(seen());
+    camera->transform().SetPositionAndRotation(Vector3(0, 0, -10), Quaternion::identity);
+    parent->transform().SetPosition(Vector3(12, 0, 0));  // the view is 7.7 wide each side there
+    EXPECT_FALSE(seen());
+    box->shape = PrimitiveShape::Plane;  // ten across: its near edge comes into the view
+    EXPECT_TRUE(seen());
+}
