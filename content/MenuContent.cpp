@@ -123,6 +123,27 @@ engine::ui::Button* MenuButton(GameObject& parent, const std::string& name, cons
     return button;
 }
 
+// One of eight pictures of a ring of dots with the bright one at step `step`.
+std::shared_ptr<engine::Sprite> SpinnerFrame(int step) {
+    constexpr int size = 48;
+    auto texture = std::make_shared<engine::Texture2D>(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) texture->SetPixel(x, y, Color::clear);
+    for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * 3.14159265f / 4.0f;
+        const float cx = 24.0f + 16.0f * std::sin(a), cy = 24.0f + 16.0f * std::cos(a);
+        // The dots behind the bright one fade out.
+        const float fade = static_cast<float>((step - i + 8) % 8) / 8.0f;
+        const Color c(1.0f, 1.0f, 1.0f, 1.0f - fade * 0.85f);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if (std::hypot(static_cast<float>(x) + 0.5f - cx, static_cast<float>(y) + 0.5f - cy) <= 4.5f)
+                    texture->SetPixel(x, y, c);
+    }
+    texture->Apply();
+    return engine::Sprite::Create(texture, engine::Rect(0.0f, 0.0f, size, size), Vector2(0.5f, 0.5f));
+}
+
 // A switch as a settings toggle shows it: on, a green track with the knob at the right and a
 // bar mark; off, a grey track with the knob at the left and a ring mark.
 std::shared_ptr<engine::Sprite> SwitchSprite(bool on) {
@@ -219,7 +240,10 @@ void BuildProfilePage(GameObject& page) {
                           {"stat_supply", &MainMenu::PlayerData::SupplyDrops}};
     float y = 80.0f;
     for (const Stat& s : stats) {
-        Localized(page, s.key, s.key, Vector2(-680.0f, y), Vector2(400.0f, 44.0f), 30, TextAnchor::MiddleLeft);
+        Text* statLabel =
+            Localized(page, s.key, s.key, Vector2(-680.0f, y), Vector2(400.0f, 44.0f), 30, TextAnchor::MiddleLeft);
+        // The Russian and Ukrainian names run longer.
+        statLabel->gameObject().AddComponent<MainMenu::LocalizedTextEditing>()->FontSize = 24;
         profile->*s.label =
             Rich(page, std::string(s.key) + "_value", Vector2(-330.0f, y), Vector2(200.0f, 44.0f), 32.0f);
         y -= 52.0f;
@@ -228,6 +252,12 @@ void BuildProfilePage(GameObject& page) {
     // The skins: the chosen one large, the carousel of slots beneath it in a scroll view.
     Localized(page, "SkinsTitle", "skins", Vector2(450.0f, 360.0f), Vector2(500.0f, 60.0f), 40);
     Image* chosen = Box(page, "MenuSkinImage", Vector2(450.0f, 200.0f), Vector2(220.0f, 220.0f), Color::white);
+    // The title stays over the chosen skin's picture.
+    if (engine::Transform* titleObject = page.transform().Find("SkinsTitle")) {
+        auto* follow = titleObject->gameObject().AddComponent<MainMenu::CopyUIPosition>();
+        follow->CopyFrom = &chosen->rectTransform();
+        follow->CurrentAxis = MainMenu::CopyUIPosition::Axis::X;
+    }
     // The slots rise with their x across the view, so the row climbs to the right as it scrolls.
     RectTransform* stripRect = AnchoredRect(page, "SkinStrip", kCentre, Vector2(450.0f, -200.0f), Vector2(900.0f, 480.0f));
     GameObject& strip = stripRect->gameObject();
@@ -267,8 +297,12 @@ void PlayWithBots() {
 }
 
 void BuildPlayPage(GameObject& page) {
-    Rich(page, "Title", Vector2(0.0f, 340.0f), Vector2(900.0f, 110.0f), 96.0f, TextAnchor::MiddleCenter)
-        ->SetText("QUORVEX");
+    RichText* title = Rich(page, "Title", Vector2(0.0f, 340.0f), Vector2(900.0f, 110.0f), 96.0f, TextAnchor::MiddleCenter);
+    title->SetText("QUORVEX");
+    // A thick outline makes the name stand off the background.
+    auto* outline = title->gameObject().AddComponent<MainMenu::CustomOutline>();
+    outline->SetEffectColor(Color(0.1f, 0.25f, 0.6f, 1.0f));
+    outline->m_size = 4.0f;
 
     // The offline match: the plain way in while no match search serves the menu.
     engine::ui::Button* offline =
@@ -297,6 +331,10 @@ void BuildPlayPage(GameObject& page) {
         Rich(search, "Timer", Vector2(-150.0f, 0.0f), Vector2(280.0f, 50.0f), 30.0f, TextAnchor::MiddleCenter);
     info->PlayersCount =
         Rich(search, "PlayersCount", Vector2(150.0f, 0.0f), Vector2(280.0f, 50.0f), 30.0f, TextAnchor::MiddleCenter);
+    // Turning while the search runs.
+    Image* spinner = Box(search, "SearchSpinner", Vector2::zero, Vector2(48.0f, 48.0f), Color::white);
+    auto* turning = spinner->gameObject().AddComponent<MainMenu::RotateLoadingIcon>();
+    for (int i = 0; i < 8; ++i) turning->Frames.push_back(SpinnerFrame(i));
     // What the two numbers count.
     Localized(search, "TimerCaption", "search_time", Vector2(-150.0f, 44.0f), Vector2(280.0f, 36.0f), 24);
     Localized(search, "PlayersCaption", "search_players", Vector2(150.0f, 44.0f), Vector2(280.0f, 36.0f), 24);
@@ -336,10 +374,17 @@ void BuildPlayPage(GameObject& page) {
         x += 240.0f;
     }
 
-    engine::ui::Button* chat =
-        MenuButton(page, "Social", "invite_link", Vector2(640.0f, -330.0f), Vector2(380.0f, 90.0f), kButton, 30);
+    // The chat invite: a button that squashes while held and opens the link on a tap.
+    Image* chat = Box(page, "Social", Vector2(640.0f, -330.0f), Vector2(380.0f, 90.0f), kButton, true);
+    auto* tap = chat->gameObject().AddComponent<MainMenu::CustomMenuButton>();
     auto* social = chat->gameObject().AddComponent<MainMenu::SocialButton>();
-    chat->onClick.AddListener(*social, [social] { social->OpenDiscord(); });
+    tap->OnClick.AddListener(*social, [social] { social->OpenDiscord(); });
+    RectTransform* chatLabel = Stretch(chat->gameObject(), "Label");
+    auto* chatText = chatLabel->gameObject().AddComponent<Text>();
+    chatText->SetFontSize(30);
+    chatText->SetAlignment(TextAnchor::MiddleCenter);
+    chatText->SetRaycastTarget(false);
+    chatLabel->gameObject().AddComponent<MainMenu::LocalizedText>()->key = "invite_link";
 }
 
 MainMenu::CardsContent* BuildCardsPage(GameObject& page) {
@@ -456,7 +501,16 @@ void BuildMainMenu(MenuScene& scene) {
             MenuButton(bar, tabs[i], tabs[i], Vector2(-420.0f + 420.0f * static_cast<float>(i), 0.0f),
                        Vector2(360.0f, 84.0f), kButton, 38);
         tab->onClick.AddListener(*pages, [pages, i] { pages->ChangePageTo(i); });
-        pages->_menuLabels.emplace_back(&tab->transform().GetChild(0)->gameObject());
+        GameObject& label = tab->transform().GetChild(0)->gameObject();
+        pages->_menuLabels.emplace_back(&label);
+        // The current page's label is opaque, the others faded: its outline, shadow and
+        // underline fade with it.
+        label.AddComponent<engine::ui::Outline>()->SetEffectColor(Color(0.05f, 0.1f, 0.25f, 0.8f));
+        label.AddComponent<MainMenu::OutlineAlphaFromText>();
+        label.AddComponent<engine::ui::Shadow>()->SetEffectColor(Color(0.0f, 0.0f, 0.0f, 0.5f));
+        label.AddComponent<MainMenu::ShadowAlphaFromText>();
+        Image* underline = Box(tab->gameObject(), "Underline", Vector2(0.0f, -34.0f), Vector2(200.0f, 5.0f), kAccent);
+        underline->gameObject().AddComponent<MainMenu::ImageAlphaFromText>()->_text = label.GetComponent<Text>();
     }
     // The menu opens on the play page.
     pages->ChangePageTo(1);

@@ -69,7 +69,6 @@ constexpr TextRow kTexts[] = {
     {"accept", "Принять", "Прийняти", "Accept"},
     {"decline", "Отклонить", "Відхилити", "Decline"},
     // The rank-up invite and what it shares.
-    {"invite_friends", "Новый ранг! Пригласи друзей", "Новий ранг! Запроси друзів", "New rank! Invite your friends"},
     {"share", "Поделиться", "Поділитися", "Share"},
     {"later", "Позже", "Пізніше", "Later"},
     {"share_title", "Quorvex", "Quorvex", "Quorvex"},

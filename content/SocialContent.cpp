@@ -17,6 +17,8 @@
 #include "online/FireBaseInstance.h"
 #include "ui/menu/AnimateButton.h"
 #include "ui/menu/Localization.h"
+#include "ui/menu/MenuButtons.h"
+#include "ui/menu/InterfaceComponents.h"
 #include "ui/menu/UITweens.h"
 #include "ui/social/FriendList.h"
 #include "ui/social/FriendsTab.h"
@@ -120,6 +122,8 @@ void BuildNotifications(engine::GameObject& parent) {
             // At the right, under the friends button: clear of the menu's tabs and play buttons.
             engine::GameObject* root = CentredRect(object, "NotificationRoot", Vector2(610.0f, 250.0f), Vector2(660.0f, 200.0f));
             Panel(*root, Color(0.05f, 0.05f, 0.1f, 0.95f));
+            // A click on the notice, off its buttons, goes no further.
+            root->AddComponent<MainMenu::OverloadRaycastUI>();
             auto* notices = object.AddComponent<NotificationCanvasController>();
             notices->NotificationRoot = root;
             notices->MessageText = Label(*root, "MessageText", Vector2(0.0f, 45.0f), Vector2(630.0f, 80.0f), 28.0f);
@@ -164,6 +168,8 @@ void BuildFriendsTab(engine::GameObject& root, FriendsTabController& tab) {
     scroll->SetContent(content);
     scroll->SetHorizontal(false);
     scroll->SetMovementType(engine::ui::ScrollRect::MovementType::Clamped);
+    // Tells a drag of the list from a tap on a card.
+    view->AddComponent<MainMenu::LockScrollViewByVelocity>();
     tab.ScrollContentParent = content;
     tab.UiProfileSmall = engine::Resources::LoadTemplate(FriendCardPath);
 
@@ -228,7 +234,21 @@ void BuildMatchSearch(engine::GameObject& page, engine::ui::Button& find, engine
             main->_searchBattleInfo = &searching;
             engine::GameObject* popup = CentredRect(object, "InviteFriendsPopup", Vector2::zero, Vector2(760.0f, 340.0f));
             Panel(*popup, Color(0.05f, 0.05f, 0.1f, 0.97f));
-            Caption(*popup, "Text", Vector2(0.0f, 60.0f), Vector2(720.0f, 160.0f), 40.0f, "invite_friends");
+            popup->AddComponent<MainMenu::OverloadRaycastUI>();
+            // The invite's line is prepared in each language; the system's language shows its own.
+            auto* languages = popup->AddComponent<MainMenu::SimpleTempLocalization>();
+            const std::pair<const char*, const char*> lines[] = {{"En", "New rank! Invite your friends"},
+                                                                 {"Ru", "Новый ранг! Пригласи друзей"},
+                                                                 {"Ukr", "Новий ранг! Запроси друзів"}};
+            for (const auto& [language, line] : lines) {
+                engine::ui::RichText* text = Label(*popup, std::string("Text") + language, Vector2(0.0f, 60.0f),
+                                                   Vector2(720.0f, 160.0f), 40.0f, line);
+                text->SetRaycastTarget(false);
+                engine::Ref<engine::GameObject>& slot = std::string(language) == "En"   ? languages->En
+                                                        : std::string(language) == "Ru" ? languages->Ru
+                                                                                        : languages->Ukr;
+                slot = &text->gameObject();
+            }
             auto* tween = popup->AddComponent<MainMenu::EventUIScaleAnimation>();
             tween->ShowAnimationCurve = engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
             tween->HideAnimationCurve = engine::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 0.0f);
