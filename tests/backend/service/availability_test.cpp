@@ -4,7 +4,9 @@
 #include <csignal>
 #include <future>
 #include <mutex>
+#include <map>
 #include <numeric>
+#include <set>
 #include <thread>
 
 #include <enet/enet.h>
@@ -125,17 +127,23 @@ std::optional<Clock::duration> TimeToAnswer(BackendClient& client, const std::ve
 // so that a loaded machine does not fail it, yet well below what the attacks cost unmended.
 constexpr auto kServedWithin = 2s;
 
-// A normal client's visit while `attack` (run between its polls) keeps an attack up: it
-// connects, registers and has one request answered, all within `limit`. Empty when served,
-// else the step it did not get through.
-std::string NormalVisit(std::uint16_t port, const std::string& name, const std::function<void()>& attack,
-                        Clock::duration limit = 5s) {
+// Normal clients visiting while `attack` (run between their polls) keeps an attack up: each
+// connects, registers and has one request answered; with `match`, they then search together
+// and each is found the match of them all, with a relay token of its own. All within `limit`.
+// Empty when served, else the step they did not get through.
+std::string NormalVisit(std::uint16_t port, const std::vector<std::string>& names, const std::function<void()>& attack,
+                        bool match, Clock::duration limit) {
     const auto deadline = Clock::now() + limit;
-    auto client = LoopbackClient(port);
+    std::vector<std::unique_ptr<BackendClient>> clients;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        clients.push_back(LoopbackClient(port));
+    }
     auto until = [&](auto done) {
         while (Clock::now() < deadline) {
             attack();
-            client->Poll();
+            for (auto& client : clients) {
+                client->Poll();
+            }
             if (done()) {
                 return true;
             }
@@ -143,20 +151,60 @@ std::string NormalVisit(std::uint16_t port, const std::string& name, const std::
         }
         return false;
     };
-    if (!until([&] { return client->IsAvailable(); })) {
+    auto all = [&](auto check) {
+        return std::all_of(clients.begin(), clients.end(), [&](const auto& c) { return check(*c); });
+    };
+    if (!until([&] { return all([](BackendClient& c) { return c.IsAvailable(); }); })) {
         return "connect";
     }
-    std::optional<AuthAnswer> signedIn;
-    client->Register(name, name, "pw-" + name, [&](const AuthAnswer& a) { signedIn = a; });
-    if (!until([&] { return signedIn.has_value(); }) || !signedIn->Received() || signedIn->HasErrors()) {
+    std::map<const BackendClient*, std::optional<AuthAnswer>> signedIn;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        auto* client = clients[i].get();
+        client->Register(names[i], names[i], "pw-" + names[i], [&, client](const AuthAnswer& a) { signedIn[client] = a; });
+    }
+    if (!until([&] { return all([&](BackendClient& c) { return signedIn[&c].has_value(); }); }) ||
+        !all([&](BackendClient& c) { return signedIn[&c]->Received() && !signedIn[&c]->HasErrors(); })) {
         return "sign-up";
     }
-    std::optional<Answer> answer;
-    client->Send(EventRequest("ServerTimeRequest"), [&](const Answer& a) { answer = a; });
-    if (!until([&] { return answer.has_value(); }) || !answer->Received() || answer->HasErrors()) {
+    std::map<const BackendClient*, std::optional<Answer>> answers;
+    for (auto& client : clients) {
+        client->Send(EventRequest("ServerTimeRequest"), [&, c = client.get()](const Answer& a) { answers[c] = a; });
+    }
+    if (!until([&] { return all([&](BackendClient& c) { return answers[&c].has_value(); }); }) ||
+        !all([&](BackendClient& c) { return answers[&c]->Received() && !answers[&c]->HasErrors(); })) {
         return "request";
     }
-    return {};
+    if (!match) {
+        return {};
+    }
+    std::map<const BackendClient*, MatchFoundMessage> found;
+    auto onFound = BackendClient::MatchFound().Subscribe(
+        [&](BackendClient& client, const MatchFoundMessage& message) { found[&client] = message; });
+    for (auto& client : clients) {
+        client->FindMatch(MatchmakingRequest{"QuorvexClassic", 0, ""}, [](const Answer&) {});
+    }
+    if (!until([&] { return all([&](BackendClient& c) { return found.contains(&c); }); })) {
+        return "match";
+    }
+    std::set<std::string> tokens;
+    for (auto& [client, message] : found) {
+        if (message.MatchId != found.begin()->second.MatchId || message.Participants.size() != clients.size()) {
+            return "match of them all";
+        }
+        tokens.insert(message.AccessToken);
+    }
+    return tokens.size() == clients.size() ? std::string() : "a token each";
+}
+
+std::string NormalVisit(std::uint16_t port, const std::string& name, const std::function<void()>& attack,
+                        Clock::duration limit = 5s) {
+    return NormalVisit(port, std::vector<std::string>{name}, attack, false, limit);
+}
+
+// Two normal players who sign in, are answered and are matched with each other.
+std::string NormalPairVisit(std::uint16_t port, const std::string& name, const std::function<void()>& attack,
+                            Clock::duration limit = 8s) {
+    return NormalVisit(port, {name + "-a", name + "-b"}, attack, true, limit);
 }
 
 TEST(ServiceAvailability, IdleConnectionsAreDroppedAndAFullServerSaysSo) {
@@ -321,7 +369,8 @@ TEST(ServiceAvailability, DataForAClientThatStopsTakingItsMessagesIsRefusedToThe
 
 TEST(ServiceAvailability, APlayerFloodedWithDataStaysOnlineAndItsSenderIsSlowedDown) {
     auto options = LoopbackOptions();
-    ServerThread server(options, nullptr);
+    FakeRelay relay;
+    ServerThread server(options, &relay);
     auto victim = LoopbackClient(server.Port);
     ASSERT_TRUE(WaitAvailable(*victim));
     auto signedIn = Register(*victim, "victim", "pw-victim");
@@ -348,7 +397,7 @@ TEST(ServiceAvailability, APlayerFloodedWithDataStaysOnlineAndItsSenderIsSlowedD
     const auto served = TimeToAnswer(*victim, {&flood});
     ASSERT_TRUE(served.has_value()) << "the flooded player was cut off";
     EXPECT_LT(*served, kServedWithin);
-    EXPECT_EQ(NormalVisit(server.Port, "bystander", [&] {
+    EXPECT_EQ(NormalPairVisit(server.Port, "bystanders", [&] {
                   flood.Service();
                   victim->Poll();
               }),
@@ -503,7 +552,8 @@ TEST(ServiceAvailability, ManyRequestsInFlightFromOneClientDoNotHoldTheLoop) {
     TempFolder folder;
     const auto database = (folder.Path() / "busy.sqlite").string();
     auto options = LoopbackOptions(database);
-    ServerThread server(options, nullptr);
+    FakeRelay relay;
+    ServerThread server(options, &relay);
     // Skins set as fast as the service takes them, each a write to the disk...
     auto skinFor = [](std::int64_t n) {
         return json{{"type", "event"}, {"eventKey", "SkinSetRequest"}, {"attributes", {{"skinId", n % 16}}}};
@@ -523,6 +573,7 @@ TEST(ServiceAvailability, ManyRequestsInFlightFromOneClientDoNotHoldTheLoop) {
     for (const std::string name : {"first", "second", "third"}) {
         EXPECT_EQ(NormalVisit(server.Port, name, [&] { garbage.Service(); }), "") << name;
     }
+    EXPECT_EQ(NormalPairVisit(server.Port, "pair", [&] { garbage.Service(); }), "");
     for (int round = 0; round < 5; ++round) {
         EXPECT_EQ(HttpGet(server.HttpPort, "/status").rfind("HTTP/1.1 200", 0), 0u) << round;
     }
@@ -547,7 +598,8 @@ TEST(ServiceAvailability, ClientsThatReconnectTheMomentTheyAreDroppedLeaveRoomFo
     auto options = LoopbackOptions();
     options.MaxConnections = 8;
     options.SignInSeconds = 30;  // only making room may end the idle ones here
-    ServerThread server(options, nullptr);
+    FakeRelay relay;
+    ServerThread server(options, &relay);
     // Every slot held by connections that never sign in and come back as soon as they go.
     std::vector<std::unique_ptr<RawPeer>> idle;
     for (std::size_t i = 0; i < options.MaxConnections; ++i) {
@@ -569,6 +621,7 @@ TEST(ServiceAvailability, ClientsThatReconnectTheMomentTheyAreDroppedLeaveRoomFo
     for (const std::string name : {"first", "second", "third"}) {
         EXPECT_EQ(NormalVisit(server.Port, name, attack), "") << name;
     }
+    EXPECT_EQ(NormalPairVisit(server.Port, "pair", attack), "");
     EXPECT_GE(reconnects, 3) << "each visit made room by dropping an idle connection";
     // Each drop is not a line of its own.
     EXPECT_LE(log.Lines().size(), 40u);
@@ -578,7 +631,8 @@ TEST(ServiceAvailability, OneAccountCannotTakeEveryConnection) {
     auto options = LoopbackOptions();
     options.MaxConnections = 6;
     options.SignInSeconds = 30;
-    ServerThread server(options, nullptr);
+    FakeRelay relay;
+    ServerThread server(options, &relay);
     auto owner = LoopbackClient(server.Port);
     ASSERT_TRUE(WaitAvailable(*owner));
     ASSERT_TRUE(Register(*owner, "hog", "pw-hog"));
@@ -609,8 +663,8 @@ TEST(ServiceAvailability, OneAccountCannotTakeEveryConnection) {
     EXPECT_EQ(ended, static_cast<std::ptrdiff_t>(options.MaxConnections) - bound - 1)
         << "the owner's own session, the oldest, went too";
     EXPECT_EQ(Send(*owner, EventRequest("AccountInfoGetRequest"))->Errors().GetString("session"), "not signed in");
-    // The server is full, and the signed-out ones make room for another player.
-    EXPECT_EQ(NormalVisit(server.Port, "newcomer", [&] {
+    // The server is full, and the signed-out ones make room for two other players.
+    EXPECT_EQ(NormalPairVisit(server.Port, "newcomers", [&] {
                   for (auto* peer : peers) {
                       peer->Service();
                   }
@@ -650,7 +704,8 @@ TEST(ServiceAvailability, ASignUpIsCheckedBeforeTheWrongSignInsOfManyConnections
     auto options = LoopbackOptions();
     options.Service.HashCost = PasswordHashCost::Interactive;
     options.Service.PasswordThreads = 1;
-    ServerThread server(options, nullptr);
+    FakeRelay relay;
+    ServerThread server(options, &relay);
     // Sixteen connections each keeping two wrong sign-ins waiting: one thread needs a few
     // seconds for what they have queued at any time.
     std::vector<std::unique_ptr<RawPeer>> guessers;
@@ -688,13 +743,15 @@ TEST(ServiceAvailability, ASignUpIsCheckedBeforeTheWrongSignInsOfManyConnections
     EXPECT_EQ(NormalVisit(server.Port, "prompt", attack, 10s), "");
     // It waited for the sign-ins being checked when it came, not for everything queued.
     EXPECT_LT(answered - answeredBefore, peers.size()) << "its turn came after every queued guess";
+    EXPECT_EQ(NormalPairVisit(server.Port, "pair", attack, 10s), "");
 }
 
 TEST(ServiceAvailability, StatusPageAnswersWhileManySocketsCycle) {
     auto options = LoopbackOptions();
     options.Http.Slots = 32;
     options.Http.WaitSeconds = 30;
-    ServerThread server(options, nullptr);
+    FakeRelay relay;
+    ServerThread server(options, &relay);
     // Many more silent sockets than slots, each opened again the moment it is let go, so that
     // every pass finds a backlog of them.
     std::atomic<bool> attacking{true};
@@ -724,11 +781,11 @@ TEST(ServiceAvailability, StatusPageAnswersWhileManySocketsCycle) {
         const auto status = HttpGet(server.HttpPort, "/status");
         answered += status.rfind("HTTP/1.1 200", 0) == 0 ? 1 : 0;
     }
+    EXPECT_EQ(NormalPairVisit(server.Port, "pair", [] {}), "");
     attacking = false;
     attacker.join();
     EXPECT_EQ(answered, 20);
     EXPECT_GT(reopened.load(), 0) << "the silent sockets were never let go";
-    EXPECT_EQ(NormalVisit(server.Port, "player", [] {}), "");
 }
 
 // Runs quorvex-server with `args`; its exit status, or -1 when it was still running after five
