@@ -522,7 +522,7 @@ public:
               while (!_stop) {
                   take(true);
               }
-              RepeatUntil(10s, [&] { take(false); }, [&] { return Answered == next - 1; });
+              RepeatUntil(10s, [&] { take(false); }, [&] { return Answered == next - 1 || peer.Disconnected; });
               Sent = next - 1;
           }) {
         RepeatUntil(10s, [] {}, [&] { return Started.load(); });
@@ -552,6 +552,7 @@ TEST(ServiceAvailability, ManyRequestsInFlightFromOneClientDoNotHoldTheLoop) {
     TempFolder folder;
     const auto database = (folder.Path() / "busy.sqlite").string();
     auto options = LoopbackOptions(database);
+    options.SignInSeconds = 120;  // the flood without a session must not be let go for it
     FakeRelay relay;
     ServerThread server(options, &relay);
     // Skins set as fast as the service takes them, each a write to the disk...
@@ -739,8 +740,13 @@ TEST(ServiceAvailability, ASignUpIsCheckedBeforeTheWrongSignInsOfManyConnections
     };
     // Let the queue fill up and turn over once.
     RepeatUntil(10s, attack, [&] { return answered >= peers.size(); });
+    auto client = LoopbackClient(server.Port);
+    ASSERT_TRUE(RepeatUntil(10s, [&] { attack(), client->Poll(); }, [&] { return client->IsAvailable(); }));
     const auto answeredBefore = answered;
-    EXPECT_EQ(NormalVisit(server.Port, "prompt", attack, 10s), "");
+    std::optional<AuthAnswer> signedUp;
+    client->Register("prompt", "prompt", "pw-prompt", [&](const AuthAnswer& a) { signedUp = a; });
+    ASSERT_TRUE(RepeatUntil(10s, [&] { attack(), client->Poll(); }, [&] { return signedUp.has_value(); }));
+    EXPECT_TRUE(signedUp->Received() && !signedUp->HasErrors()) << signedUp->JsonText();
     // It waited for the sign-ins being checked when it came, not for everything queued.
     EXPECT_LT(answered - answeredBefore, peers.size()) << "its turn came after every queued guess";
     EXPECT_EQ(NormalPairVisit(server.Port, "pair", attack, 10s), "");
