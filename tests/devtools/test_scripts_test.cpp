@@ -1,10 +1,15 @@
 // The test-scene components: the on-screen log's entries and bound, the frame-rate display's
-// mean and list bound, and the time-scale control.
+// mean and list bound, the time-scale control, and the world ring mirrored on a canvas.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "devtools/DeveloperTools.h"
 #include "devtools/TestScripts.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/VectorLine.h"
+#include "match/MovingBattleArea.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "tests/support/EngineTest.h"
@@ -64,6 +69,80 @@ TEST_F(TestScriptsTest, TheTimeControlSetsTheTimeScaleEveryFrameAndZeroFreezesGa
     Frames(10);
     EXPECT_EQ(engine::Time::time(), frozen);
     engine::Time::SetTimeScale(1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A world ring over a centre that stands for a 100 x 50 area, mirrored onto a 400 x 200 square:
+// 4 canvas units to the metre on both axes.
+TEST_F(TestScriptsTest, TestCirclesMirrorsTheWorldRingWhereItStandsOverTheCentre) {
+    engine::GameObject* canvasObject = engine::GameObject::Create("Canvas");
+    canvasObject->AddComponent<engine::ui::Canvas>();
+    auto make = [&](const char* name) {
+        engine::GameObject* o = engine::GameObject::Create(name);
+        o->transform().SetParent(&canvasObject->transform(), false);
+        return &engine::ui::RequireRectTransform(*o);
+    };
+    engine::ui::RectTransform* area = make("Area");
+    area->SetSizeDelta(engine::Vector2(400.0f, 200.0f));
+    area->SetAnchoredPosition(engine::Vector2(30.0f, 20.0f));
+    auto* line = make("Line")->gameObject().AddComponent<engine::ui::VectorLine>();
+    engine::GameObject* centre = engine::GameObject::Create("Centre");
+    centre->transform().SetPosition(engine::Vector3(5.0f, 0.0f, 5.0f));
+    centre->transform().SetLocalScale(engine::Vector3(100.0f, 1.0f, 50.0f));
+    engine::GameObject* ringObject = engine::GameObject::Create("Ring");
+    ringObject->transform().SetPosition(engine::Vector3(15.0f, 0.0f, -5.0f));
+    ringObject->AddComponent<engine::LineRenderer>();
+    auto* ring = ringObject->AddComponent<::Circle>();
+    ring->Radius = 3.0f;
+    auto* test = engine::GameObject::Create("TestCircles")->AddComponent<TestCircles>();
+    test->WorldCircle = ring;
+    test->CanvasCircle = line;
+    test->WorldCenter = centre;
+    test->CanvasCenter = area;
+    test->canvasMult = 4.0f;
+    Frames(1);
+
+    ASSERT_EQ(line->points().size(), static_cast<std::size_t>(TestCircles::Points));
+    // 10 m right and 10 m back of the centre: 40 right and 40 down of the square's position.
+    EXPECT_NEAR(line->rectTransform().anchoredPosition().x, 70.0f, 1e-3f);
+    EXPECT_NEAR(line->rectTransform().anchoredPosition().y, -20.0f, 1e-3f);
+    ASSERT_EQ(line->drawnPoints().size(), line->points().size()) << "not drawn";
+    for (const engine::Vector2& p : line->drawnPoints()) EXPECT_NEAR(p.magnitude(), 12.0f, 1e-3f);
+    EXPECT_EQ(ring->Line()->positionCount(), ring->Segments + 1) << "the world ring is rebuilt";
+
+    // The ring grows: the canvas circle follows in the same frame.
+    ring->Radius = 5.0f;
+    Frames(1);
+    for (const engine::Vector2& p : line->drawnPoints()) EXPECT_NEAR(p.magnitude(), 20.0f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+// The tools window's list: every kind makes its own tool in the loaded scene, a second press a
+// second one, and a name it does not list makes nothing.
+TEST_F(TestScriptsTest, EveryToolTheWindowOffersIsMadeInTheScene) {
+    auto* tools = engine::GameObject::Create("DeveloperTools")->AddComponent<DeveloperTools>();
+    ASSERT_GE(DeveloperTools::ToolKinds().size(), 20u);
+    for (const DeveloperTools::ToolKind& kind : DeveloperTools::ToolKinds()) {
+        SCOPED_TRACE(kind.Name);
+        engine::Component* tool = tools->AddTool(kind.Name);
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tool->TypeName(), kind.Name);
+        EXPECT_TRUE(tool->gameObject().activeInHierarchy());
+        EXPECT_FALSE(kind.Hint.empty());
+    }
+    const std::size_t logs = engine::FindObjectsOfType<TestLog>().size();
+    tools->AddTool("TestLog");
+    EXPECT_EQ(engine::FindObjectsOfType<TestLog>().size(), logs + 1);
+    EXPECT_EQ(tools->AddTool("NoSuchTool"), nullptr);
+    // Frames with every tool in the scene run without a fault.
+    Frames(5);
+    EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
 }
 
 }  // namespace
