@@ -24,6 +24,7 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/TempSettingsFolder.h"
 #include "ui/hooks/OnlineHooks.h"
+#include "ui/menu/AnimateButton.h"
 #include "ui/menu/CardsChoosing.h"
 #include "ui/menu/Localization.h"
 #include "ui/menu/MovableContent.h"
@@ -73,6 +74,16 @@ TEST_F(MenuSceneTest, OpensOnThePlayPageWithItsTextsAndDeck) {
     auto* cards = MainMenu::CardsChoosing::Instance();
     ASSERT_NE(cards, nullptr);
     EXPECT_EQ(cards->DeckCards.size(), 11u);
+}
+
+// A press pops a button once: no button of the menu or its social canvas carries two pops.
+TEST_F(MenuSceneTest, EveryAnimatedButtonPopsOnce) {
+    int buttons = 0;
+    for (auto* pop : engine::FindObjectsOfType<MainMenu::AnimateButton>(true)) {
+        ++buttons;
+        EXPECT_EQ(pop->gameObject().GetComponents<MainMenu::AnimateButton>().size(), 1u) << pop->gameObject().name();
+    }
+    EXPECT_GT(buttons, 10);
 }
 
 TEST_F(MenuSceneTest, TabsAndSwipesTurnThePages) {
