@@ -1,6 +1,6 @@
 #pragma once
 // How the loading screen is drawn: the loader's background over the whole window, its
-// "Loading... n%" line and its circle on it, on a canvas over every scene's interface.
+// "Loading... n%" line and its spinning circle on it, on a canvas over every scene's interface.
 class LoadingManager;
 
 namespace content {

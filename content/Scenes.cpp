@@ -12,6 +12,7 @@
 #include "content/MatchAudio.h"
 #include "content/MatchContent.h"
 #include "content/MenuContent.h"
+#include "content/MenuDressing.h"
 #include "content/PlayerControls.h"
 #include "content/SocialContent.h"
 #include "content/Scenes.h"
@@ -163,6 +164,7 @@ void BuildMainMenuScene() {
     // Each area fills its part of the main menu here: one call each.
     BuildMainMenu(scene);
     BuildSocialMenu(scene);
+    DressMainMenu(scene);
 }
 
 }  // namespace
@@ -171,8 +173,6 @@ void RegisterScenes() {
     engine::Engine::RegisterScene(LoadingManager::LoginScene, BuildLoginScene);
     engine::Engine::RegisterScene(LoadingManager::MenuScene, BuildMainMenuScene);
     engine::Engine::RegisterScene(LoadingManager::BattleScene, BuildMatchScene);
-    // The simple find-match menu's match: the same island.
-    engine::Engine::RegisterScene(Level2Scene, BuildMatchScene);
 }
 
 }  // namespace content

@@ -25,9 +25,6 @@ struct MatchScene {
     InputController* Input = nullptr;
 };
 
-// The scene the simple find-match menu loads once the relay is connected.
-inline constexpr const char* Level2Scene = "Level_2";
-
 // A menu scene ("Login", "MainMenu"): the loader is there, and the canvas the area puts its
 // screens under.
 struct MenuScene {

@@ -54,6 +54,12 @@ const std::map<std::string, std::string> kNotMade = {
     {"MenuManager", "the second find-match menu: the scene decides, and the main menu searches through its match-search canvas"},
     {"MainMenuShowcase", "a demonstration of the menu's look with made-up numbers; the main menu shows the account's own"},
     {"IslandsContent", "the swiper of the level islands: the game has one level, the island, so the menu has no islands to swipe"},
+    {"ChangeCircle", "an empty component: it has no behaviour"},
+    {"CurvedLinePoint", "a control point of the curved line, which nothing creates or calls"},
+    {"CurvedLineRenderer", "nothing creates or calls it, and no scene of the game draws a line through points"},
+    {"DebugRemotePosition", "development aids that echo an owner's position to compare its copies; no effect on play, and the framework's one draws only in the editor"},
+    {"DefaultPool", "the stock object of the pools, and nothing in the system creates a pool"},
+    {"TankUnit", "no template is a tank: the vehicles of the game are the flying kind"},
 };
 
 // Components whose placing in the scenes is under way. Each comes off this list when it is placed;
@@ -61,21 +67,13 @@ const std::map<std::string, std::string> kNotMade = {
 const std::set<std::string> kNotYetPlaced = {
     "ArrowDrag",
     "Bezier",
-    "ChangeCircle",
     "ChangeSkin",
     "ChangeTexture",
     "ChangeUnitMeshesByTeamSide",
-    "CurvedLinePoint",
-    "CurvedLineRenderer",
     "Custom3DSound",
     "CustomMenuButtonByTouchController",
-    "DebugRemotePosition",
-    "DefaultPool",
     "DelayAnimationByAgentVelocity",
     "DynamicResolution",
-    "EventGameObjectScaleAnimation",
-    "EventUIImageColorAnimation",
-    "EventUITextColorAnimation",
     "EventUITextSetColor",
     "EventUITextSetNumber",
     "FPSAnalyze",
@@ -95,8 +93,6 @@ const std::set<std::string> kNotYetPlaced = {
     "SmoothMoveToWithChangeSize",
     "SmoothPingPong",
     "SoundArea",
-    "TankUnit",
-    "Turret",
     "UIColorBlink",
     "UnlockFPS",
     "WeaponBackHolder",
@@ -125,7 +121,9 @@ void ReadDeclarations(const fs::path& file, bool game, Declared& out) {
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
-    const std::string source = text.str();
+    // Line comments hold examples, not declarations.
+    static const std::regex lineComment(R"(//[^\n]*)");
+    const std::string source = std::regex_replace(text.str(), lineComment, "");
     // "class Name [final] : public A, public B<C> {" over any number of lines; "enum class" is none.
     static const std::regex declaration(R"((enum\s+)?\b(?:class|struct)\s+(\w+)(?:\s+final)?\s*:\s*([^{;()]*)\{)");
     for (auto it = std::sregex_iterator(source.begin(), source.end(), declaration); it != std::sregex_iterator(); ++it) {
