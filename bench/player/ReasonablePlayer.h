@@ -139,11 +139,12 @@ public:
             } else if (loot) {
                 towards(loot->transform().position());
                 _doing = Doing::Looting;
-            } else if (bot && botDistance < 8.0f) {
+            } else if (bot && botDistance < 10.0f && Armed(*bot)) {
+                // A bot with a weapon in its hands: away from it.
                 go = Flat(at - bot->transform().position());
                 _doing = Doing::Fleeing;
             } else {
-                towards(safeCentre);
+                towards(outsideSafe ? safeCentre : _wander);
                 _doing = Doing::Exploring;
             }
         } else if (hp < 40.0f && lootOk(healthLoot)) {
@@ -155,7 +156,7 @@ public:
                 towards(ammoLoot->transform().position());
                 _doing = Doing::Looting;
             } else {
-                towards(safeCentre);
+                towards(outsideSafe ? safeCentre : _wander);
                 _doing = Doing::Exploring;
             }
         } else if (bot) {
@@ -177,7 +178,7 @@ public:
         if (frame % 150 == 0) {
             _strafe = !_strafe;
             const float a = static_cast<float>((frame / 150) * 137 % 360);
-            _wander = safeCentre + engine::Quaternion::AngleAxis(a, Vector3::up) * Vector3::forward * safeRadius * 0.4f;
+            _wander = safeCentre + engine::Quaternion::AngleAxis(a, Vector3::up) * Vector3::forward * safeRadius * 0.6f;
         }
         if (shoot) _target = shoot;
         // A loot it has walked to for 10 s without taking is out of its reach: let it be.
@@ -200,6 +201,12 @@ public:
 
 private:
     static Vector3 Flat(Vector3 v) { return Vector3(v.x, 0.0f, v.z); }
+
+    // Whether a weapon shows in the unit's hands.
+    static bool Armed(const UnitBase& unit) {
+        const IWeaponSlot* slot = unit.ModuleController.Get();
+        return slot && slot->HasActiveModule();
+    }
 
     static bool OnScreen(const engine::Camera& camera, const Vector3& p) {
         const Vector3 v = camera.WorldToViewportPoint(p);
