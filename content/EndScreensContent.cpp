@@ -111,7 +111,7 @@ void BuildEndScreens(MatchScene& scene) {
     engine::GameObject* post = MakePanel(canvas, "PostScreen");
     auto* postScreen = post->AddComponent<PostScreen>();
     postScreen->RankText = MakeLabel(*post, "RankText", Vector2(0.0f, 60.0f), 72);
-    postScreen->CloseButton = MakeCloseButton(*post, 220.0f);
+    postScreen->CloseButton = MakeCloseButton(*post, 260.0f);
 
     engine::GameObject* observation = MakePanel(canvas, "Observation");
     auto* observationScreen = observation->AddComponent<Observation>();
@@ -134,7 +134,7 @@ void BuildEndScreens(MatchScene& scene) {
         MakeBar(*observation, "HealthSlider", Vector2(0.0f, -30.0f), engine::Color(0.85f, 0.15f, 0.15f, 1.0f));
     observationScreen->ArmourSlider =
         MakeBar(*observation, "ArmourSlider", Vector2(0.0f, -70.0f), engine::Color(0.2f, 0.5f, 0.95f, 1.0f));
-    observationScreen->CloseButton = MakeCloseButton(*observation, -220.0f);
+    observationScreen->CloseButton = MakeCloseButton(*observation, -260.0f);
 
     engine::GameObject* after = MakePanel(canvas, "AfterMatch");
     auto* afterScreen = after->AddComponent<AfterMatch>();

@@ -30,7 +30,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "foundation/GameControllers.h"
+#include "match/EndGameManager.h"
 #include "match/Level.h"
+#include "ui/endgame/EndScreens.h"
 #include "match/LootBase.h"
 #include "match/LootFall.h"
 #include "match/LootManager.h"
@@ -44,6 +46,10 @@
 #include "network/NetworkBehaviour.h"
 #include "network/NetworkManager.h"
 #include "presentation/LevelCameraController.h"
+#include "engine/ui/Text.h"
+#include "ui/hud/KillStreaks.h"
+#include "ui/hud/UIController.h"
+#include "engine/ui/RectTransform.h"
 #include "units/combat/HealthUnitController.h"
 #include "units/combat/Module.h"
 #include "units/combat/ModuleController.h"
@@ -439,5 +445,89 @@ TEST_F(Island, TheCameraShowsThirtyMetresZoomedOutAndFifteenZoomedIn) {
         const Vector3 centre = camera->WorldToViewportPoint(rig->Target()->position());
         EXPECT_NEAR(centre.x, 0.5f, 0.01f);
         EXPECT_NEAR(centre.y, 0.5f, 0.01f);
+    }
+}
+
+// Deaths in one frame give the HUD's kill feed rows that stand apart once they have slid in,
+// and the rows close up apart again when the oldest goes.
+TEST_F(Island, KillFeedRowsStandApart) {
+    UIController* hud = hub->UIController.Get();
+    ASSERT_TRUE(hud && hud->KillStreaks);
+    const auto apart = [](const char* when) {
+        std::vector<engine::Rect> rows;
+        for (KillStreak* row : engine::FindObjectsOfType<KillStreak>(false))
+            rows.push_back(engine::ui::RequireRectTransform(row->gameObject()).screenRect());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            for (std::size_t j = i + 1; j < rows.size(); ++j) {
+                const engine::Rect& a = rows[i];
+                const engine::Rect& b = rows[j];
+                const bool overlap = a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+                EXPECT_FALSE(overlap) << when << ": rows " << i << " and " << j << " overlap";
+            }
+        return rows.size();
+    };
+    for (int i = 0; i < 4; ++i)
+        hud->KillStreaks->AddKillstreak("Killer" + std::to_string(i) + "..", "Victim..", KillStreaks::KillstreakType::Weapon);
+    Step(1.0f);
+    EXPECT_EQ(apart("slid in"), 4u);
+    hud->KillStreaks->AddKillstreak("Late..", "Victim..", KillStreaks::KillstreakType::Area);
+    Step(1.7f);  // the first four have gone, the last glides up
+    EXPECT_EQ(apart("closed up"), 1u);
+}
+
+// The HUD's weapon icon and rounds show only while the player's unit holds a weapon, and the two
+// counts at the top say what they count.
+TEST_F(Island, TheWeaponReadoutShowsOnlyWithAWeapon) {
+    UIController* hud = hub->UIController.Get();
+    ASSERT_TRUE(hud && hud->AmmoCount && hud->ActiveModule);
+    UnitBase* player = Place(content::CharacterPlayerUnitPath, Vector3(2.0f, 0.0f, 2.0f));
+    registry->SetActiveUnit(player);
+    Step(0.2f);
+    EXPECT_FALSE(hud->AmmoCount->gameObject().activeInHierarchy());
+    EXPECT_FALSE(hud->ActiveModule->gameObject().activeInHierarchy());
+    player->gameObject().GetComponent<Modules::Core::ModuleController>()->SpawnModule(ObjectType::Rifle);
+    Step(0.2f);
+    EXPECT_TRUE(hud->AmmoCount->gameObject().activeInHierarchy());
+    EXPECT_TRUE(hud->ActiveModule->gameObject().activeInHierarchy());
+    EXPECT_EQ(hud->AmmoCount->text(), std::to_string(content::CurrentTuning().Rifle->DefaultAmmoCount));
+    for (const auto& [name, caption] :
+         {std::pair{"CountOfPlayersCaption", "ALIVE"}, std::pair{"CountOfDestroyedEnemiesCaption", "KILLS"}}) {
+        engine::GameObject* label = engine::FindGameObject(name);
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_TRUE(label->activeInHierarchy());
+        EXPECT_EQ(label->GetComponent<engine::ui::Text>()->text(), caption);
+    }
+}
+
+// The end screens are opaque over a veil of the whole screen, and no two screens that follow
+// each other have their close buttons on one spot, so one click cannot close two.
+TEST_F(Island, EndScreensHideWhatIsBehindAndKeepTheirButtonsApart) {
+    std::vector<engine::Rect> buttons;
+    auto* end = engine::FindObjectOfType<EndGameManager>(true);
+    ASSERT_NE(end, nullptr);
+    ASSERT_TRUE(end->PostScreen && end->Observation && end->AfterMatch);
+    for (engine::GameObject* panel :
+         {&end->PostScreen.component()->gameObject(), &end->Observation.component()->gameObject(),
+          &end->AfterMatch.component()->gameObject()}) {
+        const std::string name = panel->name();
+        panel->SetActive(true);
+        eng.Step(1.0f / 60.0f);
+        EXPECT_FLOAT_EQ(panel->GetComponent<engine::ui::Image>()->color().a, 1.0f) << name;
+        engine::Transform* veil = panel->transform().Find("Veil");
+        engine::Transform* close = panel->transform().Find("CloseButton");
+        ASSERT_TRUE(veil && close) << name;
+        const engine::Rect covered = engine::ui::RequireRectTransform(veil->gameObject()).screenRect();
+        EXPECT_LE(covered.x, 0.0f);
+        EXPECT_LE(covered.y, 0.0f);
+        EXPECT_GE(covered.xMax(), static_cast<float>(engine::Screen::width()));
+        EXPECT_GE(covered.yMax(), static_cast<float>(engine::Screen::height()));
+        buttons.push_back(engine::ui::RequireRectTransform(close->gameObject()).screenRect());
+        panel->SetActive(false);
+    }
+    for (std::size_t i = 0; i + 1 < buttons.size(); ++i) {
+        const engine::Rect& a = buttons[i];
+        const engine::Rect& b = buttons[i + 1];
+        EXPECT_FALSE(a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax())
+            << "the buttons of screens " << i << " and " << i + 1 << " share a spot";
     }
 }
