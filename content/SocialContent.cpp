@@ -15,6 +15,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/ScrollRect.h"
 #include "online/FireBaseInstance.h"
+#include "ui/endgame/ExpConverter.h"
+#include "ui/hooks/OnlineHooks.h"
 #include "ui/menu/AnimateButton.h"
 #include "ui/menu/Localization.h"
 #include "ui/menu/MenuButtons.h"
@@ -126,7 +128,24 @@ void BuildNotifications(engine::GameObject& parent) {
             root->AddComponent<MainMenu::OverloadRaycastUI>();
             auto* notices = object.AddComponent<NotificationCanvasController>();
             notices->NotificationRoot = root;
-            notices->MessageText = Label(*root, "MessageText", Vector2(0.0f, 45.0f), Vector2(630.0f, 80.0f), 28.0f);
+            // Each new notice flashes once, and its line fades in (and out, left unanswered for
+            // ten minutes).
+            engine::GameObject* flash = CentredRect(*root, "NoticeFlash", Vector2::zero, Vector2(660.0f, 200.0f));
+            auto* flashImage = Panel(*flash, Color(0.96f, 0.6f, 0.1f, 0.35f));
+            flashImage->SetRaycastTarget(false);
+            auto* flashing = flash->AddComponent<MainMenu::EventUIImageColorAnimation>();
+            flashing->Image = flashImage;
+            flashing->ShowAnimationCurve = engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
+            flashing->HideAnimationCurve = engine::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 0.0f);
+            flashing->TimeToHide = 0.3f;
+            engine::ui::RichText* message =
+                Label(*root, "MessageText", Vector2(0.0f, 45.0f), Vector2(630.0f, 80.0f), 28.0f);
+            notices->MessageText = message;
+            auto* fade = message->gameObject().AddComponent<MainMenu::EventUITextColorAnimation>();
+            fade->Text = message;
+            fade->ShowAnimationCurve = engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
+            fade->HideAnimationCurve = engine::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 0.2f);
+            fade->TimeToHide = 600.0f;
             notices->AcceptButton = Button(*root, "AcceptButton", Vector2(-140.0f, -50.0f), Vector2(230.0f, 64.0f),
                                            "accept", Color(0.3f, 0.8f, 0.3f, 1.0f));
             notices->DeclineButton = Button(*root, "DeclineButton", Vector2(140.0f, -50.0f), Vector2(230.0f, 64.0f),
@@ -241,14 +260,31 @@ void BuildMatchSearch(engine::GameObject& page, engine::ui::Button& find, engine
                                                                  {"Ru", "Новый ранг! Пригласи друзей"},
                                                                  {"Ukr", "Новий ранг! Запроси друзів"}};
             for (const auto& [language, line] : lines) {
-                engine::ui::RichText* text = Label(*popup, std::string("Text") + language, Vector2(0.0f, 60.0f),
-                                                   Vector2(720.0f, 160.0f), 40.0f, line);
+                engine::ui::RichText* text = Label(*popup, std::string("Text") + language, Vector2(0.0f, 110.0f),
+                                                   Vector2(720.0f, 80.0f), 40.0f, line);
                 text->SetRaycastTarget(false);
                 engine::Ref<engine::GameObject>& slot = std::string(language) == "En"   ? languages->En
                                                         : std::string(language) == "Ru" ? languages->Ru
                                                                                         : languages->Ukr;
                 slot = &text->gameObject();
             }
+            // The new rank, large, in the accent colour, popping in with the popup.
+            engine::GameObject* rankObject = CentredRect(*popup, "NewRank", Vector2(0.0f, 25.0f), Vector2(300.0f, 110.0f));
+            auto* rankText = rankObject->AddComponent<engine::ui::Text>();
+            rankText->SetFontSize(72);
+            rankText->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
+            rankText->SetRaycastTarget(false);
+            auto* rankNumber = rankObject->AddComponent<MainMenu::EventUITextSetNumber>();
+            rankNumber->Text = rankText;
+            if (OnlineHooksData::IAccountData* account = OnlineHooks::Current().AccountData())
+                rankNumber->Seconds = ExpConverter::GetRank(account->Snapshot().Experience);
+            auto* rankColour = rankObject->AddComponent<MainMenu::EventUITextSetColor>();
+            rankColour->Text = rankText;
+            rankColour->Color = Color(0.96f, 0.6f, 0.1f, 1.0f);
+            auto* rankPop = rankObject->AddComponent<MainMenu::EventGameObjectScaleAnimation>();
+            rankPop->ShowAnimationCurve = engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
+            rankPop->HideByTime = false;
+            rankPop->AnimationSpeed = 3.0f;
             auto* tween = popup->AddComponent<MainMenu::EventUIScaleAnimation>();
             tween->ShowAnimationCurve = engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
             tween->HideAnimationCurve = engine::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 0.0f);

@@ -299,8 +299,10 @@ TEST_F(MenuWalkthrough, EveryButtonOfEveryPageAndTheDeveloperTools) {
     // The rank-up invite over the play page: its share button reports and shares.
     ASSERT_TRUE(Shown("InviteFriendsPopup")) << "no invite after the rank-up";
     EXPECT_EQ(social.shareShows, 1);
+    EXPECT_EQ(Object("NewRank")->GetComponent<engine::ui::Text>()->text(), "36");
     Capture("invite", {{"the share button", Inside(ScreenRectOf("ShareButton"), 0.05f, 0.75f, 0.95f, 0.95f),
-                        ColourOf("ShareButton")}});
+                        ColourOf("ShareButton")},
+                       {"the new rank", ScreenRectOf("NewRank"), Color(0.96f, 0.6f, 0.1f, 1.0f), true, 0.02f}});
     const std::size_t accepted = analytics->Client()->EventCount(backend::AnalyticsClient::kShare);
     Click("ShareButton");
     EXPECT_EQ(analytics->Client()->EventCount(backend::AnalyticsClient::kShare), accepted + 1) << "no accept event";

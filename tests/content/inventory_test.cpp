@@ -74,8 +74,6 @@ const std::set<std::string> kNotYetPlaced = {
     "CustomMenuButtonByTouchController",
     "DelayAnimationByAgentVelocity",
     "DynamicResolution",
-    "EventUITextSetColor",
-    "EventUITextSetNumber",
     "FPSAnalyze",
     "FadeChangePositionUI",
     "FadeImage",
