@@ -2,6 +2,7 @@
 #include <string>
 
 #include "content/BotContent.h"
+#include "content/CombatFeedback.h"
 #include "content/DressingContent.h"
 #include "content/EmoteContent.h"
 #include "content/GroundRing.h"
@@ -211,6 +212,7 @@ void BuildCharacter(engine::GameObject& root, const char* name, UnitOwner owner,
     AddGrassStealth(*visual);
     AddNameLabel(*body, *unit);
     AddShieldRipples(*body, *health);
+    AddCombatFeedback(*body, *unit);
     AddUnitDressing(root, *body, *unit, true);
     AddEmotes(*body);
     if (owner == UnitOwner::Bot) BuildBotBrain(root, *unit);

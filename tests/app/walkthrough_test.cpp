@@ -490,7 +490,7 @@ TEST_F(WindowGame, TheLoginFormSignsInAfterAFailedTry) {
 // in view, takes a weapon, keeps in the safe circle, fights the nearest bot): the landing, a
 // pick-up filling its ring, a fight with its shots and numbers, the zone's edge in view and the
 // end screens, each captured once as it comes. WALKTHROUGH_SEED picks another match.
-TEST_F(WindowGame, AReasonablePlayersWholeMatch) {
+TEST_F(WindowGame, WalkthroughOfAWholeMatchAsTheBenchsPlayerPlaysIt) {
     prefix = "whole-match";
     const char* seed = std::getenv("WALKTHROUGH_SEED");
     engine::Random::InitState(seed && *seed ? static_cast<std::uint32_t>(std::atoi(seed)) : 1u);

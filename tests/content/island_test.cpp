@@ -52,6 +52,7 @@
 #include "engine/ui/RectTransform.h"
 #include "units/combat/HealthUnitController.h"
 #include "units/combat/Module.h"
+#include "units/combat/Projectile.h"
 #include "units/combat/ModuleController.h"
 #include "units/combat/ModuleLootHelper.h"
 #include "units/kinds/UnitBase.h"
@@ -529,5 +530,31 @@ TEST_F(Island, EndScreensHideWhatIsBehindAndKeepTheirButtonsApart) {
         const engine::Rect& b = buttons[i + 1];
         EXPECT_FALSE(a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax())
             << "the buttons of screens " << i << " and " << i + 1 << " share a spot";
+    }
+}
+
+// A hit on a character's health flashes round it for a moment; every weapon carries a muzzle
+// flash for its shots and every shot a burst of sparks for its hit.
+TEST_F(Island, HitsShotsAndTheirEndsAreSeen) {
+    UnitBase* unit = Place(content::CharacterBotUnitPath, Vector3(3.0f, 0.0f, 3.0f));
+    Step(0.1f);
+    engine::Transform* flash = unit->transform().Find("HitFlash");
+    ASSERT_NE(flash, nullptr);
+    EXPECT_FALSE(flash->gameObject().activeSelf());
+    unit->gameObject().GetComponent<HealthUnitController>()->ApplyDamage(unit->transform().position(), 10.0f, true,
+                                                                         nullptr, false);
+    Step(1.0f / 60.0f);
+    EXPECT_TRUE(flash->gameObject().activeSelf()) << "the hit shows";
+    Step(0.3f);
+    EXPECT_FALSE(flash->gameObject().activeSelf()) << "and goes";
+    for (const content::WeaponTuning& w : content::CurrentTuning().Weapons) {
+        engine::GameObject* made = engine::Instantiate(*engine::Resources::LoadTemplate(content::ModulePathPrefix + w.Name),
+                                                       Vector3::zero, engine::Quaternion::identity);
+        const auto* module = made->GetComponent<Modules::Core::Module>();
+        ASSERT_NE(module, nullptr) << w.Name;
+        EXPECT_EQ(module->Effects.size(), module->FirePoints.size()) << w.Name;
+        ASSERT_NE(module->Projectile, nullptr) << w.Name;
+        engine::GameObject* shot = engine::Instantiate(*module->Projectile, Vector3::zero, engine::Quaternion::identity);
+        EXPECT_TRUE(shot->GetComponent<Modules::Core::Projectile>()->OnHitVFX) << w.Name;
     }
 }
