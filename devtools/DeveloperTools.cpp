@@ -285,6 +285,13 @@ bool DeveloperTools::Button(const std::string& label, const std::string& id) {
     return pressed;
 }
 
+bool DeveloperTools::Header(const std::string& label, int flags) {
+    const bool open = ImGui::CollapsingHeader(label.c_str(), flags);
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    _buttons["header " + label] = ScreenBox{min.x, min.y, max.x - min.x, max.y - min.y};
+    return open;
+}
+
 void DeveloperTools::DrawWindow() {
     bool open = _open;
     // At the right, clear of what the canvas tools draw at the left.
@@ -294,7 +301,7 @@ void DeveloperTools::DrawWindow() {
     if (ImGui::Begin(WindowTitle, &open)) {
         // What a designer can put into the loaded scene: one row a tool, the button first, so
         // no label runs into another.
-        if (ImGui::CollapsingHeader("Add a tool to the scene", ImGuiTreeNodeFlags_DefaultOpen) &&
+        if (Header("Add a tool to the scene", ImGuiTreeNodeFlags_DefaultOpen) &&
             ImGui::BeginTable("ToolKinds", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
             std::string toAdd;
             for (const ToolKind& kind : ToolKinds()) {
@@ -323,7 +330,7 @@ void DeveloperTools::DrawWindow() {
             if (!component) continue;
             ImGui::PushID(id++);
             const std::string header = component->gameObject().name() + " / " + component->TypeName();
-            if (ImGui::CollapsingHeader(header.c_str())) {
+            if (Header(header, 0)) {
                 if (const ToolKind* kind = FindTool(component->TypeName())) ImGui::TextDisabled("%s", kind->Hint.c_str());
                 if (auto* gui = dynamic_cast<IToolGui*>(component)) gui->OnGUI();
                 if (auto* commands = dynamic_cast<IEditorCommands*>(component))

@@ -44,8 +44,8 @@ public:
     // Adds the named tool to the active scene; nothing when there is no such tool.
     engine::Component* AddTool(const std::string& name);
 
-    // Where the window drew a button the last time it was drawn (window pixels, origin at the
-    // top-left), by its label: a test presses it as a player would.
+    // Where the window drew a button or a header ("header " + its label) the last time it was
+    // drawn (window pixels, origin at the top-left): a test presses it as a designer would.
     struct ScreenBox {
         float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
     };
@@ -63,6 +63,7 @@ protected:
 
 private:
     bool Button(const std::string& label, const std::string& id);
+    bool Header(const std::string& label, int flags);
 
     std::map<std::string, ScreenBox> _buttons;
     bool _open = false;

@@ -498,6 +498,17 @@ TEST_F(MenuWalkthrough, EveryButtonOfEveryPageAndTheDeveloperTools) {
     auto* floor = engine::FindObjectOfType<FloorSetup>();
     ASSERT_NE(floor, nullptr) << "the floor tool was not added";
     ASSERT_NE(floor->FloorPart, nullptr);
+    // The list folded, the floor tool unfolded, its command run from its button.
+    auto press = [&](const std::string& id) {
+        Step(2);
+        const auto box = tools->ButtonBox(id);
+        ASSERT_TRUE(box) << "the window drew no " << id;
+        Click(Vector2(box->x + box->width * 0.5f, static_cast<float>(kHeight) - (box->y + box->height * 0.5f)));
+    };
+    press("header Add a tool to the scene");
+    press("header FloorSetup / FloorSetup");
+    press("FloorSetup / FloorSetup / CreateMap");
+    EXPECT_EQ(floor->transform().childCount(), floor->XCount * floor->YCount) << "the floor was not tiled";
     EXPECT_NE(engine::FindObjectOfType<FPSDisplay>(), nullptr);
     EXPECT_NE(engine::FindObjectOfType<TestCircles>(), nullptr);
     Step(40);
