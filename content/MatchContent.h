@@ -37,6 +37,8 @@ inline constexpr const char* ModuleLootPath = "Prefabs/Loots/ModuleLoot";
 inline constexpr const char* VehicleFlyLootPath = "Prefabs/Loots/Vehicle_FlyLoot";
 inline constexpr const char* SpawnLootPath = "Prefabs/Loots/SpawnLoot";
 inline constexpr const char* LootModelPathPrefix = "Prefabs/Loots/Models/";
+// The skin models, by index: "Prefabs/Skins/Skin0" and on.
+inline constexpr const char* SkinPathPrefix = "Prefabs/Skins/Skin";
 inline constexpr const char* DamageTextPath = "Prefabs/UI/DamageText";
 inline constexpr const char* ParachutePath = "Prefabs/Parachute";
 // The grass patches and the characters' grass sense meet only each other: no other contact

@@ -1,6 +1,8 @@
 #include <memory>
 #include <string>
 
+#include "bots/AIBrain.h"
+#include "bots/AISimple.h"
 #include "content/BotContent.h"
 #include "content/CombatFeedback.h"
 #include "content/DressingContent.h"
@@ -9,6 +11,7 @@
 #include "content/HudContent.h"
 #include "content/MatchAudio.h"
 #include "content/MatchContent.h"
+#include "content/SkinLooks.h"
 #include "content/UnitExtras.h"
 #include "content/VisualContent.h"
 #include "engine/animation/Animator.h"
@@ -31,12 +34,15 @@
 #include "units/combat/HealthUnitController.h"
 #include "units/combat/Module.h"
 #include "units/combat/ModuleController.h"
+#include "units/combat/ModuleLootHelper.h"
 #include "units/combat/Projectile.h"
+#include "units/combat/WeaponBackHolder.h"
 #include "units/kinds/CharacterUnit.h"
 #include "units/kinds/FlyingUnit.h"
 #include "units/replication/SyncInput.h"
 #include "units/replication/SyncTransformXZ.h"
 #include "units/vehicles/EnterIntoVehicle.h"
+#include "units/visual/ChangeSkin.h"
 #include "units/visual/CharacterAnimation.h"
 #include "units/visual/VisionState.h"
 
@@ -143,9 +149,9 @@ HealthUnitController* AddHealth(engine::GameObject& body) {
 
 // The grass stealth beside the animation, with a sense of its own for the grass: a trigger on
 // the layer that meets only the grass, so that the grass reaches it and nothing else does.
-void AddGrassStealth(engine::GameObject& visual) {
+void AddGrassStealth(engine::GameObject& visual, const engine::Vector3& centre) {
     visual.SetLayer(GrassSenseLayer);
-    visual.AddComponent<engine::SphereCollider>(0.5f)->SetIsTrigger(true);
+    visual.AddComponent<engine::SphereCollider>(0.45f, centre)->SetIsTrigger(true);
     // Shared by every character, skin and weapon alike: white, so that each shape keeps its own
     // colour, opaque or faded.
     static const auto normal = std::make_shared<engine::Material>();
@@ -163,12 +169,10 @@ void AddGrassStealth(engine::GameObject& visual) {
 
 // The skin's animation: walk and stop, the bare-hand strike and its hit, the footsteps at the
 // feet.
-void AddCharacterAnimation(engine::GameObject& visual, engine::GameObject& body, UnitBase& unit) {
+void AddCharacterAnimation(engine::GameObject& visual, engine::GameObject& body) {
     auto* animator = visual.AddComponent<engine::Animator>(engine::AnimatorController::Load(CharacterAnimatorPath));
     auto* animation = visual.AddComponent<CharacterAnimation>();
     animation->Anim = animator;
-    animation->Unit = &unit;
-    animation->ModuleController = body.GetComponent<ModuleController>();
     animation->StepsParticles.emplace_back(AddStepPuff(body));
     if (engine::Transform* point = body.transform().Find("ModulePoint")) animation->ModulePoint = &point->gameObject();
     for (float side : {-0.15f, 0.15f}) {
@@ -176,6 +180,39 @@ void AddCharacterAnimation(engine::GameObject& visual, engine::GameObject& body,
         foot->transform().SetLocalPosition(engine::Vector3(side, 0.0f, 0.0f));
         animation->StepTransforms.emplace_back(foot);
     }
+}
+
+// The weapon stowed on the back while it has no ammunition: one model a weapon, hidden until
+// the slot stows that weapon.
+void AddWeaponBack(engine::GameObject& skin) {
+    engine::GameObject* back = MakeChild(skin, "WeaponBack");
+    back->transform().SetLocalPosition(engine::Vector3(0.0f, 1.1f, -0.42f));
+    back->transform().SetLocalRotation(engine::Quaternion::Euler(-70.0f, 0.0f, 0.0f));
+    auto* holder = back->AddComponent<Modules::Core::WeaponBackHolder>();
+    const std::vector<WeaponTuning>& weapons = CurrentTuning().Weapons;
+    for (std::size_t i = 0; i < weapons.size(); ++i) {
+        engine::GameObject* model = MakeChild(*back, weapons[i].Name + "Back");
+        model->transform().SetLocalScale(engine::Vector3(0.16f, 0.16f, 0.35f + weapons[i].Config->Range * 0.03f));
+        model->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Box, WeaponColour(i));
+        model->AddComponent<ModuleLootHelper>()->Type = weapons[i].Config->ModuleType;
+        model->SetActive(false);
+        holder->Weapons.emplace_back(model);
+    }
+}
+
+// A skin model, worn under the character's body from its feet: its shapes in the skin's
+// colours, the animation with the hand the weapons are held in and the feet, the grass stealth
+// and the weapon on the back. The character's weapon slot and unit are given when it is worn.
+void BuildSkin(engine::GameObject& root, int index) {
+    root.SetName("Skin" + std::to_string(index));
+    engine::GameObject* shape = MakeChild(root, "Body");
+    shape->transform().SetLocalPosition(engine::Vector3(0.0f, 0.9f, 0.0f));
+    shape->transform().SetLocalScale(engine::Vector3(0.8f, 0.9f, 0.8f));
+    BuildSkinModel(*shape, index);
+    MakeChild(root, "ModulePoint")->transform().SetLocalPosition(engine::Vector3(0.0f, 1.0f, 0.0f));
+    AddCharacterAnimation(root, root);
+    AddGrassStealth(root, engine::Vector3(0.0f, 0.9f, 0.0f));
+    AddWeaponBack(root);
 }
 
 // The character: a physics body on the layer "Player", health, the weapon slot, and the
@@ -199,23 +236,25 @@ void BuildCharacter(engine::GameObject& root, const char* name, UnitOwner owner,
     sync->UseSyncRotation = true;
     body->AddComponent<SyncInput>();
     BindFollow(*unit, *sync);
-    // Moves with the body until a skin model takes its place; drawn as a standing cylinder.
-    engine::GameObject* visual = MakeChild(*body, "Visual");
-    visual->transform().SetLocalPosition(engine::Vector3(0.0f, 0.9f, 0.0f));
-    visual->transform().SetLocalScale(engine::Vector3(0.8f, 0.9f, 0.8f));
-    const engine::Color colour =
-        owner == UnitOwner::Player ? engine::Color(0.25f, 0.45f, 0.95f, 1.0f) : engine::Color(0.85f, 0.25f, 0.2f, 1.0f);
-    // The skin: grass stealth takes the renderers named "astronaut" for the character's own.
-    MakeChild(*visual, "astronaut")->AddComponent<engine::MeshRenderer>(engine::PrimitiveShape::Cylinder, colour);
-    unit->Visual = visual;
-    AddCharacterAnimation(*visual, *body, *unit);
-    AddGrassStealth(*visual);
+    // The skin is worn when the unit starts: the player's from the account, a bot's at random;
+    // the switcher's object stands for the look until then.
+    engine::GameObject* skinHolder = MakeChild(*body, "Skin");
+    auto* skin = skinHolder->AddComponent<ChangeSkin>();
+    skin->CharacterUnit = unit;
+    for (int i = 0; i < SkinCount; ++i)
+        skin->Skins.push_back(engine::Resources::LoadTemplate(SkinPathPrefix + std::to_string(i)));
+    unit->Visual = skinHolder;
     AddNameLabel(*body, *unit);
     AddShieldRipples(*body, *health);
     AddCombatFeedback(*body, *unit);
     AddUnitDressing(root, *body, *unit, true);
     AddEmotes(*body);
-    if (owner == UnitOwner::Bot) BuildBotBrain(root, *unit);
+    if (owner == UnitOwner::Bot) {
+        BuildBotBrain(root, *unit);
+        skin->AIBrain = root.GetComponentInChildren<AIBrain>(true);
+        skin->AISimple = root.GetComponentInChildren<AISimple>(true);
+        skin->AIControlLogicByDistance = root.GetComponent<AIControlLogicByDistance>();
+    }
 }
 
 // The vehicle's slot holds a machine gun from the start; it fires once somebody drives.
@@ -290,6 +329,9 @@ void RegisterTemplates() {
             AddWeaponVisuals(root, *root.GetComponent<Module>(), type);
         });
     }
+    for (int i = 0; i < SkinCount; ++i)
+        engine::Resources::RegisterTemplate(SkinPathPrefix + std::to_string(i),
+                                            [i](engine::GameObject& root) { BuildSkin(root, i); });
     engine::Resources::RegisterTemplate(DamageTextPath, BuildDamageText);
     engine::Resources::RegisterTemplate(CharacterPlayerUnitPath, [](engine::GameObject& root) {
         BuildCharacter(root, "CharacterPlayerUnit", UnitOwner::Player, false);

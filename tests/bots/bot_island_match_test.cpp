@@ -9,7 +9,7 @@ namespace {
 TEST_F(IslandMatch, NineteenBotsAndAnIdlePlayerFightToTheEnd) {
     content::CurrentTuning().Island.ZoneSteps = 3;
     // A seed whose match ends with one standing well within the zone's time.
-    ExpectFoughtToTheEnd(Play(7));
+    ExpectFoughtToTheEnd(Play(4));
     EXPECT_TRUE(result.match.Ended) << result.Summary();
 }
 

@@ -67,7 +67,6 @@ const std::map<std::string, std::string> kNotMade = {
 const std::set<std::string> kNotYetPlaced = {
     "ArrowDrag",
     "Bezier",
-    "ChangeSkin",
     "ChangeTexture",
     "ChangeUnitMeshesByTeamSide",
     "Custom3DSound",
@@ -93,7 +92,6 @@ const std::set<std::string> kNotYetPlaced = {
     "SoundArea",
     "UIColorBlink",
     "UnlockFPS",
-    "WeaponBackHolder",
 };
 
 struct Declared {

@@ -231,6 +231,8 @@ TEST_F(Island, UnitTemplatesCarryUnitHealthAndSlot) {
         engine::GameObject* made = engine::Instantiate(*t, Vector3(3.0f, 0.0f, 3.0f), engine::Quaternion::identity);
         UnitBase* unit = made->GetComponentInChildren<UnitBase>(true);
         ASSERT_NE(unit, nullptr) << path;
+        // A character wears its skin from its first frame.
+        Step(1.0f / 60.0f);
         EXPECT_NE(unit->gameObject().GetComponent<HealthUnitController>(), nullptr) << path;
         if (std::string(path) == content::VehicleFlyPath) continue;
         // The skin's animation: the states and parameters the character animation drives.
@@ -270,20 +272,27 @@ TEST_F(Island, GrassHidesABotAndShowsThePlayerHalfSeen) {
         VisionState* vision;
         engine::MeshRenderer* skin;
     };
-    auto place = [](const char* path, const Vector3& at) {
-        UnitBase* unit = Place(path, at);
+    // The skin worn once the unit has started: its body, the first of its shapes.
+    auto worn = [](UnitBase* unit) {
         engine::GameObject* visual = unit ? unit->Visual.Get() : nullptr;
-        engine::Transform* skin = visual ? visual->transform().Find("astronaut") : nullptr;
+        engine::Transform* skin = visual ? visual->transform().Find("Body/astronaut") : nullptr;
         return Placed{unit, visual ? visual->GetComponent<VisionState>() : nullptr,
                       skin ? skin->gameObject().GetComponent<engine::MeshRenderer>() : nullptr};
     };
     // Within 3 m of each other, so that the bot keeps its full mode.
-    const Placed bot = place(content::CharacterBotUnitPath, grass);
-    const Placed player = place(content::CharacterPlayerUnitPath, grass + Vector3(1.5f, 0.0f, 0.0f));
-    for (const Placed* p : {&bot, &player}) ASSERT_TRUE(p->unit && p->vision && p->skin);
+    UnitBase* botUnit = Place(content::CharacterBotUnitPath, grass);
+    UnitBase* playerUnit = Place(content::CharacterPlayerUnitPath, grass + Vector3(1.5f, 0.0f, 0.0f));
     Step(0.1f);
+    const Placed bot = worn(botUnit);
+    const Placed player = worn(playerUnit);
     for (const Placed* p : {&bot, &player}) {
-        ASSERT_EQ(p->vision->skinRenderersList.size(), 1u) << "the skin, by its name";
+        ASSERT_TRUE(p->unit && p->vision && p->skin);
+        // Every shape of the skin, by its name, and nothing else.
+        std::size_t shapes = 0;
+        for (const auto* r : p->vision->gameObject().GetComponentsInChildren<engine::MeshRenderer>(true))
+            if (r->gameObject().name() == "astronaut") ++shapes;
+        ASSERT_GE(shapes, 1u);
+        EXPECT_EQ(p->vision->skinRenderersList.size(), shapes) << "the skin, by its name";
         EXPECT_EQ(p->vision->skinRenderersList.front().Get(), p->skin);
     }
     EXPECT_TRUE(bot.vision->inGrass);

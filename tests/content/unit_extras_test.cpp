@@ -1,4 +1,5 @@
-// The unit and weapon templates in the match scene: a flying vehicle shows its entry circle once
+// The unit and weapon templates in the match scene: the player's character wears the account's
+// skin; a flying vehicle shows its entry circle once
 // its drop has ended, and when it dies its wreck leaves the unit, crashes, throws its blades off
 // and is gone; a beam weapon's line reaches the weapon's range while it fires; a damage number
 // removes itself.
@@ -17,10 +18,14 @@
 #include "engine/core/Resources.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/ui/RectTransform.h"
 #include "units/combat/HealthUnitController.h"
 #include "units/combat/Module.h"
+#include "units/combat/ModuleController.h"
+#include "units/hooks/VisualHooks.h"
 #include "units/kinds/UnitBase.h"
 #include "units/vehicles/DeadUnitController.h"
+#include "units/visual/ChangeSkin.h"
 #include "units/visual/Line.h"
 
 namespace {
@@ -80,6 +85,25 @@ TEST_F(UnitExtras, AVehicleShowsItsEntryCircleAfterItsDropAndCrashesWhenItDies) 
     EXPECT_FALSE(wreck->GetComponentsInChildren<engine::Rigidbody>(true).empty());
     Step(8.0f);
     EXPECT_FALSE(wreck) << "the wreck is removed once it has sunk";
+}
+
+// The player's character wears the account's skin, each bot one of the skins drawn at random.
+TEST_F(UnitExtras, ThePlayerWearsTheAccountsSkin) {
+    engine::GameObject* account = engine::GameObject::Create("Account");
+    auto* provider = account->AddComponent<engine::ui::RectTransform>();
+    VisualHooks::Current().AccountSkinIndex.Provide(*provider, [] { return std::optional<int>(5); });
+    UnitBase* player = Make(content::CharacterPlayerUnitPath, Vector3(2.0f, 0.0f, 2.0f))->GetComponentInChildren<UnitBase>(true);
+    UnitBase* bot = Make(content::CharacterBotUnitPath, Vector3(-2.0f, 0.0f, 2.0f))->GetComponentInChildren<UnitBase>(true);
+    Step(0.1f);
+    ASSERT_TRUE(player->Visual && bot->Visual);
+    EXPECT_EQ(player->Visual->name(), "Skin5");
+    EXPECT_EQ(player->Visual->transform().parent()->gameObject().GetComponent<ChangeSkin>()->RndSkin(), 5);
+    const std::string botSkin = bot->Visual->name();
+    EXPECT_EQ(botSkin.rfind("Skin", 0), 0u) << botSkin;
+    // The weapon slot holds its weapons in the skin's hand.
+    auto* slot = player->gameObject().GetComponent<Modules::Core::ModuleController>();
+    ASSERT_TRUE(slot && slot->ModuleParent);
+    EXPECT_TRUE(slot->ModuleParent->transform().IsChildOf(player->Visual->transform()));
 }
 
 TEST_F(UnitExtras, ABeamReachesItsWeaponsRangeWhileItFires) {
