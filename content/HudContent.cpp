@@ -18,6 +18,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Effects.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
@@ -411,19 +412,23 @@ void BuildDamageText(GameObject& root) {
     face->transform().SetParent(&root.transform(), false);
     face->transform().SetLocalPosition(engine::Vector3(0.0f, 2.0f, 0.0f));
     face->AddComponent<FaceMainCamera>();
-    // Small (30 to 40 canvas units are 0.4 to 0.6 m) and 1.6 m up the screen, above the name
-    // over the unit, so that a number never hides the unit it hit.
-    face->transform().SetLocalScale(engine::Vector3::one * 0.014f);
+    // Small (30 to 40 canvas units are 0.7 to 1 m, under a unit's height) and 1.7 m up the
+    // screen, above the name over the unit, so that a number never hides the unit it hit.
+    face->transform().SetLocalScale(engine::Vector3::one * 0.024f);
     auto* canvas = face->AddComponent<engine::ui::Canvas>();
     canvas->SetRenderMode(engine::ui::RenderMode::WorldSpace);
     engine::ui::RequireRectTransform(*face).SetSizeDelta(Vector2(160.0f, 60.0f));
-    const Vector2 up(0.0f, 115.0f);
+    const Vector2 up(0.0f, 70.0f);
     Image* backdrop = Box(*face, "Backdrop", Vector2(0.5f, 0.5f), up, Vector2(110.0f, 46.0f), Color(1, 1, 1, 0));
     backdrop->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
     Text* number = Label(*face, "Number", Vector2(0.5f, 0.5f), up, Vector2(160.0f, 60.0f), 30,
                          engine::ui::TextAnchor::MiddleCenter);
     number->rectTransform().SetPivot(Vector2(0.5f, 0.5f));
     number->SetHorizontalOverflow(engine::ui::HorizontalWrapMode::Overflow);
+    // A dark edge, fading with the number, keeps a white number readable over pale ground.
+    auto* edge = number->gameObject().AddComponent<engine::ui::Outline>();
+    edge->SetEffectColor(Color(0.0f, 0.0f, 0.0f, 0.85f));
+    edge->SetEffectDistance(Vector2(2.5f, -2.5f));
 }
 
 void AddLootMark(GameObject& loot, const std::string& letter, Color colour, float height) {
