@@ -22,6 +22,7 @@
 #include "match/MovingBattleArea.h"
 #include "ui/hud/MiniMap.h"
 #include "ui/hud/Pointers.h"
+#include "ui/hud/SmallFades.h"
 #include "units/kinds/FlyingUnit.h"
 #include "units/kinds/UnitBase.h"
 #include "units/registry/UnitsController.h"
@@ -85,7 +86,13 @@ class TogglePanelOnPress : public engine::Component, public engine::ui::IPointer
 public:
     engine::Ref<GameObject> Panel;
     void OnPointerClick(engine::ui::PointerEventData&) override {
-        if (GameObject* panel = Panel.Get()) panel->SetActive(!panel->activeSelf());
+        GameObject* panel = Panel.Get();
+        if (!panel) return;
+        // A panel that slides in slides away before it hides.
+        if (auto* slide = panel->GetComponent<FadeChangePositionUI>(); slide && panel->activeSelf())
+            slide->OnDisableNew();
+        else
+            panel->SetActive(!panel->activeSelf());
     }
 };
 
@@ -262,6 +269,13 @@ void BuildMiniMapZone(GameObject& hudCanvas, MatchScene& scene) {
     large->redZone = &bigRed->rectTransform();
     large->RedZoneOutLine = Ring(map, "RedZoneOutLine", Color(0.95f, 0.15f, 0.15f, 1.0f), 1.0f / coef);
     large->WhiteZoneLine = Ring(map, "WhiteZoneLine", Color::white, 1.0f / coef);
+    // It slides up from below the screen as it opens, and the map's sea fades in the first time.
+    auto* slide = panel.AddComponent<FadeChangePositionUI>();
+    slide->StartPos = Vector2(0.0f, -1100.0f);
+    slide->NewPos = Vector2::zero;
+    slide->MoveToNewOnEnable = true;
+    sea->SetColor(Color(0.16f, 0.33f, 0.52f, 0.0f));
+    sea->gameObject().AddComponent<FadeImage>()->Fade = true;
     panel.SetActive(false);
 
     GameObject* pressCanvas = GameObject::Create("MiniMapPress");

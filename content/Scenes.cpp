@@ -11,6 +11,7 @@
 #include "content/LoginContent.h"
 #include "content/MatchAudio.h"
 #include "content/MatchContent.h"
+#include "content/MatchPanels.h"
 #include "content/MenuContent.h"
 #include "content/MenuDressing.h"
 #include "content/PlayerControls.h"
@@ -139,6 +140,7 @@ void BuildMatchScene() {
     BuildMenuSounds();
     BuildHud(scene);
     BuildLanding(scene);
+    BuildMatchPanels(scene);
     AssignSceneInstanceIds();
 }
 

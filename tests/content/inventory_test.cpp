@@ -60,24 +60,22 @@ const std::map<std::string, std::string> kNotMade = {
     {"DebugRemotePosition", "development aids that echo an owner's position to compare its copies; no effect on play, and the framework's one draws only in the editor"},
     {"DefaultPool", "the stock object of the pools, and nothing in the system creates a pool"},
     {"TankUnit", "no template is a tank: the vehicles of the game are the flying kind"},
+    {"GameStartingPanel", "the scene holds one start panel, and the session's sequence runs the other (BattlePrepare), whose count-down 5 to 0 the session fixes; this one's fixed 4 s wait would put its 3, 2, 1 two seconds after the match has begun"},
+    {"SlideUI", "the sliding panel between a cards panel and a selection panel: the match has no cards panel (the deck is built in the menu), and as specified nothing moves the panel, only its arrows swap"},
+    {"ArrowDrag", "the sliding panel's drag handle, with no sliding panel in the match"},
+    {"CustomMenuButtonByTouchController", "its hit test projects the button's position through the main camera, which places only a widget on a world canvas; the match's buttons are on screen canvases and take the event system's presses"},
 };
 
 // Components whose placing in the scenes is under way. Each comes off this list when it is placed;
 // it is no reason for leaving one out.
 const std::set<std::string> kNotYetPlaced = {
-    "ArrowDrag",
     "Bezier",
     "ChangeTexture",
     "ChangeUnitMeshesByTeamSide",
     "Custom3DSound",
-    "CustomMenuButtonByTouchController",
     "DelayAnimationByAgentVelocity",
     "DynamicResolution",
     "FPSAnalyze",
-    "FadeChangePositionUI",
-    "FadeImage",
-    "GameStartingPanel",
-    "GameWinLosePanel",
     "HotSurface",
     "LightShapeGenerator",
     "LookAtCamera",
@@ -85,12 +83,9 @@ const std::set<std::string> kNotYetPlaced = {
     "OnShockWaveColision",
     "ParallaxBackground",
     "PointFollowTargetForCamera",
-    "Popup",
-    "SlideUI",
     "SmoothMoveToWithChangeSize",
     "SmoothPingPong",
     "SoundArea",
-    "UIColorBlink",
     "UnlockFPS",
 };
 

@@ -139,6 +139,7 @@ TEST_F(SceneWidgets, TheMatchHudOnceThePlayerHasLanded) {
     Step(0.5f);
     ExpectAllDrawnAndReachable("the large map open");
     Tap("ZoneMapPanel");
+    Step(0.5f);
     EXPECT_FALSE(map->activeInHierarchy());
 }
 

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/EngineSetup.h"
 #include "content/Content.h"
