@@ -27,6 +27,7 @@
 #include "engine/ui/VectorLine.h"
 #include "foundation/GameControllers.h"
 #include "match/EndGameManager.h"
+#include "match/LootBase.h"
 #include "match/MovingBattleArea.h"
 #include "ui/hud/DamageTextBehaviour.h"
 #include "ui/hud/FirePathVisualize.h"
@@ -93,7 +94,12 @@ std::shared_ptr<engine::Sprite> WeaponIcon(Color colour, float reach) {
 }
 
 // Turns its object as the main camera is turned, so a world canvas on it reads upright.
+// Its canvas steps aside while an end screen is up, and for a loot's mark while a unit stands
+// in the loot (the ring on the ground shows the pick-up then, and the mark would cover the unit).
 class FaceMainCamera : public engine::Component {
+public:
+    engine::Ref<LootBase> Loot;
+
 protected:
     void Start() override { Face(); }
     void LateUpdate() override { Face(); }
@@ -102,7 +108,8 @@ private:
     void Face() {
         if (engine::Camera* cam = engine::Camera::main()) transform().SetRotation(cam->transform().rotation());
         if (auto* canvas = GetComponent<engine::ui::Canvas>()) {
-            const bool shown = !EndScreenShown();
+            const LootBase* loot = Loot.Get();
+            const bool shown = !EndScreenShown() && !(loot && !loot->UnitsEntered().empty());
             if (canvas->enabled() != shown) canvas->SetEnabled(shown);
         }
     }
@@ -431,12 +438,12 @@ void BuildDamageText(GameObject& root) {
     edge->SetEffectDistance(Vector2(2.5f, -2.5f));
 }
 
-void AddLootMark(GameObject& loot, const std::string& letter, Color colour, float height) {
+void AddLootMark(LootBase& loot, const std::string& letter, Color colour, float height) {
     static const std::shared_ptr<engine::Sprite> disc = DiscSprite(64);
     GameObject* face = GameObject::Create("LootMark");
     face->transform().SetParent(&loot.transform(), false);
     face->transform().SetLocalPosition(engine::Vector3(0.0f, height, 0.0f));
-    face->AddComponent<FaceMainCamera>();
+    face->AddComponent<FaceMainCamera>()->Loot = &loot;
     face->transform().SetLocalScale(engine::Vector3::one * 0.01f);
     face->AddComponent<engine::ui::Canvas>()->SetRenderMode(engine::ui::RenderMode::WorldSpace);
     engine::ui::RequireRectTransform(*face).SetSizeDelta(Vector2(90.0f, 90.0f));

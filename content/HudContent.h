@@ -11,6 +11,7 @@ namespace engine {
 class GameObject;
 class Sprite;
 }  // namespace engine
+class LootBase;
 class UnitBase;
 
 namespace content {
@@ -28,8 +29,8 @@ void BuildDamageText(engine::GameObject& root);
 // whose text the unit fills with its name and fades (a bot's shows for a moment after a hit).
 void AddNameLabel(engine::GameObject& body, UnitBase& unit);
 // A loot's mark: a disc of the loot's colour with its letter, floating over it turned to the
-// camera.
-void AddLootMark(engine::GameObject& loot, const std::string& letter, engine::Color colour, float height);
+// camera; hidden while a unit stands in the loot.
+void AddLootMark(LootBase& loot, const std::string& letter, engine::Color colour, float height);
 
 
 }  // namespace content

@@ -44,8 +44,8 @@ T* BuildLoot(engine::GameObject& root, const char* name, engine::PrimitiveShape 
     model->transform().SetLocalScale(size);
     auto* renderer = model->AddComponent<engine::MeshRenderer>(shape, colour);
     engine::ui::Image* fill = GroundRing(*MakeChild(root, "FillRing"), 1.0f, engine::Color(1.0f, 0.95f, 0.6f, 0.85f));
-    AddLootMark(root, mark, colour, size.y + 0.9f);
     auto* loot = root.AddComponent<T>();
+    AddLootMark(*loot, mark, colour, size.y + 0.9f);
     loot->PickUpTime = CurrentTuning().Island.LootPickUpTime;
     loot->FillAmout = fill;
     loot->VisibleRenderer = renderer;

@@ -509,6 +509,7 @@ TEST_F(WindowGame, WalkthroughOfAWholeMatchAsTheBenchsPlayerPlaysIt) {
     };
     const Color yellow(0.95f, 0.75f, 0.1f, 1.0f);
     float landedAt = -1.0f;
+    bool fell = false;
     for (int frame = 0; frame < static_cast<int>(240.0f / kDt) && !HasFatalFailure(); ++frame) {
         player.Play();
         Frames(1, kDt);
@@ -533,6 +534,11 @@ TEST_F(WindowGame, WalkthroughOfAWholeMatchAsTheBenchsPlayerPlaysIt) {
         UnitBase* me = Player();
         if (!me) continue;
         if (landedAt < 0.0f) landedAt = now;
+        // A player still standing after 40 s falls as the zone would fell it, to keep the run short.
+        if (now - landedAt > 40.0f && !fell) {
+            Lose();
+            fell = true;
+        }
         UIController* hud = UIController::Instance();
         if (now - landedAt > 0.5f && hud && hud->HealthBar.Fill)
             once("landing", {{"the health bar", Inside(hud->HealthBar.Fill->rectTransform().screenRect(), 0.05f, 0.3f,
