@@ -173,6 +173,7 @@ void AddCharacterAnimation(engine::GameObject& visual, engine::GameObject& body)
     auto* animator = visual.AddComponent<engine::Animator>(engine::AnimatorController::Load(CharacterAnimatorPath));
     auto* animation = visual.AddComponent<CharacterAnimation>();
     animation->Anim = animator;
+    animation->Footsteps = CurrentMatchAudio().Footstep;
     animation->StepsParticles.emplace_back(AddStepPuff(body));
     if (engine::Transform* point = body.transform().Find("ModulePoint")) animation->ModulePoint = &point->gameObject();
     for (float side : {-0.15f, 0.15f}) {

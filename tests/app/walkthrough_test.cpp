@@ -32,6 +32,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"
@@ -109,6 +110,21 @@ float GreenShare(const engine::Texture2D& shot, Vector2 at, int radius, float ma
             if (c.g - std::max(c.r, c.b) > margin) ++green;
         }
     return static_cast<float>(green) / static_cast<float>(all);
+}
+
+// The mean brightness of the pixels round a point (every other one each way).
+float Brightness(const engine::Texture2D& shot, Vector2 at, int radius) {
+    float sum = 0.0f;
+    int all = 0;
+    for (int dy = -radius; dy <= radius; dy += 2)
+        for (int dx = -radius; dx <= radius; dx += 2) {
+            const int x = static_cast<int>(at.x) + dx, y = static_cast<int>(at.y) + dy;
+            if (x < 0 || y < 0 || x >= shot.width() || y >= shot.height()) continue;
+            const Color c = shot.GetPixel(x, y);
+            sum += (c.r + c.g + c.b) / 3.0f;
+            ++all;
+        }
+    return all > 0 ? sum / static_cast<float>(all) : 0.0f;
 }
 
 // The share of the area's pixels (every other one each way) near the colour.
@@ -350,6 +366,24 @@ TEST_P(Walkthrough, LoginMenuMatchEndScreensAndBackToTheMenu) {
                       {"the Peace button", Inside(peace, 0.35f, 0.75f, 0.65f, 0.85f), peaceColour},
                       {"the menu's play button", playShown.area, playColour, false}});
     const std::shared_ptr<engine::Texture2D> beforeEmote = lastShot;
+    // The unit's shadow: the side of its disc that the unit leaves uncovered is darker than the
+    // meadow beyond it.
+    {
+        auto* shadow = UnitRootOf(Player()->transform()).gameObject().GetComponentInChildren<engine::Projector>();
+        engine::Vector3 centre;
+        float radius = 0.0f;
+        ASSERT_TRUE(shadow && shadow->GroundDisc(centre, radius)) << "no shadow under the unit";
+        engine::Vector3 away = centre - Player()->transform().position();
+        away.y = 0.0f;
+        away = away.normalized();
+        auto onScreen = [](const engine::Vector3& p) {
+            const engine::Vector3 s = engine::Camera::main()->WorldToScreenPoint(p);
+            return Vector2(s.x, s.y);
+        };
+        const float shade = Brightness(*lastShot, onScreen(centre + away * (radius * 0.75f)), 4);
+        const float ground = Brightness(*lastShot, onScreen(centre + away * (radius + 1.0f)), 4);
+        EXPECT_LT(shade, 0.8f * ground) << "no shadow drawn beside the unit";
+    }
 
     // The "Peace" button clicked: its green badge shows over the player's unit.
     Click(peace);

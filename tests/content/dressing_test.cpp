@@ -1,5 +1,5 @@
-// The match scene as it looks: a character's shadow lies under it on the ground and the grass
-// gets its sway.
+// The match scene as it looks and sounds: a character's shadow lies under it on the ground, the
+// grass gets its sway, and a walking bot's steps are heard.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -49,13 +49,19 @@ protected:
     std::optional<engine::Engine::Scope> scope;
 };
 
-TEST_F(Dressing, ABotsShadowFollowsItOnTheGround) {
+TEST_F(Dressing, ABotsShadowFollowsItOnTheGroundAndItsStepsAreHeard) {
     engine::GameObject* root = engine::Instantiate(*engine::Resources::LoadTemplate(content::CharacterBotUnitPath),
                                                    Vector3(3.0f, 0.0f, 3.0f), engine::Quaternion::identity);
     UnitBase* bot = root->GetComponentInChildren<UnitBase>(true);
     auto* shadow = root->GetComponentInChildren<engine::Projector>(true);
     ASSERT_NE(shadow, nullptr);
-    Step(3.0f);
+    bool stepped = false;
+    for (int i = 0; i < 6 * 60 && !stepped; ++i) {
+        eng.Step(1.0f / 60.0f);
+        for (engine::AudioSource* source : engine::FindObjectsOfType<engine::AudioSource>())
+            stepped = stepped || (source->isPlaying() && source->clip() && source->clip()->name() == "Footstep");
+    }
+    EXPECT_TRUE(stepped) << "no footstep was heard";
     Vector3 centre;
     float radius = 0.0f;
     ASSERT_TRUE(shadow->GroundDisc(centre, radius));
