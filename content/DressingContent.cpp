@@ -14,9 +14,11 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "foundation/GameControllers.h"
 #include "match/destruction/UFOAction.h"
 #include "presentation/visual/DistanceCulling.h"
@@ -93,16 +95,36 @@ void AddDust(GameObject& body, UnitBase& unit) {
     dust->SetActive(true);
 }
 
-// A pale ring under the player's character, red under an enemy's (its object carries the
-// enemy mark in its name).
+// Hazard stripes, worn by an enemy's marker.
+std::shared_ptr<engine::Texture2D> Stripes() {
+    static const auto texture = [] {
+        auto t = std::make_shared<engine::Texture2D>(8, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) t->SetPixel(x, y, ((x + y) / 2) % 2 ? Color::white : Color(0.3f, 0.3f, 0.3f, 1.0f));
+        t->Apply();
+        return t;
+    }();
+    return texture;
+}
+
+// A pale ring under the player's character; under an enemy a red square with stripes (its
+// object carries the enemy mark in its name, its unit's root too).
 void AddTeamRing(GameObject& body, const UnitBase& unit) {
     const bool enemy = unit.IsPlayer() == UnitOwner::Bot || unit.IsPlayer() == UnitOwner::Enemy;
     engine::MeshRenderer* ring =
         Disc(body, enemy ? "Enemy_Ring" : "Ring", 1.0f, Color(1.0f, 1.0f, 1.0f, 0.25f), Vector3(0.0f, 0.015f, 0.0f));
-    auto* side = ring->gameObject().AddComponent<ChangeUnitMaterialByTeamSide>();
+    GameObject& marker = ring->gameObject();
+    auto* filter = marker.AddComponent<engine::MeshFilter>();
+    filter->SetSharedMesh(engine::Mesh::Primitive(PrimitiveShape::Cylinder));
+    auto* shape = marker.AddComponent<ChangeUnitMeshesByTeamSide>();
+    shape->RenderersToChangeMaterial.emplace_back(filter);
+    shape->NewMeshes.push_back(engine::Mesh::Primitive(PrimitiveShape::Box));
+    auto* side = marker.AddComponent<ChangeUnitMaterialByTeamSide>();
     side->_renderersToChangeMaterial.emplace_back(ring);
-    static const auto red = Tinted("EnemyRing", Color(1.0f, 0.25f, 0.2f, 1.0f), engine::Material::kDefaultRenderQueue);
+    static const auto red = Tinted("EnemyRing", Color(1.0f, 0.25f, 0.2f, 0.8f), engine::Material::kDefaultRenderQueue);
     side->RedColorMaterial = red;
+    // After the red material: the stripes go on a copy of it.
+    marker.AddComponent<ChangeTexture>()->texture = {nullptr, Stripes()};
 }
 
 // A post with a lamp that lights its ground at night, and a beacon on top that spins only
@@ -119,6 +141,15 @@ void BuildLamp(GameObject& parent, const Vector3& at, int index) {
     light->color = Color(1.0f, 0.85f, 0.55f, 1.0f);
     light->range = 6.0f;
     Disc(*night, "Glow", 6.0f, Color(1.0f, 0.85f, 0.45f, 0.25f), Vector3(0.0f, -2.99f, 0.0f));
+    // The lamp's halo: a quad turned as the camera is, held in front of the lamp towards it.
+    GameObject* halo = Child(*night, "Halo");
+    halo->transform().SetLocalScale(Vector3::one * 1.2f);
+    halo->AddComponent<engine::MeshRenderer>(PrimitiveShape::Quad, Color(1.0f, 0.9f, 0.6f, 0.35f));
+    halo->AddComponent<LookAtCamera>()->PositionIsStatic = true;
+    auto* front = halo->AddComponent<OffsetByCameraZ>();
+    front->target = night;
+    front->offset = 0.5f;
+    front->UpdateValue = true;
     night->SetActive(false);
     post->AddComponent<LightShaft>()->Light = night;
 
@@ -181,7 +212,14 @@ void AddUnitDressing(GameObject& root, GameObject& body, UnitBase& unit, bool ch
     auto* shadow = body.AddComponent<ShadowUnitController>();
     shadow->SetShadowFolder(&folder->transform());
     shadow->SetShadowPos(&body.transform());
-    if (!character) return;
+    if (!character) {
+        // The downwash under the hovering vehicle: beside the body, so it does not turn with it,
+        // and kept under it at the physics rate.
+        GameObject* wash = Child(root, "Downwash", body.transform().localPosition() - Vector3(0.0f, 0.98f, 0.0f));
+        Disc(*wash, "Ring", 2.6f, Color(0.9f, 0.9f, 0.85f, 0.18f), Vector3::zero);
+        wash->AddComponent<PointFollowTargetForCamera>()->target = &body;
+        return;
+    }
     AddDust(body, unit);
     AddTeamRing(body, unit);
 }
@@ -250,6 +288,13 @@ void BuildMatchDressing(MatchScene& scene) {
         if (r->gameObject().name() == "Sea") r->gameObject().AddComponent<AddOffsetToUV>()->_scrollSpeedXY =
                                                  engine::Vector2(0.02f, 0.01f);
     DressUfoBeam();
+
+    // Light on the water that drifts against the camera's moves.
+    GameObject* glints = GameObject::Create("SeaGlints");
+    glints->transform().SetPosition(Vector3(0.0f, -0.28f, 0.0f));
+    glints->transform().SetLocalScale(Vector3(30.0f, 1.0f, 30.0f));
+    glints->AddComponent<engine::MeshRenderer>(PrimitiveShape::Plane, Color(0.8f, 0.9f, 1.0f, 0.06f));
+    glints->AddComponent<ParallaxBackground>();
 }
 
 }  // namespace content

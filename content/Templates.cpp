@@ -338,7 +338,7 @@ void RegisterTemplates() {
         BuildCharacter(root, "CharacterPlayerUnit", UnitOwner::Player, false);
     });
     engine::Resources::RegisterTemplate(CharacterBotUnitPath, [](engine::GameObject& root) {
-        BuildCharacter(root, "CharacterBotUnit", UnitOwner::Bot, true);
+        BuildCharacter(root, "Enemy_CharacterBotUnit", UnitOwner::Bot, true);
     });
     engine::Resources::RegisterTemplate(VehicleFlyPath, [](engine::GameObject& root) { BuildVehicle(root); });
     // The parachute: its canopy opens from nothing; the unit comes through the spawner.
