@@ -60,8 +60,11 @@ TEST_F(SmallIslandMatch, ThePlayerCannotWalkIntoTheSea) {
         const UnitsController* registry = hub ? hub->UnitsController.Get() : nullptr;
         UnitBase* unit = registry ? registry->ActiveUnit() : nullptr;
         if (!unit || unit->IsPlayer() != UnitOwner::Player) return;
-        if (auto* health = unit->gameObject().GetComponent<HealthUnitController>())
+        // Full armour too: a hit worth more than the health alone (a rocket's) would fell it.
+        if (auto* health = unit->gameObject().GetComponent<HealthUnitController>()) {
             health->SetCurrentHealth(health->MaxHealth());
+            health->SetCurrentArmor(health->MaxArmor());
+        }
         const engine::Vector3 at = unit->transform().position();
         farthest = std::max(farthest, engine::Vector2(at.x, at.z).magnitude());
     };
