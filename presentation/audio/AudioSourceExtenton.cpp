@@ -4,15 +4,6 @@
 #include "engine/math/Random.h"
 #include "foundation/Sound.h"
 
-namespace {
-// What a sound's picks draw from: a source of their own, so that what is heard (a step, a
-// distant crack) never shifts the match that the game's random source plays.
-engine::RandomSource& SoundRandom() {
-    static engine::RandomSource random(0x50D5u);
-    return random;
-}
-}  // namespace
-
 bool AudioSourceExtenton::Playable(const Sound* sound) {
     if (!sound) return false;
     for (const auto& clip : sound->clip)
@@ -25,11 +16,11 @@ bool AudioSourceExtenton::ApplySoundToAudioSource(engine::AudioSource* source, c
     std::shared_ptr<engine::AudioClip> clip;
     // A hole in the list (a clip that failed to load) is drawn again rather than played as silence
     // over the last clip of the source.
-    while (!clip) clip = sound->clip[SoundRandom().Range(0, static_cast<int>(sound->clip.size()))];
+    while (!clip) clip = sound->clip[engine::Random::Range(0, static_cast<int>(sound->clip.size()))];
     source->SetClip(std::move(clip));
     source->SetOutputAudioMixerGroup(sound->mixerGroup);
-    source->SetVolume(SoundRandom().Range(sound->volume.x, sound->volume.y));
-    source->SetPitch(SoundRandom().Range(sound->pitch.x, sound->pitch.y));
+    source->SetVolume(engine::Random::Range(sound->volume.x, sound->volume.y));
+    source->SetPitch(engine::Random::Range(sound->pitch.x, sound->pitch.y));
     source->SetSpatialBlend(sound->is3D ? 1.0f : 0.0f);
     // The engine keeps spread within [0, 360]: -360 lands on 0, a fully panned point source.
     source->SetSpread(sound->is3D ? -360.0f : 0.0f);
