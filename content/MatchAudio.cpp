@@ -92,8 +92,9 @@ MatchAudio Make() {
     auto step = std::make_shared<Sound>();
     step->clip = {Burst("Footstep", 0.08f, 40.0f)};
     step->mixerGroup = audio.Effects;
-    step->volume = engine::Vector2(0.25f, 0.35f);
-    step->pitch = engine::Vector2(0.85f, 1.15f);
+    // One volume and pitch: nothing to draw for each of the many steps.
+    step->volume = engine::Vector2(0.3f, 0.3f);
+    step->pitch = engine::Vector2(1.0f, 1.0f);
     step->is3D = true;
     step->Distance = engine::Vector2(1.0f, 10.0f);
     audio.Footstep = step;

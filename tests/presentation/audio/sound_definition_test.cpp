@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SoundFixture.h"
+#include "engine/math/Random.h"
 #include "presentation/audio/AudioSourceExtenton.h"
 
 using engine::AudioSource;
@@ -81,6 +82,24 @@ TEST_F(SoundDefinition, ClipVolumeAndPitchAreDrawnFromTheWholeRanges) {
     EXPECT_GE(lowVolume, 0.95f);
     EXPECT_LT(lowVolume, 0.951f);
     EXPECT_EQ(highVolume, 1.0f);
+}
+
+TEST_F(SoundDefinition, ASoundWithNothingToChooseDrawsNothingFromTheRandomSource) {
+    AudioSource* source = engine::GameObject::Create("s")->AddComponent<AudioSource>();
+    Sound fixed;
+    fixed.clip = {engine::AudioClip::Tone("step", 440.0f, 0.1f)};
+    fixed.volume = engine::Vector2(0.3f, 0.3f);
+    fixed.pitch = engine::Vector2(1.0f, 1.0f);
+    Sound ranged = fixed;
+    ranged.pitch = engine::Vector2(0.9f, 1.1f);
+    for (const auto& [sound, draws] : {std::pair{&fixed, false}, std::pair{&ranged, true}}) {
+        engine::Random::InitState(42);
+        const float expected = engine::Random::value();
+        engine::Random::InitState(42);
+        ASSERT_TRUE(AudioSourceExtenton::ApplySoundToAudioSource(source, sound));
+        EXPECT_EQ(engine::Random::value() != expected, draws);
+        EXPECT_FLOAT_EQ(source->volume(), 0.3f);
+    }
 }
 
 TEST_F(SoundDefinition, APositionalSoundsGainFollowsItsCurveWithDistance) {
