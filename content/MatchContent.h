@@ -108,7 +108,7 @@ struct Tuning {
     std::shared_ptr<Modules::Core::ProjectileConfig> Missile;
     std::shared_ptr<Modules::Core::ProjectileConfig> Shell;
     int RifleFirePoints = 1;
-    float CharacterSpeed = 5.0f;
+    float CharacterSpeed = 6.0f;
     float BotSpeed = 6.0f;
     float VehicleSpeed = 5.0f;
     IslandTuning Island;

@@ -131,11 +131,17 @@ public:
             if (weapon && bot && botDistance <= range) shoot = bot;
         } else if (!weapon) {
             const LootBase* loot = lootOk(weaponLoot) ? weaponLoot : lootOk(anyLoot) ? anyLoot : nullptr;
+            const bool threat = bot && botDistance < 10.0f && Armed(*bot);
+            const bool lootAtHand = loot && Flat(loot->transform().position() - at).magnitude() < 3.0f;
             if (bot && botDistance < 1.6f) {
                 // Too close to run: strike with the bare hand.
                 shoot = bot;
                 towards(bot->transform().position());
                 _doing = Doing::Fighting;
+            } else if (threat && !lootAtHand) {
+                // An armed bot near and nothing to take at hand: away from it first.
+                go = Flat(at - bot->transform().position());
+                _doing = Doing::Fleeing;
             } else if (loot) {
                 towards(loot->transform().position());
                 _doing = Doing::Looting;
