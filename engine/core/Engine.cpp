@@ -77,9 +77,8 @@ Engine::~Engine() {
     Settings::FlushIfDirty();
     std::erase(LiveEngines(), this);
     if (g_current == this)
-        g_current = std::find(LiveEngines().begin(), LiveEngines().end(), _previous) != LiveEngines().end()
-                        ? _previous
-                        : nullptr;
+        g_current = std::find(LiveEngines().begin(), LiveEngines().end(), _previous) != LiveEngines().end() ? _previous
+                                                                                                            : nullptr;
 }
 
 std::size_t Engine::NextSystemSlotIndex() {
@@ -271,6 +270,7 @@ void Engine::RunFixedSteps() {
 // ---------------------------------------------------------------- life-cycle
 
 void Engine::RegisterObject(std::unique_ptr<GameObject> object) {
+    MarkHierarchyChanged();
     object->_serial = _nextSerial++;
     _objectSerials.push_back(object->_serial);
     _objects.push_back(std::move(object));
@@ -336,6 +336,7 @@ void Engine::DeactivateComponent(Component& c) {
 }
 
 void Engine::ActivateSubtree(GameObject& o) {
+    MarkHierarchyChanged();
     if (o._building || !o._activeInHierarchy || !o.IsAlive()) return;
     for (std::size_t i = 0; i < o._components.size(); ++i) {
         ActivateComponent(*o._components[i]);
@@ -348,6 +349,7 @@ void Engine::ActivateSubtree(GameObject& o) {
 }
 
 void Engine::DeactivateSubtree(GameObject& o) {
+    MarkHierarchyChanged();
     for (std::size_t i = 0; i < o._components.size(); ++i) {
         Component& c = *o._components[i];
         _tasks.StopOwnedBy(c);
@@ -360,6 +362,7 @@ void Engine::DeactivateSubtree(GameObject& o) {
 }
 
 void Engine::EndBuild(GameObject& root) {
+    MarkHierarchyChanged();
     // Clear the building flag of the whole subtree, then run the creation steps in order.
     struct Clear {
         static void Subtree(GameObject& o) {
@@ -394,6 +397,7 @@ void Engine::MarkDestroying(GameObject& o) {
 }
 
 void Engine::QueueDestroy(Object& object) {
+    MarkHierarchyChanged();
     object._life->destroying = true;
     if (auto* go = dynamic_cast<GameObject*>(&object)) MarkDestroying(*go);
     _destroyQueue.push_back(&object);
@@ -436,6 +440,7 @@ void Engine::ProcessDestroyQueue() {
 
 void Engine::DestroyComponentNow(Component& c) {
     if (c._destroyed) return;
+    MarkHierarchyChanged();
     c._life->destroying = true;
     _tasks.StopOwnedBy(c);
     DeactivateComponent(c);
@@ -454,6 +459,7 @@ void Engine::DestroyComponentNow(Component& c) {
 
 void Engine::DestroyObjectNow(GameObject& o) {
     if (o._life->destroyed) return;
+    MarkHierarchyChanged();
     o._life->destroying = true;
     // The object's own steps first, then its children's, so a parent's OnDestroy still sees
     // its children live.

@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 #include "engine/core/Engine.h"
@@ -11,6 +12,13 @@ namespace engine {
 namespace {
 std::uint64_t g_transformClock = 1;
 }
+
+namespace {
+std::atomic<std::uint64_t> g_hierarchyClock{1};
+}  // namespace
+
+std::uint64_t HierarchyVersion() { return g_hierarchyClock.load(std::memory_order_relaxed); }
+void MarkHierarchyChanged() { g_hierarchyClock.fetch_add(1, std::memory_order_relaxed); }
 
 void Transform::Touch() { _version = ++g_transformClock; }
 
@@ -87,6 +95,7 @@ Transform& Transform::root() {
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    MarkHierarchyChanged();
     if (parent == _parent) return;
     // A transform cannot become a descendant of itself.
     for (Transform* p = parent; p; p = p->_parent)
@@ -149,6 +158,7 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
     if (!_parent) return;
+    MarkHierarchyChanged();
     auto& siblings = _parent->_children;
     std::erase(siblings, this);
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));

@@ -11,6 +11,12 @@ namespace engine {
 
 class GameObject;
 
+// Changes whenever the scene's structure may have: an object made, activated, deactivated,
+// reparented, reordered or destroyed, a component added, enabled, disabled or destroyed.
+// What is worked out from the structure (the UI's layout) is kept while it stays.
+std::uint64_t HierarchyVersion();
+void MarkHierarchyChanged();
+
 class Transform {
 public:
     explicit Transform(GameObject& owner) : _gameObject(&owner) {}
@@ -83,6 +89,8 @@ public:
     // Changes whenever this transform's world pose may have changed (own or an ancestor's edit),
     // so that modules can tell a moved body without a callback per edit.
     std::uint64_t worldVersion() const;
+    // Changes with this transform's own edits (not its ancestors').
+    std::uint64_t version() const { return _version; }
 
 private:
     friend class GameObject;

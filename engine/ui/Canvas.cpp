@@ -19,7 +19,7 @@ bool CanAddSystem(const Engine& engine) {
 }  // namespace
 
 void Canvas::SetRenderMode(RenderMode mode) {
-    _renderMode = mode;
+    if (detail::Assign(_renderMode, mode)) MarkUIChanged();
     RequireRectTransform(gameObject())._drivenBy = this;
 }
 
@@ -51,7 +51,9 @@ float Canvas::scaleFactor() const {
     return _scaleFactor;
 }
 
-void Canvas::SetScaleFactor(float factor) { _scaleFactor = factor > 1e-4f ? factor : 1e-4f; }
+void Canvas::SetScaleFactor(float factor) {
+    if (detail::Assign(_scaleFactor, factor > 1e-4f ? factor : 1e-4f)) MarkUIChanged();
+}
 
 void Canvas::DriveRoot(RectTransform& rect) const {
     const Vector2 screen = screenSize();
@@ -109,7 +111,9 @@ void Canvas::ForceUpdateCanvases() {
 
 // ---------------------------------------------------------------- scaler
 
-void CanvasScaler::SetMatchWidthOrHeight(float m) { _match = Mathf::Clamp01(m); }
+void CanvasScaler::SetMatchWidthOrHeight(float m) {
+    if (detail::Assign(_match, Mathf::Clamp01(m))) MarkUIChanged();
+}
 
 float CanvasScaler::ComputeScaleFactor(Vector2 screen) const {
     if (_mode == ScaleMode::ConstantPixelSize) return _scaleFactor;
@@ -129,7 +133,9 @@ float CanvasScaler::ComputeScaleFactor(Vector2 screen) const {
 
 // ---------------------------------------------------------------- groups
 
-void CanvasGroup::SetAlpha(float a) { _alpha = Mathf::Clamp01(a); }
+void CanvasGroup::SetAlpha(float a) {
+    if (detail::Assign(_alpha, Mathf::Clamp01(a))) MarkUIChanged();
+}
 
 GroupState GroupStateOf(const GameObject& object) {
     GroupState state;

@@ -24,7 +24,9 @@ public:
     // Root canvases are drawn in ascending order, ties in creation order; nested canvases
     // draw with their root.
     int sortingOrder() const { return _sortingOrder; }
-    void SetSortingOrder(int order) { _sortingOrder = order; }
+    void SetSortingOrder(int order) {
+        if (detail::Assign(_sortingOrder, order)) MarkUIChanged();
+    }
 
     bool isRootCanvas() const;
     // Whether this canvas sizes and places its own rect (an overlay root).
@@ -62,19 +64,29 @@ public:
     enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 
     ScaleMode uiScaleMode() const { return _mode; }
-    void SetUiScaleMode(ScaleMode mode) { _mode = mode; }
+    void SetUiScaleMode(ScaleMode mode) {
+        if (detail::Assign(_mode, mode)) MarkUIChanged();
+    }
     Vector2 referenceResolution() const { return _referenceResolution; }
-    void SetReferenceResolution(Vector2 r) { _referenceResolution = r; }
+    void SetReferenceResolution(Vector2 r) {
+        if (detail::Assign(_referenceResolution, r)) MarkUIChanged();
+    }
     ScreenMatchMode screenMatchMode() const { return _matchMode; }
-    void SetScreenMatchMode(ScreenMatchMode mode) { _matchMode = mode; }
+    void SetScreenMatchMode(ScreenMatchMode mode) {
+        if (detail::Assign(_matchMode, mode)) MarkUIChanged();
+    }
     // 0 matches the width, 1 the height; between, a geometric blend.
     float matchWidthOrHeight() const { return _match; }
     void SetMatchWidthOrHeight(float m);
     // ConstantPixelSize: the factor itself.
     float scaleFactor() const { return _scaleFactor; }
-    void SetScaleFactor(float f) { _scaleFactor = f; }
+    void SetScaleFactor(float f) {
+        if (detail::Assign(_scaleFactor, f)) MarkUIChanged();
+    }
     float referencePixelsPerUnit() const { return _referencePixelsPerUnit; }
-    void SetReferencePixelsPerUnit(float v) { _referencePixelsPerUnit = v; }
+    void SetReferencePixelsPerUnit(float v) {
+        if (detail::Assign(_referencePixelsPerUnit, v)) MarkUIChanged();
+    }
 
     // The factor for a screen of this size.
     float ComputeScaleFactor(Vector2 screenSize) const;
@@ -95,12 +107,18 @@ public:
     float alpha() const { return _alpha; }
     void SetAlpha(float a);
     bool interactable() const { return _interactable; }
-    void SetInteractable(bool v) { _interactable = v; }
+    void SetInteractable(bool v) {
+        if (detail::Assign(_interactable, v)) MarkUIChanged();
+    }
     bool blocksRaycasts() const { return _blocksRaycasts; }
-    void SetBlocksRaycasts(bool v) { _blocksRaycasts = v; }
+    void SetBlocksRaycasts(bool v) {
+        if (detail::Assign(_blocksRaycasts, v)) MarkUIChanged();
+    }
     // Groups above this one have no effect on its subtree.
     bool ignoreParentGroups() const { return _ignoreParentGroups; }
-    void SetIgnoreParentGroups(bool v) { _ignoreParentGroups = v; }
+    void SetIgnoreParentGroups(bool v) {
+        if (detail::Assign(_ignoreParentGroups, v)) MarkUIChanged();
+    }
 
 private:
     float _alpha = 1.0f;

@@ -2,6 +2,7 @@
 // Mesh effects: components that rewrite the mesh of the graphic on the same object.
 // Shadow draws one offset copy beneath the graphic; Outline four (one per diagonal).
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -13,17 +14,33 @@ class BaseMeshEffect : public Component, public IMeshModifier {
 public:
     bool IsActive() const { return isActiveAndEnabled(); }
     Graphic* graphic() const { return gameObject().GetComponent<Graphic>(); }
+    std::uint64_t version() const override { return _version; }
+
+protected:
+    void Changed() {
+        ++_version;
+        MarkUIChanged();
+    }
+
+private:
+    std::uint64_t _version = 0;
 };
 
 class Shadow : public BaseMeshEffect {
 public:
     const Color& effectColor() const { return _effectColor; }
-    void SetEffectColor(const Color& c) { _effectColor = c; }
+    void SetEffectColor(const Color& c) {
+        if (detail::Assign(_effectColor, c)) Changed();
+    }
     Vector2 effectDistance() const { return _effectDistance; }
-    void SetEffectDistance(Vector2 d) { _effectDistance = d; }
+    void SetEffectDistance(Vector2 d) {
+        if (detail::Assign(_effectDistance, d)) Changed();
+    }
     // The copies' alpha is the effect alpha times the vertex alpha.
     bool useGraphicAlpha() const { return _useGraphicAlpha; }
-    void SetUseGraphicAlpha(bool v) { _useGraphicAlpha = v; }
+    void SetUseGraphicAlpha(bool v) {
+        if (detail::Assign(_useGraphicAlpha, v)) Changed();
+    }
 
     void ModifyMesh(std::vector<UIVertex>& vertices) override;
 

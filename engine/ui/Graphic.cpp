@@ -30,11 +30,46 @@ void Graphic::OnPopulateMesh(std::vector<UIVertex>& vertices) const {
 std::vector<UIVertex> Graphic::BuildMesh() const {
     std::vector<UIVertex> vertices;
     OnPopulateMesh(vertices);
-    for (IMeshModifier* m : gameObject().GetComponents<IMeshModifier>()) {
-        auto* c = dynamic_cast<Component*>(m);
-        if (c && c->isActiveAndEnabled()) m->ModifyMesh(vertices);
-    }
+    for (const auto& c : gameObject().components())
+        if (auto* m = engine::detail::CastComponent<IMeshModifier>(c.get()))
+            if (c->IsAlive() && c->isActiveAndEnabled()) m->ModifyMesh(vertices);
     return vertices;
+}
+
+void Graphic::SetVerticesDirty() {
+    ++_meshVersion;
+    MarkUIChanged();
+}
+
+// The active modifiers and their settings, folded into one number.
+std::uint64_t Graphic::ModifiersKey() const {
+    std::uint64_t key = 0;
+    for (const auto& c : gameObject().components()) {
+        auto* m = engine::detail::CastComponent<IMeshModifier>(c.get());
+        if (!m || !c->IsAlive() || !c->isActiveAndEnabled()) continue;
+        const std::uint64_t v = m->version();
+        if (v == IMeshModifier::kAlwaysRebuild) return v;
+        key = (key ^ (reinterpret_cast<std::uintptr_t>(m) + v)) * 0x100000001b3ull + 1;
+    }
+    return key;
+}
+
+const std::vector<UIVertex>& Graphic::mesh() const {
+    const Rect r = rectTransform().rect();
+    const Canvas* c = canvas();
+    const float scale = c ? c->scaleFactor() : 1.0f;
+    const std::uint64_t modifiers = ModifiersKey();
+    MeshCache& m = _mesh;
+    if (!keepsMesh() || modifiers == IMeshModifier::kAlwaysRebuild || !m.valid || m.version != _meshVersion ||
+        !(m.rect == r) || m.scale != scale || m.modifiers != modifiers) {
+        m.vertices = BuildMesh();
+        m.version = _meshVersion;
+        m.rect = r;
+        m.scale = scale;
+        m.modifiers = modifiers;
+        m.valid = true;
+    }
+    return m.vertices;
 }
 
 bool Graphic::Raycast(Vector2 screenPoint) const {

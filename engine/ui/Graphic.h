@@ -2,6 +2,7 @@
 // Base of everything drawn on a canvas: a colour, a pointer-target flag and a mesh built in
 // the rect's local units. Mesh modifiers on the same object (outline, shadow, custom ones)
 // rewrite the mesh after it is built, in component order.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -27,6 +28,10 @@ class IMeshModifier {
 public:
     virtual ~IMeshModifier() = default;
     virtual void ModifyMesh(std::vector<UIVertex>& vertices) = 0;
+    // Changes with every setting that changes what ModifyMesh does, so that the graphic's
+    // kept mesh is built again; a modifier without one has its graphic built every time.
+    virtual std::uint64_t version() const { return kAlwaysRebuild; }
+    static constexpr std::uint64_t kAlwaysRebuild = ~std::uint64_t{0};
 };
 
 // Appends one quad (six vertices) to a triangle stream.
@@ -37,13 +42,17 @@ class Graphic : public Component {
 public:
     // Channels may go above 1 or below 0; they are clamped when drawn.
     const Color& color() const { return _color; }
-    void SetColor(const Color& c) { _color = c; }
+    void SetColor(const Color& c) {
+        if (detail::Assign(_color, c)) SetVerticesDirty();
+    }
     bool raycastTarget() const { return _raycastTarget; }
     void SetRaycastTarget(bool v) { _raycastTarget = v; }
     // Applied over the colour when drawing (selectable transitions, toggle marks); color()
     // stays what was set.
     const Color& tint() const { return _tint; }
-    void SetTint(const Color& c) { _tint = c; }
+    void SetTint(const Color& c) {
+        if (detail::Assign(_tint, c)) SetVerticesDirty();
+    }
 
     RectTransform& rectTransform() const { return RequireRectTransform(gameObject()); }
     Canvas* canvas() const;
@@ -53,6 +62,12 @@ public:
     virtual void OnPopulateMesh(std::vector<UIVertex>& vertices) const;
     // The mesh after the object's active mesh modifiers.
     std::vector<UIVertex> BuildMesh() const;
+    // The same, kept from the last call while nothing it is made from changed: the graphic's
+    // settings (SetVerticesDirty), its rect, its canvas's scale, its modifiers and theirs.
+    const std::vector<UIVertex>& mesh() const;
+    // Marks the kept mesh (and the UI's layout) as needing a rebuild; every setter of a
+    // graphic calls it when it changes something.
+    void SetVerticesDirty();
     // The texture the mesh samples; null draws the vertex colours alone.
     virtual const Texture2D* mainTexture() const { return nullptr; }
     // Sizes the rect to the content's own size; no-op where there is none.
@@ -65,8 +80,21 @@ public:
 
 protected:
     Graphic() = default;
+    // False for graphics whose mesh is made from data edited in place (a VectorLine's points).
+    virtual bool keepsMesh() const { return true; }
 
 private:
+    struct MeshCache {
+        std::vector<UIVertex> vertices;
+        std::uint64_t version = 0;
+        Rect rect;
+        float scale = 0.0f;
+        std::uint64_t modifiers = 0;
+        bool valid = false;
+    };
+    std::uint64_t ModifiersKey() const;
+    mutable MeshCache _mesh;
+    std::uint64_t _meshVersion = 0;
     Color _color = Color::white;
     Color _tint = Color::white;
     bool _raycastTarget = true;

@@ -41,7 +41,9 @@ Vector2 ExitPoint(const Rect& r, Vector2 from, float angleDeg) {
 
 }  // namespace
 
-void Image::SetFillAmount(float v) { _fillAmount = Mathf::Clamp01(v); }
+void Image::SetFillAmount(float v) {
+    if (detail::Assign(_fillAmount, Mathf::Clamp01(v))) SetVerticesDirty();
+}
 
 Vector2 Image::nativeSize() const {
     if (!_sprite) return Vector2::zero;

@@ -21,20 +21,32 @@ public:
     enum class Origin360 { Bottom = 0, Right = 1, Top = 2, Left = 3 };
 
     const std::shared_ptr<Sprite>& sprite() const { return _sprite; }
-    void SetSprite(std::shared_ptr<Sprite> sprite) { _sprite = std::move(sprite); }
+    void SetSprite(std::shared_ptr<Sprite> sprite) {
+        if (detail::Assign(_sprite, std::move(sprite))) SetVerticesDirty();
+    }
     Type type() const { return _type; }
-    void SetType(Type t) { _type = t; }
+    void SetType(Type t) {
+        if (detail::Assign(_type, t)) SetVerticesDirty();
+    }
     FillMethod fillMethod() const { return _fillMethod; }
-    void SetFillMethod(FillMethod m) { _fillMethod = m; }
+    void SetFillMethod(FillMethod m) {
+        if (detail::Assign(_fillMethod, m)) SetVerticesDirty();
+    }
     // 0..1; values outside are clamped.
     float fillAmount() const { return _fillAmount; }
     void SetFillAmount(float v);
     bool fillClockwise() const { return _fillClockwise; }
-    void SetFillClockwise(bool v) { _fillClockwise = v; }
+    void SetFillClockwise(bool v) {
+        if (detail::Assign(_fillClockwise, v)) SetVerticesDirty();
+    }
     int fillOrigin() const { return _fillOrigin; }
-    void SetFillOrigin(int origin) { _fillOrigin = origin; }
+    void SetFillOrigin(int origin) {
+        if (detail::Assign(_fillOrigin, origin)) SetVerticesDirty();
+    }
     bool preserveAspect() const { return _preserveAspect; }
-    void SetPreserveAspect(bool v) { _preserveAspect = v; }
+    void SetPreserveAspect(bool v) {
+        if (detail::Assign(_preserveAspect, v)) SetVerticesDirty();
+    }
 
     // The sprite's size in canvas units (its pixel rect at the reference 100 pixels per unit).
     Vector2 nativeSize() const;
@@ -62,10 +74,14 @@ private:
 class RawImage : public Graphic {
 public:
     const std::shared_ptr<Texture2D>& texture() const { return _texture; }
-    void SetTexture(std::shared_ptr<Texture2D> t) { _texture = std::move(t); }
+    void SetTexture(std::shared_ptr<Texture2D> t) {
+        if (detail::Assign(_texture, std::move(t))) SetVerticesDirty();
+    }
     // The part of the texture shown, normalised, bottom-left origin.
     const Rect& uvRect() const { return _uvRect; }
-    void SetUvRect(const Rect& r) { _uvRect = r; }
+    void SetUvRect(const Rect& r) {
+        if (detail::Assign(_uvRect, r)) SetVerticesDirty();
+    }
 
     void SetNativeSize() override;
     void OnPopulateMesh(std::vector<UIVertex>& vertices) const override;

@@ -55,21 +55,37 @@ class ILayoutSelfController : public ILayoutController {};
 class LayoutElement : public Component, public ILayoutElement {
 public:
     bool ignoreLayout() const { return _ignoreLayout; }
-    void SetIgnoreLayout(bool v) { _ignoreLayout = v; }
+    void SetIgnoreLayout(bool v) {
+        if (detail::Assign(_ignoreLayout, v)) MarkUIChanged();
+    }
     float minWidth() const override { return _minWidth; }
-    void SetMinWidth(float v) { _minWidth = v; }
+    void SetMinWidth(float v) {
+        if (detail::Assign(_minWidth, v)) MarkUIChanged();
+    }
     float preferredWidth() const override { return _preferredWidth; }
-    void SetPreferredWidth(float v) { _preferredWidth = v; }
+    void SetPreferredWidth(float v) {
+        if (detail::Assign(_preferredWidth, v)) MarkUIChanged();
+    }
     float flexibleWidth() const override { return _flexibleWidth; }
-    void SetFlexibleWidth(float v) { _flexibleWidth = v; }
+    void SetFlexibleWidth(float v) {
+        if (detail::Assign(_flexibleWidth, v)) MarkUIChanged();
+    }
     float minHeight() const override { return _minHeight; }
-    void SetMinHeight(float v) { _minHeight = v; }
+    void SetMinHeight(float v) {
+        if (detail::Assign(_minHeight, v)) MarkUIChanged();
+    }
     float preferredHeight() const override { return _preferredHeight; }
-    void SetPreferredHeight(float v) { _preferredHeight = v; }
+    void SetPreferredHeight(float v) {
+        if (detail::Assign(_preferredHeight, v)) MarkUIChanged();
+    }
     float flexibleHeight() const override { return _flexibleHeight; }
-    void SetFlexibleHeight(float v) { _flexibleHeight = v; }
+    void SetFlexibleHeight(float v) {
+        if (detail::Assign(_flexibleHeight, v)) MarkUIChanged();
+    }
     int layoutPriority() const override { return _layoutPriority; }
-    void SetLayoutPriority(int v) { _layoutPriority = v; }
+    void SetLayoutPriority(int v) {
+        if (detail::Assign(_layoutPriority, v)) MarkUIChanged();
+    }
 
 private:
     bool _ignoreLayout = false;
@@ -93,9 +109,13 @@ public:
 class LayoutGroup : public Component, public ILayoutElement, public ILayoutGroup {
 public:
     const RectOffset& padding() const { return _padding; }
-    void SetPadding(const RectOffset& p) { _padding = p; }
+    void SetPadding(const RectOffset& p) {
+        if (detail::Assign(_padding, p)) MarkUIChanged();
+    }
     TextAnchor childAlignment() const { return _childAlignment; }
-    void SetChildAlignment(TextAnchor a) { _childAlignment = a; }
+    void SetChildAlignment(TextAnchor a) {
+        if (detail::Assign(_childAlignment, a)) MarkUIChanged();
+    }
 
     RectTransform& rectTransform() const { return RequireRectTransform(gameObject()); }
 
@@ -131,17 +151,29 @@ private:
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 public:
     float spacing() const { return _spacing; }
-    void SetSpacing(float s) { _spacing = s; }
+    void SetSpacing(float s) {
+        if (detail::Assign(_spacing, s)) MarkUIChanged();
+    }
     bool childForceExpandWidth() const { return _forceExpand[0]; }
-    void SetChildForceExpandWidth(bool v) { _forceExpand[0] = v; }
+    void SetChildForceExpandWidth(bool v) {
+        if (detail::Assign(_forceExpand[0], v)) MarkUIChanged();
+    }
     bool childForceExpandHeight() const { return _forceExpand[1]; }
-    void SetChildForceExpandHeight(bool v) { _forceExpand[1] = v; }
+    void SetChildForceExpandHeight(bool v) {
+        if (detail::Assign(_forceExpand[1], v)) MarkUIChanged();
+    }
     bool childControlWidth() const { return _control[0]; }
-    void SetChildControlWidth(bool v) { _control[0] = v; }
+    void SetChildControlWidth(bool v) {
+        if (detail::Assign(_control[0], v)) MarkUIChanged();
+    }
     bool childControlHeight() const { return _control[1]; }
-    void SetChildControlHeight(bool v) { _control[1] = v; }
+    void SetChildControlHeight(bool v) {
+        if (detail::Assign(_control[1], v)) MarkUIChanged();
+    }
     bool reverseArrangement() const { return _reverse; }
-    void SetReverseArrangement(bool v) { _reverse = v; }
+    void SetReverseArrangement(bool v) {
+        if (detail::Assign(_reverse, v)) MarkUIChanged();
+    }
 
 protected:
     void CalcAlongAxis(int axis, bool isVertical);
@@ -178,17 +210,29 @@ public:
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
 
     Vector2 cellSize() const { return _cellSize; }
-    void SetCellSize(Vector2 v) { _cellSize = v; }
+    void SetCellSize(Vector2 v) {
+        if (detail::Assign(_cellSize, v)) MarkUIChanged();
+    }
     Vector2 spacing() const { return _spacing; }
-    void SetSpacing(Vector2 v) { _spacing = v; }
+    void SetSpacing(Vector2 v) {
+        if (detail::Assign(_spacing, v)) MarkUIChanged();
+    }
     Corner startCorner() const { return _startCorner; }
-    void SetStartCorner(Corner c) { _startCorner = c; }
+    void SetStartCorner(Corner c) {
+        if (detail::Assign(_startCorner, c)) MarkUIChanged();
+    }
     Axis startAxis() const { return _startAxis; }
-    void SetStartAxis(Axis a) { _startAxis = a; }
+    void SetStartAxis(Axis a) {
+        if (detail::Assign(_startAxis, a)) MarkUIChanged();
+    }
     Constraint constraint() const { return _constraint; }
-    void SetConstraint(Constraint c) { _constraint = c; }
+    void SetConstraint(Constraint c) {
+        if (detail::Assign(_constraint, c)) MarkUIChanged();
+    }
     int constraintCount() const { return _constraintCount; }
-    void SetConstraintCount(int n) { _constraintCount = n < 1 ? 1 : n; }
+    void SetConstraintCount(int n) {
+        if (detail::Assign(_constraintCount, n < 1 ? 1 : n)) MarkUIChanged();
+    }
 
     void CalculateLayoutInputHorizontal() override;
     void CalculateLayoutInputVertical() override;
@@ -209,9 +253,13 @@ class ContentSizeFitter : public Component, public ILayoutSelfController {
 public:
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
     FitMode horizontalFit() const { return _fit[0]; }
-    void SetHorizontalFit(FitMode m) { _fit[0] = m; }
+    void SetHorizontalFit(FitMode m) {
+        if (detail::Assign(_fit[0], m)) MarkUIChanged();
+    }
     FitMode verticalFit() const { return _fit[1]; }
-    void SetVerticalFit(FitMode m) { _fit[1] = m; }
+    void SetVerticalFit(FitMode m) {
+        if (detail::Assign(_fit[1], m)) MarkUIChanged();
+    }
 
     void SetLayoutHorizontal() override { Fit(0); }
     void SetLayoutVertical() override { Fit(1); }

@@ -1,5 +1,6 @@
 #include "engine/ui/RectTransform.h"
 
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -8,6 +9,20 @@
 #include "engine/ui/UISystem.h"
 
 namespace engine::ui {
+
+namespace {
+std::atomic<std::uint64_t> g_uiClock{1};
+bool Same(Vector2 a, Vector2 b) { return a.x == b.x && a.y == b.y; }
+}  // namespace
+
+std::uint64_t UIVersion() { return g_uiClock.load(std::memory_order_relaxed); }
+void MarkUIChanged() { g_uiClock.fetch_add(1, std::memory_order_relaxed); }
+
+void RectTransform::NoteChange(const State& b) const {
+    if (!Same(b.anchorMin, _anchorMin) || !Same(b.anchorMax, _anchorMax) || !Same(b.pivot, _pivot) ||
+        !Same(b.sizeDelta, _sizeDelta) || !Same(b.anchoredPosition, _anchoredPosition))
+        MarkUIChanged();
+}
 
 RectTransform& RequireRectTransform(GameObject& object) {
     if (auto* r = object.GetComponent<RectTransform>()) return *r;
@@ -87,28 +102,36 @@ void RectTransform::Changed() {
 }
 
 void RectTransform::SetAnchorMin(Vector2 v) {
+    const State before = state();
     Sync();
     _anchorMin = v;
     Changed();
+    NoteChange(before);
 }
 
 void RectTransform::SetAnchorMax(Vector2 v) {
+    const State before = state();
     Sync();
     _anchorMax = v;
     Changed();
+    NoteChange(before);
 }
 
 void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
+    const State before = state();
     Sync();
     _anchorMin = min;
     _anchorMax = max;
     Changed();
+    NoteChange(before);
 }
 
 void RectTransform::SetPivot(Vector2 v) {
+    const State before = state();
     Sync();
     _pivot = v;
     Changed();
+    NoteChange(before);
 }
 
 Vector2 RectTransform::anchoredPosition() const {
@@ -117,9 +140,11 @@ Vector2 RectTransform::anchoredPosition() const {
 }
 
 void RectTransform::SetAnchoredPosition(Vector2 v) {
+    const State before = state();
     Sync();
     _anchoredPosition = v;
     Sync();
+    NoteChange(before);
 }
 
 void RectTransform::SetSizeDelta(Vector2 v) {
@@ -127,16 +152,19 @@ void RectTransform::SetSizeDelta(Vector2 v) {
     Sync();
     _sizeDelta = v;
     Changed();
+    MarkUIChanged();
 }
 
 Vector2 RectTransform::offsetMin() const { return anchoredPosition() - Vector2::Scale(_sizeDelta, _pivot); }
 
 void RectTransform::SetOffsetMin(Vector2 v) {
+    const State before = state();
     const Vector2 offset = v - offsetMin();
     Sync();
     _sizeDelta -= offset;
     _anchoredPosition += Vector2::Scale(offset, Vector2::one - _pivot);
     Changed();
+    NoteChange(before);
 }
 
 Vector2 RectTransform::offsetMax() const {
@@ -144,11 +172,13 @@ Vector2 RectTransform::offsetMax() const {
 }
 
 void RectTransform::SetOffsetMax(Vector2 v) {
+    const State before = state();
     const Vector2 offset = v - offsetMax();
     Sync();
     _sizeDelta += offset;
     _anchoredPosition += Vector2::Scale(offset, _pivot);
     Changed();
+    NoteChange(before);
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
@@ -161,6 +191,7 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
 }
 
 void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
+    const State before = state();
     const int axis = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
     const bool end = edge == Edge::Top || edge == Edge::Right;
     Sync();
@@ -170,6 +201,7 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     _sizeDelta[axis] = size;
     _anchoredPosition[axis] = end ? -inset - size * (1.0f - _pivot[axis]) : inset + size * _pivot[axis];
     Changed();
+    NoteChange(before);
 }
 
 Vector3 RectTransform::localPosition() const {

@@ -14,8 +14,11 @@
 // writes the local position it derives from its anchors, and adopts a position that someone
 // set on the Transform directly (so transform().SetPosition works on widgets too).
 #include <array>
+#include <cstdint>
+#include <utility>
 
 #include "engine/core/Component.h"
+#include "engine/math/Color.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
@@ -25,6 +28,12 @@ namespace engine::ui {
 
 class Canvas;
 
+// Changes with every edit of what the layout and the meshes are made from (rectangles, texts,
+// images, layout settings, canvases and their scalers); with the hierarchy's version, the
+// transforms' and the screen size, it tells the UI system when its layout is still right.
+std::uint64_t UIVersion();
+void MarkUIChanged();
+
 struct RectOffset {
     int left = 0;
     int right = 0;
@@ -32,7 +41,25 @@ struct RectOffset {
     int bottom = 0;
     int horizontal() const { return left + right; }
     int vertical() const { return top + bottom; }
+    bool operator==(const RectOffset&) const = default;
 };
+
+namespace detail {
+// Exact comparison (Vector2's and Color's == allow a tolerance).
+inline bool SameValue(Vector2 a, Vector2 b) { return a.x == b.x && a.y == b.y; }
+inline bool SameValue(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+template <class T>
+bool SameValue(const T& a, const T& b) {
+    return a == b;
+}
+// Sets a field of a widget; true when that changed it.
+template <class T, class U>
+bool Assign(T& field, U&& value) {
+    if (SameValue(field, static_cast<const T&>(value))) return false;
+    field = std::forward<U>(value);
+    return true;
+}
+}  // namespace detail
 
 class RectTransform : public Component {
 public:
@@ -96,6 +123,12 @@ private:
     Vector2 AnchorReference() const;
     void SyncChildren() const;
     void Changed();
+    struct State {
+        Vector2 anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition;
+    };
+    State state() const { return {_anchorMin, _anchorMax, _pivot, _sizeDelta, _anchoredPosition}; }
+    // Marks the UI changed when a setter left the rectangle other than it found it.
+    void NoteChange(const State& before) const;
 
     Vector2 _anchorMin{0.5f, 0.5f};
     Vector2 _anchorMax{0.5f, 0.5f};

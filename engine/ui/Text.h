@@ -21,20 +21,34 @@ public:
     ~TextBase() override;
 
     const std::string& text() const { return _text; }
-    void SetText(std::string text) { _text = std::move(text); }
+    void SetText(std::string text) {
+        if (detail::Assign(_text, std::move(text))) SetVerticesDirty();
+    }
     // Null means the default font.
     const std::shared_ptr<Font>& font() const { return _font; }
-    void SetFont(std::shared_ptr<Font> font) { _font = std::move(font); }
+    void SetFont(std::shared_ptr<Font> font) {
+        if (detail::Assign(_font, std::move(font))) SetVerticesDirty();
+    }
     FontStyle fontStyle() const { return _fontStyle; }
-    void SetFontStyle(FontStyle s) { _fontStyle = s; }
+    void SetFontStyle(FontStyle s) {
+        if (detail::Assign(_fontStyle, s)) SetVerticesDirty();
+    }
     TextAnchor alignment() const { return _alignment; }
-    void SetAlignment(TextAnchor a) { _alignment = a; }
+    void SetAlignment(TextAnchor a) {
+        if (detail::Assign(_alignment, a)) SetVerticesDirty();
+    }
     bool supportRichText() const { return _richText; }
-    void SetSupportRichText(bool v) { _richText = v; }
+    void SetSupportRichText(bool v) {
+        if (detail::Assign(_richText, v)) SetVerticesDirty();
+    }
     HorizontalWrapMode horizontalOverflow() const { return _hOverflow; }
-    void SetHorizontalOverflow(HorizontalWrapMode m) { _hOverflow = m; }
+    void SetHorizontalOverflow(HorizontalWrapMode m) {
+        if (detail::Assign(_hOverflow, m)) SetVerticesDirty();
+    }
     VerticalWrapMode verticalOverflow() const { return _vOverflow; }
-    void SetVerticalOverflow(VerticalWrapMode m) { _vOverflow = m; }
+    void SetVerticalOverflow(VerticalWrapMode m) {
+        if (detail::Assign(_vOverflow, m)) SetVerticesDirty();
+    }
 
     // The text as shown (tags removed when rich text is on).
     std::string visibleText() const;
@@ -89,16 +103,22 @@ class Text : public TextBase {
 public:
     Text() : TextBase(14.0f, HorizontalWrapMode::Wrap, VerticalWrapMode::Truncate) {}
     int fontSize() const { return static_cast<int>(_fontSize); }
-    void SetFontSize(int size) { _fontSize = static_cast<float>(size < 0 ? 0 : size); }
+    void SetFontSize(int size) {
+        if (detail::Assign(_fontSize, static_cast<float>(size < 0 ? 0 : size))) SetVerticesDirty();
+    }
     float lineSpacing() const { return _lineSpacing; }
-    void SetLineSpacing(float v) { _lineSpacing = v; }
+    void SetLineSpacing(float v) {
+        if (detail::Assign(_lineSpacing, v)) SetVerticesDirty();
+    }
 };
 
 class RichText : public TextBase {
 public:
     RichText() : TextBase(36.0f, HorizontalWrapMode::Wrap, VerticalWrapMode::Overflow) {}
     float fontSize() const { return _fontSize; }
-    void SetFontSize(float size) { _fontSize = size < 0.0f ? 0.0f : size; }
+    void SetFontSize(float size) {
+        if (detail::Assign(_fontSize, size < 0.0f ? 0.0f : size)) SetVerticesDirty();
+    }
 };
 
 }  // namespace engine::ui

@@ -26,6 +26,13 @@ void SyncSubtree(Transform& t) {
         }
 }
 
+// The latest own edit of any transform below `t`.
+std::uint64_t SubtreeVersion(const Transform& t) {
+    std::uint64_t v = 0;
+    for (const Transform* child : t.children()) v = std::max({v, child->version(), SubtreeVersion(*child)});
+    return v;
+}
+
 std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
     if (!a) return b;
     const float x0 = Mathf::Max(a->xMin(), b.xMin()), y0 = Mathf::Max(a->yMin(), b.yMin());
@@ -103,12 +110,28 @@ std::vector<Canvas*> UISystem::RootCanvasesInDrawOrder() const {
 }
 
 void UISystem::UpdateLayout() {
-    for (Canvas* c : RootCanvasesInDrawOrder()) {
+    // The layout is run again only for what changed since the last run: everything when the
+    // hierarchy, a widget's settings or the screen did, else the canvases whose widgets moved.
+    const std::vector<Canvas*> roots = RootCanvasesInDrawOrder();
+    const bool all = !_layout.kept || _layout.hierarchy != HierarchyVersion() || _layout.ui != UIVersion() ||
+                     !detail::SameValue(_layout.screen, screenSize()) || _layout.roots != roots;
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        Canvas* c = roots[i];
+        if (!all && SubtreeVersion(c->transform()) == _layout.subtrees[i]) continue;
         RectTransform& rt = c->rectTransform();
         rt.Sync();
         LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
         SyncSubtree(rt.transform());
+        ++_layoutRuns;
     }
+    // What the layout now stands on, its own edits included.
+    _layout.hierarchy = HierarchyVersion();
+    _layout.ui = UIVersion();
+    _layout.screen = screenSize();
+    _layout.roots = roots;
+    _layout.subtrees.resize(roots.size());
+    for (std::size_t i = 0; i < roots.size(); ++i) _layout.subtrees[i] = SubtreeVersion(roots[i]->transform());
+    _layout.kept = true;
 }
 
 std::vector<UIGraphicEntry> UISystem::CollectGraphics() const {
@@ -130,7 +153,7 @@ std::vector<UIDrawItem> UISystem::BuildDrawList() const {
     for (const UIGraphicEntry& e : CollectGraphics()) {
         if (e.group.alpha <= 0.0f) continue;
         const Graphic* g = e.graphic;
-        std::vector<UIVertex> mesh = g->BuildMesh();
+        std::vector<UIVertex> mesh = g->mesh();
         if (mesh.empty()) continue;
         g->rectTransform().SyncChain();
         const Transform& t = g->transform();

@@ -78,6 +78,8 @@ public:
     std::vector<Canvas*> RootCanvasesInDrawOrder() const;
 
     void UpdateLayout();
+    // Canvases laid out so far (a canvas whose layout was still right is not counted).
+    long long layoutRuns() const { return _layoutRuns; }
     std::vector<UIGraphicEntry> CollectGraphics() const;
     // Meshes of every visible graphic in screen space, in draw order.
     std::vector<UIDrawItem> BuildDrawList() const;
@@ -103,6 +105,17 @@ private:
     bool _hasScreenSize = false;
     UICamera _camera;
     std::uint64_t _order = 0;
+    // What the last layout run stood on.
+    struct LayoutInputs {
+        std::uint64_t hierarchy = 0;
+        std::uint64_t ui = 0;
+        Vector2 screen;
+        std::vector<Canvas*> roots;
+        std::vector<std::uint64_t> subtrees;  // per root: the latest transform edit below it
+        bool kept = false;
+    };
+    LayoutInputs _layout;
+    long long _layoutRuns = 0;
 };
 
 // World canvases seen through the main camera.

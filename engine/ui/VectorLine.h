@@ -29,6 +29,9 @@ public:
     void OnPopulateMesh(std::vector<UIVertex>& vertices) const override;
     bool Raycast(Vector2) const override { return false; }
 
+protected:
+    bool keepsMesh() const override { return false; }  // points() is edited in place
+
 private:
     std::vector<Vector2> _points;
     std::vector<Vector2> _drawn;

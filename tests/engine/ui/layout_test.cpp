@@ -1,5 +1,8 @@
-#include "engine/ui/Layout.h"
+#include <algorithm>
+
 #include "UiFixture.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
 
 using namespace ui_test;
@@ -154,4 +157,63 @@ TEST_F(LayoutTest, GridFillsRowsFromTheStartCorner) {
     Frame();
     EXPECT_TRUE(Near(topLeft(0), Vector2(220, 0)));
     EXPECT_TRUE(Near(topLeft(3), Vector2(220, 55)));
+}
+
+// The layout and the meshes are kept while nothing they are made from changes, and are made
+// again, and drawn right, when a text, a rectangle or the screen changes.
+TEST_F(LayoutTest, KeptLayoutAndMeshesFollowATextARectangleAndTheScreen) {
+    RectTransform* label =
+        MakeRect("label", content->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10});
+    auto* text = Add<Text>(label);
+    text->SetText("one line");
+    RectTransform* below = Row("below", 20);
+    Add<Image>(below);
+    RectTransform* box = MakeBox("box", canvas->transform(), {100, 100}, {50, 50});
+    Add<Image>(box);
+    Frame();
+    auto drawn = [&](const RectTransform* r) {
+        for (const UIDrawItem& item : ui->BuildDrawList())
+            if (&item.graphic->gameObject() == &r->gameObject()) return item;
+        ADD_FAILURE() << r->gameObject().name() << " not drawn";
+        return UIDrawItem{};
+    };
+    auto bottomLeft = [&](const RectTransform* r) {
+        Vector2 lo(1e9f, 1e9f);
+        for (const UIVertex& v : drawn(r).vertices)
+            lo = Vector2(std::min(lo.x, v.position.x), std::min(lo.y, v.position.y));
+        return lo;
+    };
+    long long runs = ui->layoutRuns();
+    const UIVertex* textMesh = text->mesh().data();
+    const Vector2 belowAt = bottomLeft(below);
+    Frame(3);
+    EXPECT_EQ(ui->layoutRuns(), runs) << "nothing changed: the layout is kept";
+    EXPECT_EQ(text->mesh().data(), textMesh) << "and so is the text's mesh";
+    EXPECT_TRUE(Near(bottomLeft(below), belowAt));
+
+    // A longer text wraps onto more lines: more is drawn, and the row below moves down.
+    const std::size_t oneLine = drawn(label).vertices.size();
+    text->SetText("a text long enough to wrap onto several lines of this narrow column, and then some more words");
+    Frame();
+    EXPECT_GT(ui->layoutRuns(), runs);
+    EXPECT_GT(drawn(label).vertices.size(), oneLine);
+    EXPECT_LT(bottomLeft(below).y, belowAt.y - 5.0f);
+
+    // A moved rectangle draws where it now is, set through its anchors or its transform.
+    runs = ui->layoutRuns();
+    box->SetAnchoredPosition(Vector2(300, 100));
+    Frame();
+    EXPECT_TRUE(Near(bottomLeft(box), Vector2(300, 100)));
+    box->transform().SetLocalPosition(box->transform().localPosition() + Vector3(0, 40, 0));
+    Frame();
+    EXPECT_TRUE(Near(bottomLeft(box), Vector2(300, 140)));
+    EXPECT_GT(ui->layoutRuns(), runs);
+
+    // A window of half the size halves the canvas's scale.
+    runs = ui->layoutRuns();
+    ui->SetScreenSize(Vector2(960, 540));
+    Frame();
+    EXPECT_GT(ui->layoutRuns(), runs);
+    EXPECT_TRUE(Near(bottomLeft(box), Vector2(150, 70)));
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 0.5f);
 }
