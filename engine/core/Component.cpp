@@ -24,7 +24,7 @@ const std::string& Component::name() const { return _gameObject->name(); }
 void Component::SetEnabled(bool value) {
     if (_enabled == value) return;
     _enabled = value;
-    MarkHierarchyChanged();
+    if (_gameObject) _gameObject->transform().NoteContentChanged();
     RefreshRunnable();
     if (!Engine::HasCurrent() || _destroyed) return;
     Engine& engine = Engine::Current();

@@ -270,7 +270,6 @@ void Engine::RunFixedSteps() {
 // ---------------------------------------------------------------- life-cycle
 
 void Engine::RegisterObject(std::unique_ptr<GameObject> object) {
-    MarkHierarchyChanged();
     object->_serial = _nextSerial++;
     _objectSerials.push_back(object->_serial);
     _objects.push_back(std::move(object));
@@ -336,7 +335,7 @@ void Engine::DeactivateComponent(Component& c) {
 }
 
 void Engine::ActivateSubtree(GameObject& o) {
-    MarkHierarchyChanged();
+    o._transform.NoteContentChanged();
     if (o._building || !o._activeInHierarchy || !o.IsAlive()) return;
     for (std::size_t i = 0; i < o._components.size(); ++i) {
         ActivateComponent(*o._components[i]);
@@ -349,7 +348,7 @@ void Engine::ActivateSubtree(GameObject& o) {
 }
 
 void Engine::DeactivateSubtree(GameObject& o) {
-    MarkHierarchyChanged();
+    o._transform.NoteContentChanged();
     for (std::size_t i = 0; i < o._components.size(); ++i) {
         Component& c = *o._components[i];
         _tasks.StopOwnedBy(c);
@@ -362,7 +361,7 @@ void Engine::DeactivateSubtree(GameObject& o) {
 }
 
 void Engine::EndBuild(GameObject& root) {
-    MarkHierarchyChanged();
+    root._transform.NoteContentChanged();
     // Clear the building flag of the whole subtree, then run the creation steps in order.
     struct Clear {
         static void Subtree(GameObject& o) {
@@ -397,9 +396,13 @@ void Engine::MarkDestroying(GameObject& o) {
 }
 
 void Engine::QueueDestroy(Object& object) {
-    MarkHierarchyChanged();
     object._life->destroying = true;
-    if (auto* go = dynamic_cast<GameObject*>(&object)) MarkDestroying(*go);
+    if (auto* go = dynamic_cast<GameObject*>(&object)) {
+        go->_transform.NoteContentChanged();
+        MarkDestroying(*go);
+    } else if (auto* c = dynamic_cast<Component*>(&object)) {
+        c->_gameObject->_transform.NoteContentChanged();
+    }
     _destroyQueue.push_back(&object);
 }
 
@@ -440,7 +443,7 @@ void Engine::ProcessDestroyQueue() {
 
 void Engine::DestroyComponentNow(Component& c) {
     if (c._destroyed) return;
-    MarkHierarchyChanged();
+    c._gameObject->_transform.NoteContentChanged();
     c._life->destroying = true;
     _tasks.StopOwnedBy(c);
     DeactivateComponent(c);
@@ -459,7 +462,7 @@ void Engine::DestroyComponentNow(Component& c) {
 
 void Engine::DestroyObjectNow(GameObject& o) {
     if (o._life->destroyed) return;
-    MarkHierarchyChanged();
+    o._transform.NoteContentChanged();
     o._life->destroying = true;
     // The object's own steps first, then its children's, so a parent's OnDestroy still sees
     // its children live.
@@ -468,7 +471,10 @@ void Engine::DestroyObjectNow(GameObject& o) {
         auto children = o._transform._children;
         for (Transform* child : children) DestroyObjectNow(*child->_gameObject);
     }
-    if (Transform* parent = o._transform._parent) std::erase(parent->_children, &o._transform);
+    if (Transform* parent = o._transform._parent) {
+        std::erase(parent->_children, &o._transform);
+        parent->NoteContentChanged();
+    }
     o._transform._parent = nullptr;
     o._life->destroyed = true;
     _deadObjects.push_back(&o);

@@ -25,7 +25,7 @@ GameObject* GameObject::Create(std::string name, Scene* scene) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->_gameObject = this;
-    MarkHierarchyChanged();
+    _transform.NoteContentChanged();
     // Room for a typical object's components in one allocation.
     if (_components.capacity() == 0) _components.reserve(4);
     _components.push_back(std::move(component));
@@ -43,7 +43,7 @@ void GameObject::RefreshActiveInHierarchy() {
 
 void GameObject::SetActive(bool active) {
     if (_activeSelf == active) return;
-    MarkHierarchyChanged();
+    _transform.NoteContentChanged();
     const bool wasActive = _activeInHierarchy;
     _activeSelf = active;
     RefreshActiveInHierarchy();

@@ -1,7 +1,6 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 
 #include "engine/core/Engine.h"
@@ -13,12 +12,7 @@ namespace {
 std::uint64_t g_transformClock = 1;
 }
 
-namespace {
-std::atomic<std::uint64_t> g_hierarchyClock{1};
-}  // namespace
-
-std::uint64_t HierarchyVersion() { return g_hierarchyClock.load(std::memory_order_relaxed); }
-void MarkHierarchyChanged() { g_hierarchyClock.fetch_add(1, std::memory_order_relaxed); }
+void Transform::NoteContentChanged() { _contentVersion = ++g_transformClock; }
 
 void Transform::Touch() { _version = ++g_transformClock; }
 
@@ -95,8 +89,10 @@ Transform& Transform::root() {
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
-    MarkHierarchyChanged();
     if (parent == _parent) return;
+    NoteContentChanged();
+    if (_parent) _parent->NoteContentChanged();
+    if (parent) parent->NoteContentChanged();
     // A transform cannot become a descendant of itself.
     for (Transform* p = parent; p; p = p->_parent)
         if (p == this) return;
@@ -158,7 +154,7 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
     if (!_parent) return;
-    MarkHierarchyChanged();
+    _parent->NoteContentChanged();
     auto& siblings = _parent->_children;
     std::erase(siblings, this);
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));

@@ -11,12 +11,6 @@ namespace engine {
 
 class GameObject;
 
-// Changes whenever the scene's structure may have: an object made, activated, deactivated,
-// reparented, reordered or destroyed, a component added, enabled, disabled or destroyed.
-// What is worked out from the structure (the UI's layout) is kept while it stays.
-std::uint64_t HierarchyVersion();
-void MarkHierarchyChanged();
-
 class Transform {
 public:
     explicit Transform(GameObject& owner) : _gameObject(&owner) {}
@@ -91,6 +85,12 @@ public:
     std::uint64_t worldVersion() const;
     // Changes with this transform's own edits (not its ancestors').
     std::uint64_t version() const { return _version; }
+    // Changes when the object's make-up may have: activated or deactivated, a component added,
+    // enabled, disabled or destroyed, a child added, reordered or removed, or (through
+    // NoteContentChanged) a setting its components are drawn or laid out from. What is worked
+    // out from a subtree (the UI's layout) is kept while none of these changed in it.
+    std::uint64_t contentVersion() const { return _contentVersion; }
+    void NoteContentChanged();
 
 private:
     friend class GameObject;
@@ -104,6 +104,7 @@ private:
     Quaternion _localRotation = Quaternion::identity;
     Vector3 _localScale = Vector3::one;
     std::uint64_t _version = 0;
+    std::uint64_t _contentVersion = 0;
 };
 
 }  // namespace engine

@@ -19,7 +19,7 @@ bool CanAddSystem(const Engine& engine) {
 }  // namespace
 
 void Canvas::SetRenderMode(RenderMode mode) {
-    if (detail::Assign(_renderMode, mode)) MarkUIChanged();
+    if (detail::Assign(_renderMode, mode)) MarkUIChanged(*this);
     RequireRectTransform(gameObject())._drivenBy = this;
 }
 
@@ -52,7 +52,7 @@ float Canvas::scaleFactor() const {
 }
 
 void Canvas::SetScaleFactor(float factor) {
-    if (detail::Assign(_scaleFactor, factor > 1e-4f ? factor : 1e-4f)) MarkUIChanged();
+    if (detail::Assign(_scaleFactor, factor > 1e-4f ? factor : 1e-4f)) MarkUIChanged(*this);
 }
 
 void Canvas::DriveRoot(RectTransform& rect) const {
@@ -112,7 +112,7 @@ void Canvas::ForceUpdateCanvases() {
 // ---------------------------------------------------------------- scaler
 
 void CanvasScaler::SetMatchWidthOrHeight(float m) {
-    if (detail::Assign(_match, Mathf::Clamp01(m))) MarkUIChanged();
+    if (detail::Assign(_match, Mathf::Clamp01(m))) MarkUIChanged(*this);
 }
 
 float CanvasScaler::ComputeScaleFactor(Vector2 screen) const {
@@ -134,7 +134,7 @@ float CanvasScaler::ComputeScaleFactor(Vector2 screen) const {
 // ---------------------------------------------------------------- groups
 
 void CanvasGroup::SetAlpha(float a) {
-    if (detail::Assign(_alpha, Mathf::Clamp01(a))) MarkUIChanged();
+    if (detail::Assign(_alpha, Mathf::Clamp01(a))) MarkUIChanged(*this);
 }
 
 GroupState GroupStateOf(const GameObject& object) {

@@ -25,7 +25,7 @@ public:
     // draw with their root.
     int sortingOrder() const { return _sortingOrder; }
     void SetSortingOrder(int order) {
-        if (detail::Assign(_sortingOrder, order)) MarkUIChanged();
+        if (detail::Assign(_sortingOrder, order)) MarkUIChanged(*this);
     }
 
     bool isRootCanvas() const;
@@ -65,15 +65,15 @@ public:
 
     ScaleMode uiScaleMode() const { return _mode; }
     void SetUiScaleMode(ScaleMode mode) {
-        if (detail::Assign(_mode, mode)) MarkUIChanged();
+        if (detail::Assign(_mode, mode)) MarkUIChanged(*this);
     }
     Vector2 referenceResolution() const { return _referenceResolution; }
     void SetReferenceResolution(Vector2 r) {
-        if (detail::Assign(_referenceResolution, r)) MarkUIChanged();
+        if (detail::Assign(_referenceResolution, r)) MarkUIChanged(*this);
     }
     ScreenMatchMode screenMatchMode() const { return _matchMode; }
     void SetScreenMatchMode(ScreenMatchMode mode) {
-        if (detail::Assign(_matchMode, mode)) MarkUIChanged();
+        if (detail::Assign(_matchMode, mode)) MarkUIChanged(*this);
     }
     // 0 matches the width, 1 the height; between, a geometric blend.
     float matchWidthOrHeight() const { return _match; }
@@ -81,11 +81,11 @@ public:
     // ConstantPixelSize: the factor itself.
     float scaleFactor() const { return _scaleFactor; }
     void SetScaleFactor(float f) {
-        if (detail::Assign(_scaleFactor, f)) MarkUIChanged();
+        if (detail::Assign(_scaleFactor, f)) MarkUIChanged(*this);
     }
     float referencePixelsPerUnit() const { return _referencePixelsPerUnit; }
     void SetReferencePixelsPerUnit(float v) {
-        if (detail::Assign(_referencePixelsPerUnit, v)) MarkUIChanged();
+        if (detail::Assign(_referencePixelsPerUnit, v)) MarkUIChanged(*this);
     }
 
     // The factor for a screen of this size.
@@ -108,16 +108,16 @@ public:
     void SetAlpha(float a);
     bool interactable() const { return _interactable; }
     void SetInteractable(bool v) {
-        if (detail::Assign(_interactable, v)) MarkUIChanged();
+        if (detail::Assign(_interactable, v)) MarkUIChanged(*this);
     }
     bool blocksRaycasts() const { return _blocksRaycasts; }
     void SetBlocksRaycasts(bool v) {
-        if (detail::Assign(_blocksRaycasts, v)) MarkUIChanged();
+        if (detail::Assign(_blocksRaycasts, v)) MarkUIChanged(*this);
     }
     // Groups above this one have no effect on its subtree.
     bool ignoreParentGroups() const { return _ignoreParentGroups; }
     void SetIgnoreParentGroups(bool v) {
-        if (detail::Assign(_ignoreParentGroups, v)) MarkUIChanged();
+        if (detail::Assign(_ignoreParentGroups, v)) MarkUIChanged(*this);
     }
 
 private:

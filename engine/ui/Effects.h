@@ -19,7 +19,7 @@ public:
 protected:
     void Changed() {
         ++_version;
-        MarkUIChanged();
+        MarkUIChanged(*this);
     }
 
 private:

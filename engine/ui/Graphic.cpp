@@ -38,7 +38,7 @@ std::vector<UIVertex> Graphic::BuildMesh() const {
 
 void Graphic::SetVerticesDirty() {
     ++_meshVersion;
-    MarkUIChanged();
+    MarkUIChanged(*this);
 }
 
 // The active modifiers and their settings, folded into one number.

@@ -56,35 +56,35 @@ class LayoutElement : public Component, public ILayoutElement {
 public:
     bool ignoreLayout() const { return _ignoreLayout; }
     void SetIgnoreLayout(bool v) {
-        if (detail::Assign(_ignoreLayout, v)) MarkUIChanged();
+        if (detail::Assign(_ignoreLayout, v)) MarkUIChanged(*this);
     }
     float minWidth() const override { return _minWidth; }
     void SetMinWidth(float v) {
-        if (detail::Assign(_minWidth, v)) MarkUIChanged();
+        if (detail::Assign(_minWidth, v)) MarkUIChanged(*this);
     }
     float preferredWidth() const override { return _preferredWidth; }
     void SetPreferredWidth(float v) {
-        if (detail::Assign(_preferredWidth, v)) MarkUIChanged();
+        if (detail::Assign(_preferredWidth, v)) MarkUIChanged(*this);
     }
     float flexibleWidth() const override { return _flexibleWidth; }
     void SetFlexibleWidth(float v) {
-        if (detail::Assign(_flexibleWidth, v)) MarkUIChanged();
+        if (detail::Assign(_flexibleWidth, v)) MarkUIChanged(*this);
     }
     float minHeight() const override { return _minHeight; }
     void SetMinHeight(float v) {
-        if (detail::Assign(_minHeight, v)) MarkUIChanged();
+        if (detail::Assign(_minHeight, v)) MarkUIChanged(*this);
     }
     float preferredHeight() const override { return _preferredHeight; }
     void SetPreferredHeight(float v) {
-        if (detail::Assign(_preferredHeight, v)) MarkUIChanged();
+        if (detail::Assign(_preferredHeight, v)) MarkUIChanged(*this);
     }
     float flexibleHeight() const override { return _flexibleHeight; }
     void SetFlexibleHeight(float v) {
-        if (detail::Assign(_flexibleHeight, v)) MarkUIChanged();
+        if (detail::Assign(_flexibleHeight, v)) MarkUIChanged(*this);
     }
     int layoutPriority() const override { return _layoutPriority; }
     void SetLayoutPriority(int v) {
-        if (detail::Assign(_layoutPriority, v)) MarkUIChanged();
+        if (detail::Assign(_layoutPriority, v)) MarkUIChanged(*this);
     }
 
 private:
@@ -110,11 +110,11 @@ class LayoutGroup : public Component, public ILayoutElement, public ILayoutGroup
 public:
     const RectOffset& padding() const { return _padding; }
     void SetPadding(const RectOffset& p) {
-        if (detail::Assign(_padding, p)) MarkUIChanged();
+        if (detail::Assign(_padding, p)) MarkUIChanged(*this);
     }
     TextAnchor childAlignment() const { return _childAlignment; }
     void SetChildAlignment(TextAnchor a) {
-        if (detail::Assign(_childAlignment, a)) MarkUIChanged();
+        if (detail::Assign(_childAlignment, a)) MarkUIChanged(*this);
     }
 
     RectTransform& rectTransform() const { return RequireRectTransform(gameObject()); }
@@ -152,27 +152,27 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 public:
     float spacing() const { return _spacing; }
     void SetSpacing(float s) {
-        if (detail::Assign(_spacing, s)) MarkUIChanged();
+        if (detail::Assign(_spacing, s)) MarkUIChanged(*this);
     }
     bool childForceExpandWidth() const { return _forceExpand[0]; }
     void SetChildForceExpandWidth(bool v) {
-        if (detail::Assign(_forceExpand[0], v)) MarkUIChanged();
+        if (detail::Assign(_forceExpand[0], v)) MarkUIChanged(*this);
     }
     bool childForceExpandHeight() const { return _forceExpand[1]; }
     void SetChildForceExpandHeight(bool v) {
-        if (detail::Assign(_forceExpand[1], v)) MarkUIChanged();
+        if (detail::Assign(_forceExpand[1], v)) MarkUIChanged(*this);
     }
     bool childControlWidth() const { return _control[0]; }
     void SetChildControlWidth(bool v) {
-        if (detail::Assign(_control[0], v)) MarkUIChanged();
+        if (detail::Assign(_control[0], v)) MarkUIChanged(*this);
     }
     bool childControlHeight() const { return _control[1]; }
     void SetChildControlHeight(bool v) {
-        if (detail::Assign(_control[1], v)) MarkUIChanged();
+        if (detail::Assign(_control[1], v)) MarkUIChanged(*this);
     }
     bool reverseArrangement() const { return _reverse; }
     void SetReverseArrangement(bool v) {
-        if (detail::Assign(_reverse, v)) MarkUIChanged();
+        if (detail::Assign(_reverse, v)) MarkUIChanged(*this);
     }
 
 protected:
@@ -211,27 +211,27 @@ public:
 
     Vector2 cellSize() const { return _cellSize; }
     void SetCellSize(Vector2 v) {
-        if (detail::Assign(_cellSize, v)) MarkUIChanged();
+        if (detail::Assign(_cellSize, v)) MarkUIChanged(*this);
     }
     Vector2 spacing() const { return _spacing; }
     void SetSpacing(Vector2 v) {
-        if (detail::Assign(_spacing, v)) MarkUIChanged();
+        if (detail::Assign(_spacing, v)) MarkUIChanged(*this);
     }
     Corner startCorner() const { return _startCorner; }
     void SetStartCorner(Corner c) {
-        if (detail::Assign(_startCorner, c)) MarkUIChanged();
+        if (detail::Assign(_startCorner, c)) MarkUIChanged(*this);
     }
     Axis startAxis() const { return _startAxis; }
     void SetStartAxis(Axis a) {
-        if (detail::Assign(_startAxis, a)) MarkUIChanged();
+        if (detail::Assign(_startAxis, a)) MarkUIChanged(*this);
     }
     Constraint constraint() const { return _constraint; }
     void SetConstraint(Constraint c) {
-        if (detail::Assign(_constraint, c)) MarkUIChanged();
+        if (detail::Assign(_constraint, c)) MarkUIChanged(*this);
     }
     int constraintCount() const { return _constraintCount; }
     void SetConstraintCount(int n) {
-        if (detail::Assign(_constraintCount, n < 1 ? 1 : n)) MarkUIChanged();
+        if (detail::Assign(_constraintCount, n < 1 ? 1 : n)) MarkUIChanged(*this);
     }
 
     void CalculateLayoutInputHorizontal() override;
@@ -254,11 +254,11 @@ public:
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
     FitMode horizontalFit() const { return _fit[0]; }
     void SetHorizontalFit(FitMode m) {
-        if (detail::Assign(_fit[0], m)) MarkUIChanged();
+        if (detail::Assign(_fit[0], m)) MarkUIChanged(*this);
     }
     FitMode verticalFit() const { return _fit[1]; }
     void SetVerticalFit(FitMode m) {
-        if (detail::Assign(_fit[1], m)) MarkUIChanged();
+        if (detail::Assign(_fit[1], m)) MarkUIChanged(*this);
     }
 
     void SetLayoutHorizontal() override { Fit(0); }

@@ -1,6 +1,5 @@
 #include "engine/ui/RectTransform.h"
 
-#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -11,17 +10,15 @@
 namespace engine::ui {
 
 namespace {
-std::atomic<std::uint64_t> g_uiClock{1};
 bool Same(Vector2 a, Vector2 b) { return a.x == b.x && a.y == b.y; }
 }  // namespace
 
-std::uint64_t UIVersion() { return g_uiClock.load(std::memory_order_relaxed); }
-void MarkUIChanged() { g_uiClock.fetch_add(1, std::memory_order_relaxed); }
+void MarkUIChanged(const Component& widget) { widget.transform().NoteContentChanged(); }
 
 void RectTransform::NoteChange(const State& b) const {
     if (!Same(b.anchorMin, _anchorMin) || !Same(b.anchorMax, _anchorMax) || !Same(b.pivot, _pivot) ||
         !Same(b.sizeDelta, _sizeDelta) || !Same(b.anchoredPosition, _anchoredPosition))
-        MarkUIChanged();
+        MarkUIChanged(*this);
 }
 
 RectTransform& RequireRectTransform(GameObject& object) {
@@ -152,7 +149,7 @@ void RectTransform::SetSizeDelta(Vector2 v) {
     Sync();
     _sizeDelta = v;
     Changed();
-    MarkUIChanged();
+    MarkUIChanged(*this);
 }
 
 Vector2 RectTransform::offsetMin() const { return anchoredPosition() - Vector2::Scale(_sizeDelta, _pivot); }

@@ -28,11 +28,10 @@ namespace engine::ui {
 
 class Canvas;
 
-// Changes with every edit of what the layout and the meshes are made from (rectangles, texts,
-// images, layout settings, canvases and their scalers); with the hierarchy's version, the
-// transforms' and the screen size, it tells the UI system when its layout is still right.
-std::uint64_t UIVersion();
-void MarkUIChanged();
+// Notes an edit of what the layout and the meshes are made from (a rectangle, a text, an
+// image, a layout setting, a canvas or its scaler) on the widget's object, so the UI system
+// lays out its canvas again.
+void MarkUIChanged(const Component& widget);
 
 struct RectOffset {
     int left = 0;

@@ -26,9 +26,9 @@ void SyncSubtree(Transform& t) {
         }
 }
 
-// The latest own edit of any transform below `t`.
+// The latest edit of the make-up of `t`'s subtree, or of the pose of anything below `t`.
 std::uint64_t SubtreeVersion(const Transform& t) {
-    std::uint64_t v = 0;
+    std::uint64_t v = t.contentVersion();
     for (const Transform* child : t.children()) v = std::max({v, child->version(), SubtreeVersion(*child)});
     return v;
 }
@@ -40,8 +40,9 @@ std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
     return Rect::MinMaxRect(x0, y0, Mathf::Max(x0, x1), Mathf::Max(y0, y1));
 }
 
-void Visit(Transform& t, Canvas* root, const GroupState& inherited, std::optional<Rect> clip, int& depth,
-           std::vector<UIGraphicEntry>& out) {
+// The graphics under `t` in draw order. Masks are listed apart (each with the mask above it)
+// and an entry names its innermost one, so clips can be worked out again as things move.
+void Visit(Transform& t, Canvas* root, const GroupState& inherited, int mask, int& depth, UIGraphicsList& out) {
     GameObject& go = t.gameObject();
     if (!go.activeInHierarchy() || !go.IsAlive()) return;
     if (auto* c = go.GetComponent<Canvas>(); c && !c->enabled()) return;
@@ -54,10 +55,23 @@ void Visit(Transform& t, Canvas* root, const GroupState& inherited, std::optiona
         group.blocksRaycasts = group.blocksRaycasts && g->blocksRaycasts();
     }
     for (RectMask2D* m : go.GetComponents<RectMask2D>())
-        if (m->enabled()) clip = Intersect(clip, m->rectTransform().screenRect());
+        if (m->enabled()) {
+            out.masks.push_back(UIGraphicsList::Mask{m, mask});
+            mask = static_cast<int>(out.masks.size()) - 1;
+        }
     for (Graphic* g : go.GetComponents<Graphic>())
-        if (g->isActiveAndEnabled()) out.push_back(UIGraphicEntry{g, root, depth++, group, clip});
-    for (Transform* child : t.children()) Visit(*child, root, group, clip, depth, out);
+        if (g->isActiveAndEnabled()) {
+            out.entries.push_back(UIGraphicEntry{g, root, depth++, group, std::nullopt});
+            out.entryMasks.push_back(mask);
+        }
+    for (Transform* child : t.children()) Visit(*child, root, group, mask, depth, out);
+}
+
+// The latest edit of the make-up of anything in `t`'s subtree (poses left out).
+std::uint64_t SubtreeContent(const Transform& t) {
+    std::uint64_t v = t.contentVersion();
+    for (const Transform* child : t.children()) v = std::max(v, SubtreeContent(*child));
+    return v;
 }
 
 }  // namespace
@@ -110,11 +124,10 @@ std::vector<Canvas*> UISystem::RootCanvasesInDrawOrder() const {
 }
 
 void UISystem::UpdateLayout() {
-    // The layout is run again only for what changed since the last run: everything when the
-    // hierarchy, a widget's settings or the screen did, else the canvases whose widgets moved.
+    // The layout is run again only for what changed since the last run: every canvas when the
+    // screen did, else the canvases with an edit in them.
     const std::vector<Canvas*> roots = RootCanvasesInDrawOrder();
-    const bool all = !_layout.kept || _layout.hierarchy != HierarchyVersion() || _layout.ui != UIVersion() ||
-                     !detail::SameValue(_layout.screen, screenSize()) || _layout.roots != roots;
+    const bool all = !_layout.kept || !detail::SameValue(_layout.screen, screenSize()) || _layout.roots != roots;
     for (std::size_t i = 0; i < roots.size(); ++i) {
         Canvas* c = roots[i];
         if (!all && SubtreeVersion(c->transform()) == _layout.subtrees[i]) continue;
@@ -125,8 +138,6 @@ void UISystem::UpdateLayout() {
         ++_layoutRuns;
     }
     // What the layout now stands on, its own edits included.
-    _layout.hierarchy = HierarchyVersion();
-    _layout.ui = UIVersion();
     _layout.screen = screenSize();
     _layout.roots = roots;
     _layout.subtrees.resize(roots.size());
@@ -135,11 +146,37 @@ void UISystem::UpdateLayout() {
 }
 
 std::vector<UIGraphicEntry> UISystem::CollectGraphics() const {
-    std::vector<UIGraphicEntry> out;
-    for (Canvas* c : RootCanvasesInDrawOrder()) {
-        int depth = 0;
-        Visit(c->transform(), c, GroupState{}, std::nullopt, depth, out);
+    // The list is asked for by every pointer test: it is walked again only after an edit of
+    // what is in it, and only the masks' clips are worked out each time.
+    const std::vector<Canvas*> roots = RootCanvasesInDrawOrder();
+    UIGraphicsList& list = _graphics;
+    bool same = list.valid && list.roots == roots;
+    std::vector<std::uint64_t> contents(roots.size());
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        contents[i] = SubtreeContent(roots[i]->transform());
+        same = same && contents[i] == list.contents[i];
     }
+    if (!same) {
+        list.entries.clear();
+        list.entryMasks.clear();
+        list.masks.clear();
+        for (Canvas* c : roots) {
+            int depth = 0;
+            Visit(c->transform(), c, GroupState{}, -1, depth, list);
+        }
+        list.roots = roots;
+        list.contents = std::move(contents);
+        list.valid = true;
+    }
+    std::vector<std::optional<Rect>> clips(list.masks.size());
+    for (std::size_t i = 0; i < list.masks.size(); ++i) {
+        const UIGraphicsList::Mask& m = list.masks[i];
+        clips[i] = Intersect(m.parent >= 0 ? clips[static_cast<std::size_t>(m.parent)] : std::nullopt,
+                             m.mask->rectTransform().screenRect());
+    }
+    std::vector<UIGraphicEntry> out = list.entries;
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (const int mask = list.entryMasks[i]; mask >= 0) out[i].clip = clips[static_cast<std::size_t>(mask)];
     return out;
 }
 

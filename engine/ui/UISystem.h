@@ -36,6 +36,20 @@ struct UIGraphicEntry {
     std::optional<Rect> clip;  // screen pixels, from RectMask2D ancestors
 };
 
+// The graphics of the canvases as last collected, with what they were collected from.
+struct UIGraphicsList {
+    struct Mask {
+        RectMask2D* mask = nullptr;
+        int parent = -1;  // the mask above it, or -1
+    };
+    std::vector<UIGraphicEntry> entries;  // clips left empty
+    std::vector<int> entryMasks;          // parallel to entries: innermost mask, or -1
+    std::vector<Mask> masks;
+    std::vector<Canvas*> roots;
+    std::vector<std::uint64_t> contents;  // per root: the latest edit of its subtree's make-up
+    bool valid = false;
+};
+
 struct UIDrawItem {
     const Graphic* graphic = nullptr;
     const Texture2D* texture = nullptr;  // null: vertex colours only
@@ -107,14 +121,13 @@ private:
     std::uint64_t _order = 0;
     // What the last layout run stood on.
     struct LayoutInputs {
-        std::uint64_t hierarchy = 0;
-        std::uint64_t ui = 0;
         Vector2 screen;
         std::vector<Canvas*> roots;
-        std::vector<std::uint64_t> subtrees;  // per root: the latest transform edit below it
+        std::vector<std::uint64_t> subtrees;  // per root: the latest edit in it (SubtreeVersion)
         bool kept = false;
     };
     LayoutInputs _layout;
+    mutable UIGraphicsList _graphics;
     long long _layoutRuns = 0;
 };
 

@@ -318,3 +318,45 @@ TEST_F(WidgetsTest, WorldCanvasIsProjectedThroughTheCameraHook) {
     holder->transform().SetPosition(Vector3(-5, 0, 0));
     EXPECT_TRUE(Near(Vector2(ui->BuildDrawList()[0].vertices[0].position), Vector2(440, 295)));
 }
+
+// What a pointer finds follows the widgets from frame to frame: a mask that moves, a widget
+// switched off, added or destroyed, a group that stops blocking.
+TEST_F(WidgetsTest, PointerHitsFollowMasksAndWidgetsAsTheyChange) {
+    Canvas* canvas = MakeCanvas();
+    RectTransform* viewport = MakeBox("viewport", canvas->transform(), {100, 100}, {100, 100});
+    Add<RectMask2D>(viewport);
+    RectTransform* item = MakeBox("item", viewport->transform(), {0, 0}, {200, 100});
+    Image* image = Add<Image>(item);
+    auto hit = [&](Vector2 at) {
+        const auto hits = events->RaycastAll(at);
+        return hits.empty() ? std::string("none") : hits.front().gameObject->name();
+    };
+    Frame();
+    EXPECT_EQ(hit({150, 150}), "item");
+    EXPECT_EQ(hit({250, 150}), "none") << "clipped by the mask";
+    viewport->SetAnchoredPosition(Vector2(200, 100));  // the mask and its item move right
+    Frame();
+    EXPECT_EQ(hit({250, 150}), "item");
+    EXPECT_EQ(hit({150, 150}), "none");
+    item->SetAnchoredPosition(Vector2(500, 0));  // the item slides out from under the mask
+    EXPECT_EQ(hit({250, 150}), "none");
+    item->SetAnchoredPosition(Vector2(0, 0));
+    EXPECT_EQ(hit({250, 150}), "item");
+    item->gameObject().SetActive(false);
+    EXPECT_EQ(hit({250, 150}), "none");
+    item->gameObject().SetActive(true);
+    auto* group = viewport->gameObject().AddComponent<CanvasGroup>();
+    group->SetBlocksRaycasts(false);
+    EXPECT_EQ(hit({250, 150}), "none");
+    group->SetBlocksRaycasts(true);
+    EXPECT_EQ(hit({250, 150}), "item");
+    RectTransform* top = MakeBox("top", viewport->transform(), {0, 0}, {100, 100});
+    Add<Image>(top);
+    EXPECT_EQ(hit({250, 150}), "top");
+    Object::Destroy(&top->gameObject());
+    Frame();
+    EXPECT_EQ(hit({250, 150}), "item");
+    Object::Destroy(image);
+    Frame();
+    EXPECT_EQ(hit({250, 150}), "none");
+}
