@@ -307,13 +307,11 @@ GameObject& ArrowPivot(GameObject& canvas, const std::string& name, Color colour
 
 void BuildPointers(GameObject& hudCanvas) {
     GameObject* lootArrow = nullptr;
-    ArrowPivot(hudCanvas, "ShowWhereLoot", Color(0.3f, 0.7f, 1.0f, 0.9f), 150.0f, lootArrow)
-        .AddComponent<ShowWhereLoot>()
-        ->Arrow = lootArrow;
+    GameObject& loot = ArrowPivot(hudCanvas, "ShowWhereLoot", Color(0.3f, 0.7f, 1.0f, 0.9f), 150.0f, lootArrow);
+    loot.AddComponent<ShowWhereLoot>()->Arrow = lootArrow;
     GameObject* zoneArrow = nullptr;
-    ArrowPivot(hudCanvas, "ShowWhereWhiteArea", Color(1.0f, 1.0f, 1.0f, 0.9f), 190.0f, zoneArrow)
-        .AddComponent<ShowWhereWhiteArea>()
-        ->Arrow = zoneArrow;
+    GameObject& zone = ArrowPivot(hudCanvas, "ShowWhereWhiteArea", Color(1.0f, 1.0f, 1.0f, 0.9f), 190.0f, zoneArrow);
+    zone.AddComponent<ShowWhereWhiteArea>()->Arrow = zoneArrow;
 }
 
 // The vehicles' edge indicators, on a canvas over the sticks so that a press on one reaches it

@@ -26,6 +26,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/math/Random.h"
@@ -41,12 +42,14 @@
 #include "engine/ui/Selectable.h"
 #include "foundation/GameControllers.h"
 #include "match/LoadingManager.h"
+#include "match/LootBase.h"
 #include "match/LootManager.h"
 #include "match/MovingBattleArea.h"
 #include "match/RTPacketParsers.h"
 #include "network/ScriptMessageParser.h"
 #include "online/GameSparksManager.h"
 #include "online/PingControlLogic.h"
+#include "presentation/LevelCameraController.h"
 #include "presentation/visual/TimeOfDay.h"
 #include "tests/engine/XvfbDisplay.h"
 #include "tests/online/OnlineFixture.h"
@@ -54,6 +57,7 @@
 #include "tests/support/FrameActions.h"
 #include "ui/endgame/EndScreens.h"
 #include "ui/hud/DamageTextBehaviour.h"
+#include "ui/hud/Pointers.h"
 #include "ui/hud/UIController.h"
 #include "units/combat/Projectile.h"
 #include "units/combat/HealthUnitController.h"
@@ -395,6 +399,111 @@ TEST_P(Walkthrough, LoginMenuMatchEndScreensAndBackToTheMenu) {
     ASSERT_TRUE(lastShot && beforeEmote);
     EXPECT_GE(GreenShare(*lastShot, Vector2(badge.x, badge.y), 8, 0.3f), 0.5f) << "no badge over the unit";
     EXPECT_LE(GreenShare(*beforeEmote, Vector2(badge.x, badge.y), 8, 0.3f), 0.1f) << "green there before";
+
+    // Kept alive through the stages below, which take a while among the bots.
+    auto* tough = Player()->gameObject().GetComponent<HealthUnitController>();
+    tough->SetMaxHealth(1.0e6f);
+    tough->SetCurrentHealth(1.0e6f);
+
+    // The zone's count-down over the HUD, counting.
+    ASSERT_TRUE(Until([&] { return Active("TimeBeetwenChangingSize") || Active("TimeInChangingSize"); }, 60 * 30))
+        << "no zone timer";
+    engine::GameObject* timerObject = Active("TimeBeetwenChangingSize") ? Active("TimeBeetwenChangingSize")
+                                                                         : Active("TimeInChangingSize");
+    auto* timer = timerObject->GetComponent<engine::ui::Text>();
+    const std::string counted = timer->text();
+    Frames(65, kDt);
+    EXPECT_NE(timer->text(), counted) << "the zone timer stands still";
+    Capture("zone-timer", {{"the zone timer", timer->rectTransform().screenRect(), timer->color(), true, 0.01f}});
+
+    // An armour (which the player has none of) comes under the player: its ring fills round it.
+    const engine::Vector3 from = Player()->transform().position();
+    LootBase* loot = nullptr;
+    for (const auto& l : LootManager::Instance()->Armor())
+        if (l && (!loot || engine::Vector3::Distance(l->transform().position(), from) <
+                               engine::Vector3::Distance(loot->transform().position(), from)))
+            loot = l.Get();
+    ASSERT_NE(loot, nullptr);
+    const engine::Ref<LootBase> lootRef(loot);
+    const engine::Vector3 lootAt = from;
+    auto* move = engine::GameObject::Create("FrameActions")->AddComponent<testsupport::FrameActions>();
+    move->pending.push_back([lootRef, lootAt] {
+        if (lootRef) lootRef->transform().SetPosition(lootAt);
+    });
+    engine::ui::Image* ring = loot->FillAmout.Get();
+    ASSERT_NE(ring, nullptr);
+    ASSERT_TRUE(Until([&] { return ring->fillAmount() > 0.35f; }, 60)) << "the ring does not fill";
+    // The ring's square on the screen, from its centre and a point on its edge.
+    const engine::Vector3 centre = engine::Camera::main()->WorldToScreenPoint(lootAt);
+    const engine::Vector3 edge = engine::Camera::main()->WorldToScreenPoint(lootAt + engine::Vector3(1.0f, 0.0f, 0.0f));
+    const float r = Vector2(edge.x - centre.x, edge.y - centre.y).magnitude();
+    const Rect ringBox = Rect::MinMaxRect(std::max(0.0f, centre.x - r), std::max(0.0f, centre.y - r),
+                                          std::min(float(kWidth), centre.x + r), std::min(float(kHeight), centre.y + r));
+    Capture("loot-ring", {{"the filling ring", ringBox, ring->color(), true, 0.02f}});
+    ASSERT_TRUE(Until([&] { return !lootRef; }, 120)) << "the loot was never taken";
+
+    // A press on the minimap opens the large map, the island and the zone's rings over the HUD.
+    Click(ScreenRectOf("OpenZoneMap"));
+    ASSERT_TRUE(Until([&] { return Active("ZoneMapPanel") != nullptr; }, 10)) << "the large map did not open";
+    Frames(40, kDt);
+    engine::Transform* mapSea = Active("ZoneMapPanel")->transform().Find("Map");
+    ASSERT_NE(mapSea, nullptr);
+    const Rect bigMap = engine::ui::RequireRectTransform(mapSea->gameObject()).screenRect();
+    Capture("zone-map", {{"the large map's island", Inside(bigMap, 0.45f, 0.45f, 0.55f, 0.55f),
+                          Color(0.36f, 0.55f, 0.30f, 1.0f)},
+                         {"the Peace button under it", Inside(peace, 0.35f, 0.75f, 0.65f, 0.85f), peaceColour, false}});
+    Click(bigMap);
+    ASSERT_TRUE(Until([&] { return Active("ZoneMapPanel") == nullptr; }, 60)) << "the large map did not close";
+
+    // Vehicle loot a few metres off: the arrow points at it. A vehicle out of view: its indicator
+    // stands at the screen's edge, and a press on it hands the camera its place.
+    // Dropped a little off, it comes down where its fall puts it, then is set a few metres off the
+    // player; a bot may take one first, and another is dropped.
+    engine::Ref<engine::GameObject> crateRef;
+    for (int tries = 0; tries < 3 && !crateRef; ++tries) {
+        crateRef = engine::Instantiate(*engine::Resources::LoadTemplate(content::VehicleFlyLootPath),
+                                       Player()->transform().position() + engine::Vector3(8.0f, 0.0f, 6.0f),
+                                       engine::Quaternion::identity);
+        Frames(static_cast<int>((content::CurrentTuning().Island.VehicleLootFallTime + 0.5f) / kDt), kDt);
+    }
+    ASSERT_TRUE(crateRef) << "the vehicle loot was taken every time";
+    auto* place = engine::GameObject::Create("FrameActions")->AddComponent<testsupport::FrameActions>();
+    engine::Ref<UnitBase> standing(Player());
+    place->pending.push_back([crateRef, standing] {
+        if (crateRef && standing) crateRef->transform().SetPosition(standing->transform().position() + engine::Vector3(6.0f, 0.0f, 5.0f));
+    });
+    engine::GameObject* lootArrow = nullptr;
+    ASSERT_TRUE(Until([&] {
+        engine::GameObject* pointer = engine::FindGameObject("ShowWhereLoot");
+        engine::Transform* tip = pointer ? pointer->transform().Find("Arrow") : nullptr;
+        lootArrow = tip && tip->gameObject().activeInHierarchy() ? &tip->gameObject() : nullptr;
+        return lootArrow != nullptr;
+    }, 90)) << "no arrow to the vehicle loot, "
+             << (crateRef ? engine::Vector3::Distance(crateRef->transform().position(), Player()->transform().position())
+                          : -1.0f)
+             << " m away, " << LootManager::Instance()->Units().size() << " vehicle loots";
+    engine::GameObject* vehicle = engine::Instantiate(*engine::Resources::LoadTemplate(content::VehicleFlyPath),
+                                                      Player()->transform().position() + engine::Vector3(-25.0f, 0.0f, 5.0f),
+                                                      engine::Quaternion::identity);
+    UnitIndicatorPlacer* placer = nullptr;
+    ASSERT_TRUE(Until([&] {
+        for (auto* p : engine::FindObjectsOfType<UnitIndicatorPlacer>())
+            if (p->unit() && p->unit()->transform().IsChildOf(vehicle->transform())) placer = p;
+        return placer && placer->transform().GetChild(0)->gameObject().activeSelf();
+    }, 120)) << (placer ? "the vehicle's indicator is hidden" : "no indicator has the vehicle");
+    Frames(30, kDt);
+    const engine::Vector3 tip = lootArrow->transform().position();
+    engine::GameObject& disc = placer->transform().GetChild(0)->gameObject();
+    const Rect indicator = engine::ui::RequireRectTransform(disc).screenRect();
+    Capture("pointers", {{"the loot arrow", Rect(tip.x - 4.0f, tip.y - 4.0f, 8.0f, 8.0f),
+                          lootArrow->GetComponent<engine::ui::Graphic>()->color(), true, 0.5f},
+                         {"the vehicle indicator", Inside(indicator, 0.12f, 0.42f, 0.18f, 0.58f),
+                          disc.GetComponent<engine::ui::Graphic>()->color(), true, 0.5f}});
+    LevelCameraController* rig = LevelCameraController::Instance();
+    ASSERT_NE(rig, nullptr);
+    const engine::Vector3 before = rig->LocalPosition();
+    Click(indicator);
+    EXPECT_GT((rig->LocalPosition() - before).magnitude(), 1.0f) << "the indicator's press did not reach the camera";
 
     Lose();
     ASSERT_TRUE(Until([&] { return Active("PostScreen") != nullptr; }, 600)) << "no rank screen";
