@@ -23,6 +23,7 @@
 #include "match/destruction/UFOAction.h"
 #include "presentation/visual/DistanceCulling.h"
 #include "presentation/visual/GpuInstancingGrid.h"
+#include "presentation/visual/MotionHelpers.h"
 #include "presentation/visual/Shadows.h"
 #include "presentation/visual/SmallVisuals.h"
 #include "presentation/visual/TimeOfDay.h"
@@ -248,6 +249,8 @@ void AddPropDressing(GameObject& root, const Vector3& size) {
 }
 
 void AddGrassSway(GameObject& blades) { blades.AddComponent<FoliageWaver>(); }
+
+void AddLootBob(GameObject& model) { model.AddComponent<SmoothPingPong>()->SetEnabled(Windowed()); }
 
 void AddProjectileDressing(GameObject& root, bool explodes) {
     GameObject* glow = Child(root, "Glow");

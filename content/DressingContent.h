@@ -27,6 +27,9 @@ engine::ParticleSystem* AddStepPuff(engine::GameObject& body);
 void AddPropDressing(engine::GameObject& root, const engine::Vector3& size);
 // A grass patch's blades sway in the wind.
 void AddGrassSway(engine::GameObject& blades);
+// Loot lying on the ground bobs and turns, to catch the eye; switched off headless, where it
+// would only cost every loot an update a frame.
+void AddLootBob(engine::GameObject& model);
 // A projectile's glow turned to the camera and its light on the ground beneath it.
 void AddProjectileDressing(engine::GameObject& root, bool explodes);
 // The scene's own: the clutter grid (switched off headless, where nothing is drawn), the

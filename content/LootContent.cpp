@@ -1,8 +1,10 @@
 // The loot templates: one per loot kind, the flying-vehicle loot that falls from the sky, the
 // loot point the death drops use, and the weapon models the module loot shows.
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "content/DressingContent.h"
 #include "content/GroundRing.h"
 #include "content/HudContent.h"
 #include "content/MatchContent.h"
@@ -43,6 +45,9 @@ T* BuildLoot(engine::GameObject& root, const char* name, engine::PrimitiveShape 
     model->transform().SetLocalPosition(engine::Vector3(0.0f, size.y * 0.5f, 0.0f));
     model->transform().SetLocalScale(size);
     auto* renderer = model->AddComponent<engine::MeshRenderer>(shape, colour);
+    // Loot on the ground bobs and turns so it catches the eye; the falling crate is moved by its
+    // fall, which a bob anchored where it started would leave behind.
+    if constexpr (!std::is_same_v<T, VehicleLoot>) AddLootBob(*model);
     engine::ui::Image* fill = GroundRing(*MakeChild(root, "FillRing"), 1.0f, engine::Color(1.0f, 0.95f, 0.6f, 0.85f));
     auto* loot = root.AddComponent<T>();
     AddLootMark(*loot, mark, colour, size.y + 0.9f);
@@ -88,6 +93,7 @@ void BuildModuleLoot(engine::GameObject& root) {
                                        engine::Color(kWeapon.r, kWeapon.g, kWeapon.b, 0.5f),
                                        engine::Vector3(0.3f, 0.3f, 0.3f), "W");
     engine::GameObject* object = MakeChild(root, "ObjectLoot");
+    AddLootBob(*object);  // the weapon bobs with its sphere
     MakeChild(*object, "Base")->transform().SetLocalPosition(engine::Vector3(0.0f, 0.4f, 0.0f));
     for (const WeaponTuning& w : CurrentTuning().Weapons)
         if (w.InModuleLoot)

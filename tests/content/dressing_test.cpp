@@ -1,7 +1,8 @@
 // The match scene as it looks and sounds: a character's shadow lies under it on the ground, the
-// grass gets its sway, and a walking bot's steps are heard.
+// grass gets its sway, a walking bot's steps are heard and the loot on the ground bobs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,8 @@
 #include "engine/core/Resources.h"
 #include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
+#include "match/LootBase.h"
+#include "presentation/visual/MotionHelpers.h"
 #include "presentation/visual/Wind.h"
 #include "units/kinds/UnitBase.h"
 
@@ -80,6 +83,38 @@ TEST_F(Dressing, TheGrassBladesCarryTheirSwayInTheirMaterials) {
         if (blades->sharedMaterial()->HasProperty("_FoliageShake") && plant->WaveScew() != 0.0f) ++swaying;
     }
     EXPECT_EQ(swaying, content::CurrentTuning().Island.GrassPatches);
+}
+
+TEST_F(Dressing, TheLootOnTheGroundBobsAndTurnsAndTheFallingCrateDoesNot) {
+    Step(0.1f);
+    int bobbing = 0;
+    SmoothPingPong* watched = nullptr;
+    for (LootBase* loot : engine::FindObjectsOfType<LootBase>()) {
+        auto* bob = loot->gameObject().GetComponentInChildren<SmoothPingPong>(true);
+        if (dynamic_cast<VehicleLoot*>(loot)) {
+            EXPECT_EQ(bob, nullptr) << "the crate's fall moves it";
+            continue;
+        }
+        ASSERT_NE(bob, nullptr) << loot->gameObject().name() << " lies still";
+        EXPECT_FALSE(bob->enabled()) << "headless nothing is drawn, so nothing bobs";
+        bob->SetEnabled(true);  // as in a window
+        ++bobbing;
+        if (!watched) watched = bob;
+    }
+    ASSERT_GT(bobbing, 0) << "no loot on the island";
+    const engine::Transform& model = watched->transform();
+    const float startY = model.position().y;
+    const float startYaw = model.eulerAngles().y;
+    float high = startY, fell = 0.0f;
+    for (int i = 0; i < 120; ++i) {
+        eng.Step(1.0f / 60.0f);
+        high = std::max(high, model.position().y);
+        fell = std::max(fell, high - model.position().y);
+    }
+    EXPECT_GT(high - startY, 0.03f) << "it rises";
+    EXPECT_LE(high - startY, 0.25f + 1e-3f) << "no higher than its range";
+    EXPECT_GT(fell, 0.03f) << "and falls back";
+    EXPECT_NE(model.eulerAngles().y, startYaw) << "it turns";
 }
 
 }  // namespace

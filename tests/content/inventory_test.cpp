@@ -56,6 +56,8 @@ const std::map<std::string, std::string> kNotMade = {
     {"MenuManager", "the second find-match menu: the scene decides, and the main menu searches through its match-search canvas"},
     {"MainMenuShowcase", "a demonstration of the menu's look with made-up numbers; the main menu shows the account's own"},
     {"IslandsContent", "the swiper of the level islands: the game has one level, the island, so the menu has no islands to swipe"},
+    {"SoundArea", "a box that answers whether a point is inside; nothing in the system asks it, and its drawing is the editor's"},
+    {"Custom3DSound", "holds data only and nothing in the system reads it"},
     {"ChangeCircle", "an empty component: it has no behaviour"},
     {"CurvedLinePoint", "a control point of the curved line, which nothing creates or calls"},
     {"CurvedLineRenderer", "nothing creates or calls it, and no scene of the game draws a line through points"},
@@ -72,14 +74,11 @@ const std::map<std::string, std::string> kNotMade = {
 // it is no reason for leaving one out.
 const std::set<std::string> kNotYetPlaced = {
     "Bezier",
-    "Custom3DSound",
     "DelayAnimationByAgentVelocity",
     "DynamicResolution",
     "FPSAnalyze",
     "OnShockWaveColision",
     "SmoothMoveToWithChangeSize",
-    "SmoothPingPong",
-    "SoundArea",
     "UnlockFPS",
 };
 
