@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Quaternion.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -222,6 +223,12 @@ void AddUnitDressing(GameObject& root, GameObject& body, UnitBase& unit, bool ch
         return;
     }
     AddDust(body, unit);
+    // A walking bot's look leans into its steps; headless nothing is drawn, so it stays off.
+    if (auto* agent = body.GetComponent<engine::NavMeshAgent>(); agent && unit.Visual) {
+        auto* lean = unit.Visual->AddComponent<DelayAnimationByAgentVelocity>();
+        lean->Agent = agent;
+        lean->SetEnabled(Windowed());
+    }
     AddTeamRing(body, unit);
 }
 

@@ -1,5 +1,5 @@
 // The match scene as it looks and sounds: a character's shadow lies under it on the ground, the
-// grass gets its sway, a walking bot's steps are heard and the loot on the ground bobs.
+// grass gets its sway, a walking bot's steps are heard and it leans, and the loot on the ground bobs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
 #include "match/LootBase.h"
@@ -72,6 +73,32 @@ TEST_F(Dressing, ABotsShadowFollowsItOnTheGroundAndItsStepsAreHeard) {
     EXPECT_LT(Vector3::Distance(Vector3(centre.x, 0.0f, centre.z), Vector3(at.x, 0.0f, at.z)), 0.6f)
         << "the shadow lies under the walking bot";
     EXPECT_GT(radius, 0.3f);
+}
+
+TEST_F(Dressing, AWalkingBotLeansIntoItsStepsAndStandsUprightOnceStill) {
+    engine::GameObject* root = engine::Instantiate(*engine::Resources::LoadTemplate(content::CharacterBotUnitPath),
+                                                   Vector3(3.0f, 0.0f, 3.0f), engine::Quaternion::identity);
+    UnitBase* bot = root->GetComponentInChildren<UnitBase>(true);
+    auto* agent = bot->GetComponent<engine::NavMeshAgent>();
+    ASSERT_NE(agent, nullptr);
+    auto* lean = bot->gameObject().GetComponentInChildren<DelayAnimationByAgentVelocity>(true);
+    ASSERT_NE(lean, nullptr) << "the bot's look does not lean";
+    EXPECT_FALSE(lean->enabled()) << "headless nothing is drawn, so nothing leans";
+    lean->SetEnabled(true);  // as in a window
+    eng.Step(1.0f / 60.0f);
+    const engine::Transform& look = lean->transform();  // the skin's holder: the skin worn turns with it
+    const engine::Quaternion upright = look.localRotation();
+    ASSERT_TRUE(agent->SetDestination(bot->transform().position() + Vector3(6.0f, 0.0f, 0.0f)));
+    float leaned = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        eng.Step(1.0f / 60.0f);
+        leaned = std::max(leaned, engine::Quaternion::Angle(upright, look.localRotation()));
+    }
+    EXPECT_GT(leaned, 2.0f) << "walking, the look leans";
+    agent->SetIsStopped(true);
+    Step(3.0f);
+    EXPECT_LT(engine::Quaternion::Angle(upright, look.localRotation()), 0.5f)
+        << "still, it springs back upright";
 }
 
 TEST_F(Dressing, TheGrassBladesCarryTheirSwayInTheirMaterials) {

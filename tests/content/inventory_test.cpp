@@ -74,7 +74,6 @@ const std::map<std::string, std::string> kNotMade = {
 // it is no reason for leaving one out.
 const std::set<std::string> kNotYetPlaced = {
     "Bezier",
-    "DelayAnimationByAgentVelocity",
     "DynamicResolution",
     "FPSAnalyze",
     "OnShockWaveColision",
