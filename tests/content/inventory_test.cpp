@@ -58,6 +58,7 @@ const std::map<std::string, std::string> kNotMade = {
     {"IslandsContent", "the swiper of the level islands: the game has one level, the island, so the menu has no islands to swipe"},
     {"SoundArea", "a box that answers whether a point is inside; nothing in the system asks it, and its drawing is the editor's"},
     {"Custom3DSound", "holds data only and nothing in the system reads it"},
+    {"OnShockWaveColision", "a hit effect's: the shot takes its hit effect 10 m down out of sight as it ends, so when the wave looks 0.2 s into its play nothing lies within its 2.2 m"},
     {"ChangeCircle", "an empty component: it has no behaviour"},
     {"CurvedLinePoint", "a control point of the curved line, which nothing creates or calls"},
     {"CurvedLineRenderer", "nothing creates or calls it, and no scene of the game draws a line through points"},
@@ -76,7 +77,6 @@ const std::set<std::string> kNotYetPlaced = {
     "Bezier",
     "DynamicResolution",
     "FPSAnalyze",
-    "OnShockWaveColision",
     "SmoothMoveToWithChangeSize",
     "UnlockFPS",
 };
