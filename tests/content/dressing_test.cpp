@@ -2,6 +2,8 @@
 // grass gets its sway, a walking bot's steps are heard and it leans, and the loot on the ground bobs.
 #include <gtest/gtest.h>
 
+#include "IslandScene.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -28,29 +30,13 @@ namespace {
 
 using engine::Vector3;
 
-class Dressing : public ::testing::Test {
+class Dressing : public contenttest::IslandScene {
 protected:
-    void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        engine::Application::SetHeadless(true);
-        content::RegisterAll();
-        content::CurrentTuning().BotsTurnOn = false;
-        content::CurrentTuning().PlayerLands = false;
-        content::CurrentTuning().Island.Zone = false;
-        app::InstallEngineModules(eng, true);
-        scope.emplace(eng);
-        eng.LoadScene("MainLevelMap");
+    void Tune(content::Tuning& tuning) override {
+        tuning.BotsTurnOn = false;
+        tuning.PlayerLands = false;
+        tuning.Island.Zone = false;
     }
-    void TearDown() override {
-        content::ResetTuning();
-        engine::Log::SetStderrEnabled(true);
-    }
-    void Step(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) eng.Step(1.0f / 60.0f);
-    }
-
-    engine::Engine eng;
-    std::optional<engine::Engine::Scope> scope;
 };
 
 TEST_F(Dressing, ABotsShadowFollowsItOnTheGroundAndItsStepsAreHeard) {

@@ -4,6 +4,8 @@
 // users look for.
 #include <gtest/gtest.h>
 
+#include "IslandScene.h"
+
 #include <cmath>
 #include <optional>
 #include <set>
@@ -64,28 +66,8 @@ namespace {
 
 using engine::Vector3;
 
-class Island : public ::testing::Test {
+class Island : public contenttest::IslandScene {
 protected:
-    void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        engine::Application::SetHeadless(true);
-        content::RegisterAll();
-        app::InstallEngineModules(eng, true);
-        scope.emplace(eng);
-        engine::Log::MessageReceived().Subscribe([this](const std::string& m, const std::string&, engine::LogType t) {
-            if (t == engine::LogType::Error || t == engine::LogType::Exception) errors.push_back(m);
-        });
-        eng.LoadScene("MainLevelMap");
-        hub = GameControllers::Instance();
-        ASSERT_NE(hub, nullptr);
-        registry = hub->UnitsController.Get();
-        ASSERT_NE(registry, nullptr);
-    }
-    void TearDown() override {
-        engine::Log::MessageReceived().Clear();
-        engine::Log::SetStderrEnabled(true);
-    }
-
     static bool OnMesh(const Vector3& p, float within = 0.5f) {
         engine::NavMeshHit hit;
         return engine::NavMesh::SamplePosition(p, hit, within, 1) && (hit.position - p).magnitude() < within;
@@ -93,19 +75,8 @@ protected:
 
     // A unit template made at `at`: its unit.
     static UnitBase* Place(const char* path, const Vector3& at) {
-        engine::GameObject* made =
-            engine::Instantiate(*engine::Resources::LoadTemplate(path), at, engine::Quaternion::identity);
-        return made->GetComponentInChildren<UnitBase>(true);
+        return Make(path, at)->GetComponentInChildren<UnitBase>(true);
     }
-    void Step(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) eng.Step(1.0f / 60.0f);
-    }
-
-    engine::Engine eng;
-    std::optional<engine::Engine::Scope> scope;
-    GameControllers* hub = nullptr;
-    UnitsController* registry = nullptr;
-    std::vector<std::string> errors;
 };
 
 TEST_F(Island, TheHubHoldsTheManagersTheMatchReaches) {

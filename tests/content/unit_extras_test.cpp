@@ -5,6 +5,8 @@
 // removes itself.
 #include <gtest/gtest.h>
 
+#include "IslandScene.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,31 +35,12 @@ namespace {
 
 using engine::Vector3;
 
-class UnitExtras : public ::testing::Test {
+class UnitExtras : public contenttest::IslandScene {
 protected:
-    void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        engine::Application::SetHeadless(true);
-        content::RegisterAll();
-        content::CurrentTuning().BotsTurnOn = false;
-        content::CurrentTuning().PlayerLands = false;
-        app::InstallEngineModules(eng, true);
-        scope.emplace(eng);
-        eng.LoadScene("MainLevelMap");
+    void Tune(content::Tuning& tuning) override {
+        tuning.BotsTurnOn = false;
+        tuning.PlayerLands = false;
     }
-    void TearDown() override {
-        content::ResetTuning();
-        engine::Log::SetStderrEnabled(true);
-    }
-    void Step(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) eng.Step(1.0f / 60.0f);
-    }
-    static engine::GameObject* Make(const char* path, const Vector3& at) {
-        return engine::Instantiate(*engine::Resources::LoadTemplate(path), at, engine::Quaternion::identity);
-    }
-
-    engine::Engine eng;
-    std::optional<engine::Engine::Scope> scope;
 };
 
 TEST_F(UnitExtras, AVehicleShowsItsEntryCircleAfterItsDropAndCrashesWhenItDies) {

@@ -3,6 +3,8 @@
 // flies into.
 #include <gtest/gtest.h>
 
+#include "IslandScene.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,38 +35,19 @@ namespace {
 using engine::Vector3;
 using Modules::Core::ModuleController;
 
-class Vehicle : public ::testing::Test {
+class Vehicle : public contenttest::IslandScene {
 protected:
-    void SetUp() override {
-        engine::Log::SetStderrEnabled(false);
-        engine::Application::SetHeadless(true);
-        content::RegisterAll();
+    void Tune(content::Tuning& tuning) override {
         // Nobody else: the bot, the player and the vehicle alone on the island.
-        content::CurrentTuning().BotsTurnOn = false;
-        content::CurrentTuning().PlayerLands = false;
-        content::CurrentTuning().Island.LootRings.clear();
-        content::CurrentTuning().Island.Zone = false;
-        app::InstallEngineModules(eng, true);
-        scope.emplace(eng);
-        engine::Log::MessageReceived().Subscribe([this](const std::string& m, const std::string&, engine::LogType t) {
-            if (t == engine::LogType::Error || t == engine::LogType::Exception) errors.push_back(m);
-        });
-        eng.LoadScene("MainLevelMap");
-        hub = GameControllers::Instance();
-        ASSERT_NE(hub, nullptr);
-        registry = hub->UnitsController.Get();
-    }
-    void TearDown() override {
-        content::ResetTuning();
-        engine::Log::MessageReceived().Clear();
-        engine::Log::SetStderrEnabled(true);
+        tuning.BotsTurnOn = false;
+        tuning.PlayerLands = false;
+        tuning.Island.LootRings.clear();
+        tuning.Island.Zone = false;
     }
 
     // A unit template made at `at` and filed as the spawner files it.
     UnitBase* Place(const char* path, const Vector3& at) {
-        engine::GameObject* made =
-            engine::Instantiate(*engine::Resources::LoadTemplate(path), at, engine::Quaternion::identity);
-        UnitBase* unit = made->GetComponentInChildren<UnitBase>(true);
+        UnitBase* unit = Make(path, at)->GetComponentInChildren<UnitBase>(true);
         if (unit->IsPlayer() == UnitOwner::Player) {
             UnitsController::Add(registry->PlayerUnits, unit);
             registry->SetActiveUnit(unit);
@@ -75,21 +58,12 @@ protected:
         }
         return unit;
     }
-    void Step(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) eng.Step(1.0f / 60.0f);
-    }
     FlyingUnit* DrivenBy(const UnitBase* driver) const {
         for (const auto& unit : registry->FlyUnits)
             if (auto* vehicle = dynamic_cast<FlyingUnit*>(unit.Get()); vehicle && vehicle->Driver.Get() == driver)
                 return vehicle;
         return nullptr;
     }
-
-    engine::Engine eng;
-    std::optional<engine::Engine::Scope> scope;
-    GameControllers* hub = nullptr;
-    UnitsController* registry = nullptr;
-    std::vector<std::string> errors;
 };
 
 TEST_F(Vehicle, TheTemplateCarriesAnArmedSlotABrainAndTheBumper) {
