@@ -47,6 +47,24 @@ private:
     std::string _dir;
 };
 
+// A 30 m island with the loot, props, grass and zone scaled to it, and weapons four times as
+// hard as the game's, so a whole match is short; content::ResetTuning() puts it back.
+inline void UseSmallIsland() {
+    content::IslandTuning& island = content::CurrentTuning().Island;
+    island.Radius = 30.0f;
+    island.InnerSpawnRadius = 12.0f;
+    island.OuterSpawnRadius = 24.0f;
+    island.LootRings = {{5, 6.0f}, {10, 15.0f}, {14, 22.0f}};
+    island.PropRings = {{6, 9.0f}, {10, 19.0f}};
+    island.ActionPropRadius = 13.5f;
+    island.GrassRadius = 17.0f;
+    island.ZoneOverallRadius = 30.0f;
+    island.ZoneStartRadius = 30.0f;
+    island.ZoneEndRadius = 4.0f;
+    island.ZoneSteps = 2;
+    for (content::WeaponTuning& w : content::CurrentTuning().Weapons) w.Config->Damage *= 4.0f;
+}
+
 // Before the first frame's input, clicks the middle of the start map once it is up: the player
 // picks the island's centre, among the bots, as every seeded match here was chosen for.
 inline std::function<void(engine::Engine&)> PickIslandCentre(std::function<void(engine::Engine&)> then) {

@@ -194,20 +194,7 @@ protected:
     }
     // A small match played to its end and a little past it, for the end screens.
     void PlayMatch() {
-        content::IslandTuning& island = content::CurrentTuning().Island;
-        island.Radius = 30.0f;
-        island.InnerSpawnRadius = 12.0f;
-        island.OuterSpawnRadius = 24.0f;
-        island.LootRings = {{5, 6.0f}, {10, 15.0f}, {14, 22.0f}};
-        island.PropRings = {{6, 9.0f}, {10, 19.0f}};
-        island.ActionPropRadius = 13.5f;
-        island.GrassRadius = 17.0f;
-        island.ZoneOverallRadius = 30.0f;
-        island.ZoneStartRadius = 30.0f;
-        island.ZoneEndRadius = 4.0f;
-        island.ZoneSteps = 2;
-        // A short fight: the weapons hit four times as hard as the game's.
-        for (content::WeaponTuning& w : content::CurrentTuning().Weapons) w.Config->Damage *= 4.0f;
+        UseSmallIsland();
         engine::Engine eng;
         content::StartHeadless(eng);
         content::OfflineMatchOptions options;
